@@ -1,0 +1,1 @@
+namespace fl { void FrostalooGamePlaceholder() {} }
