@@ -1,0 +1,201 @@
+#include "platform/game_object.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace fl {
+
+// ---- Transform ----
+
+Mat4 Transform::localToWorldMatrix() const {
+    Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                 glm::scale(Mat4(1.0f), localScale);
+    if (!parent_) return local;
+    return parent_->transform_.localToWorldMatrix() * local;
+}
+
+Vec3 Transform::position() const {
+    if (!parent_) return localPosition;
+    return Vec3(parent_->transform_.localToWorldMatrix() * Vec4(localPosition, 1.0f));
+}
+
+void Transform::SetPosition(const Vec3& p) {
+    if (!parent_) {
+        localPosition = p;
+        return;
+    }
+    localPosition = parent_->transform_.InverseTransformPoint(p);
+}
+
+Quat Transform::rotation() const {
+    if (!parent_) return localRotation;
+    return parent_->transform_.rotation() * localRotation;
+}
+
+void Transform::SetRotation(const Quat& q) {
+    if (!parent_) {
+        localRotation = glm::normalize(q);
+        return;
+    }
+    localRotation = glm::normalize(glm::inverse(parent_->transform_.rotation()) * q);
+}
+
+Vec3 Transform::lossyScale() const {
+    if (!parent_) return localScale;
+    return parent_->transform_.lossyScale() * localScale;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.0f)); }
+
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+    return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(p, 1.0f));
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
+    Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    dir = glm::normalize(dir);
+    // quatLookAtLH builds a rotation whose +z looks along dir: our forward axis.
+    SetRotation(glm::quatLookAtLH(dir, worldUp));
+}
+
+Transform* Transform::parent() const { return parent_ ? &parent_->transform_ : nullptr; }
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    GameObject* np = newParent ? newParent->owner_ : nullptr;
+    if (np == parent_) return;
+    for (GameObject* g = np; g; g = g->transform_.parent_)
+        if (g == owner_) {
+            Log::Error("SetParent: an object cannot become a child of its own descendant");
+            return;
+        }
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    owner_->world().Reparent(owner_, np);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vec3 ps = np ? np->transform_.lossyScale() : Vec3(1.0f);
+        localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                          ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) {
+        Log::Errorf("GetChild: index {} out of range on '{}' ({} children)", index, owner_->name, childCount());
+        return nullptr;
+    }
+    return &children_[index]->transform_;
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& sibs = parent_ ? parent_->transform_.children_ : owner_->world().RootObjects();
+    auto it = std::find(sibs.begin(), sibs.end(), owner_);
+    return it == sibs.end() ? 0 : static_cast<int>(it - sibs.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;  // root order is creation order
+    auto& sibs = parent_->transform_.children_;
+    auto it = std::find(sibs.begin(), sibs.end(), owner_);
+    if (it == sibs.end()) return;
+    sibs.erase(it);
+    index = std::clamp(index, 0, static_cast<int>(sibs.size()));
+    sibs.insert(sibs.begin() + index, owner_);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (GameObject* c : cur->children_)
+            if (c->name == part && !c->destroyPending()) {
+                next = &c->transform_;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent()) if (t == other) return true;
+    return false;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent()) t = t->parent();
+    return t;
+}
+
+// ---- Component / Behaviour ----
+
+Transform& Component::transform() const { return go_->transform(); }
+const std::string& Component::name() const { return go_->name; }
+const std::string& Component::tag() const { return go_->tag; }
+bool Component::CompareTag(std::string_view t) const { return go_->tag == t; }
+
+void Behaviour::SetEnabled(bool on) { gameObject().world().SetBehaviourEnabled(this, on); }
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
+
+RoutineHandle Behaviour::StartCoroutine(Routine routine) {
+    return gameObject().world().StartRoutine(this, std::move(routine));
+}
+void Behaviour::StopCoroutine(RoutineHandle h) { gameObject().world().StopRoutine(h); }
+void Behaviour::StopAllCoroutines() { gameObject().world().StopRoutinesOf(this); }
+
+namespace {
+Routine DelayedCall(std::function<void()> fn, float seconds) {
+    co_await WaitForSeconds(seconds);
+    fn();
+}
+}  // namespace
+
+RoutineHandle Behaviour::Invoke(std::function<void()> fn, float seconds) {
+    return StartCoroutine(DelayedCall(std::move(fn), seconds));
+}
+
+// ---- GameObject ----
+
+void GameObject::SetActive(bool active) { world_->SetActive(this, active); }
+
+int GameObject::scene() const {
+    const GameObject* g = this;
+    while (g->transform_.parent_) g = g->transform_.parent_;
+    return g->scene_;
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->go_ = this;
+    raw->engineEnabled_ = false;
+    raw->destroyed_ = false;
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        b->awoken_ = false;
+        b->started_ = false;
+        b->callbacksOn_ = false;
+        b->pendingStart_ = false;
+    }
+    components_.push_back(std::move(c));
+    world_->OnComponentAdded(raw);
+}
+
+GameObject* GameObject::Find(std::string_view name) { return World::Current().Find(name); }
+GameObject* GameObject::FindWithTag(std::string_view tag) { return World::Current().FindWithTag(tag); }
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    return World::Current().FindGameObjectsWithTag(tag);
+}
+
+}  // namespace fl

@@ -1,0 +1,273 @@
+#pragma once
+// Scene objects, their transforms, components and behaviours.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/routine.h"
+
+namespace fl {
+
+class GameObject;
+class World;
+class Collider;
+class Component;
+
+// Build index of the set of objects that survive scene loads.
+inline constexpr int kDontDestroyScene = -1;
+
+class Transform {
+public:
+    Vec3 localPosition{0, 0, 0};
+    Quat localRotation{1, 0, 0, 0};
+    Vec3 localScale{1, 1, 1};
+
+    GameObject& gameObject() const { return *owner_; }
+
+    Vec3 position() const;
+    void SetPosition(const Vec3& p);
+    Quat rotation() const;
+    void SetRotation(const Quat& q);
+    Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
+    void SetEulerAngles(const Vec3& e) { SetRotation(EulerToQuat(e)); }
+    Vec3 localEulerAngles() const { return QuatToEuler(localRotation); }
+    void SetLocalEulerAngles(const Vec3& e) { localRotation = EulerToQuat(e); }
+    // Scale in world space, ignoring any skew of rotated parents.
+    Vec3 lossyScale() const;
+
+    Vec3 forward() const { return rotation() * kForward; }
+    Vec3 right() const { return rotation() * kRight; }
+    Vec3 up() const { return rotation() * kUp; }
+
+    Mat4 localToWorldMatrix() const;
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+
+    void Translate(const Vec3& delta) { SetPosition(position() + delta); }  // world space
+    void Rotate(const Vec3& eulerDegrees) { localRotation = localRotation * EulerToQuat(eulerDegrees); }
+    void LookAt(const Vec3& worldPoint, const Vec3& worldUp = kUp);
+
+    Transform* parent() const;
+    // Re-parents; with worldPositionStays the world pose is kept, otherwise the local one.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    Transform* GetChild(int index) const;
+    int childCount() const { return static_cast<int>(children_.size()); }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    // A direct child by name (paths "a/b" go down several levels), or null.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* other) const;
+    Transform* root();
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* owner_ = nullptr;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+};
+
+class Component : public Object {
+public:
+    virtual ~Component() = default;
+    GameObject& gameObject() const { return *go_; }
+    Transform& transform() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view t) const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+protected:
+    friend class World;
+    friend class GameObject;
+    // Engine-side hooks (physics, rendering registries); game code uses the Behaviour callbacks.
+    virtual void EngineEnable() {}
+    virtual void EngineDisable() {}
+    virtual void EngineDestroy() {}
+    // Whether this component counts as switched on (behaviours and colliders can be switched off).
+    virtual bool SelfEnabled() const { return true; }
+
+private:
+    GameObject* go_ = nullptr;
+    bool engineEnabled_ = false;
+    bool destroyed_ = false;
+    std::unique_ptr<Component> (*cloner_)(const Component&) = nullptr;
+};
+
+class Behaviour : public Component {
+public:
+    // Switching a behaviour off calls OnDisable and stops its per-frame callbacks; its routines
+    // go on (only hiding or destroying the object ends them).
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    // Behaviours run in creation order within a phase; a type that must run earlier or later
+    // returns another value here (lower runs first).
+    virtual int ExecutionOrder() const { return 0; }
+
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineHandle handle);
+    void StopAllCoroutines();
+    // Calls `fn` after `seconds` of game time, as a routine of this behaviour.
+    RoutineHandle Invoke(std::function<void()> fn, float seconds);
+
+protected:
+    bool SelfEnabled() const override { return enabled_; }
+
+private:
+    friend class World;
+    friend class GameObject;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool callbacksOn_ = false;   // OnEnable delivered and OnDisable not yet
+    bool pendingStart_ = false;
+    int order_ = 0;
+    uint64_t seq_ = 0;
+};
+
+class GameObject : public Object {
+public:
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Showing marks the whole subtree active first, then calls OnEnable parent before children.
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    int scene() const;
+    World& world() const { return *world_; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    // This object first, then its children depth-first in child order.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // This object first, then its ancestors.
+    template <class T>
+    T* GetComponentInParent() const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    bool destroyPending() const { return destroyPending_; }
+
+    static GameObject* Find(std::string_view name);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+private:
+    friend class World;
+    friend class Transform;
+    explicit GameObject(World* w) : world_(w) { transform_.owner_ = this; }
+    void AttachComponent(std::unique_ptr<Component> c);
+
+    World* world_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyPending_ = false;
+    bool dead_ = false;
+    int scene_ = 0;
+    uint64_t seq_ = 0;
+};
+
+// ---- template definitions ----
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    if constexpr (std::is_copy_constructible_v<T>) {
+        c->cloner_ = [](const Component& src) -> std::unique_ptr<Component> {
+            return std::make_unique<T>(static_cast<const T&>(src));
+        };
+    }
+    AttachComponent(std::move(c));
+    return raw;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (GameObject* child : transform_.children_)
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy_) return out;
+    for (T* t : GetComponents<T>()) out.push_back(t);
+    for (GameObject* child : transform_.children_)
+        for (T* t : child->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const GameObject* g = this; g; g = g->transform_.parent_)
+        if (T* t = g->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const { return go_->GetComponent<T>(); }
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const { return go_->GetComponentInChildren<T>(includeInactive); }
+template <class T>
+T* Component::GetComponentInParent() const { return go_->GetComponentInParent<T>(); }
+
+}  // namespace fl

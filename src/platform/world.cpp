@@ -1,0 +1,758 @@
+#include "platform/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <thread>
+
+#include "platform/log.h"
+
+namespace fl {
+
+namespace {
+World* g_current = nullptr;
+double GameClock() { return Time::timeAsDouble(); }
+// Float sums of frame times drift a hair below exact values (60 x 1/60 < 1); waits tolerate it.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+const std::string& Prefab::name() const {
+    static const std::string empty;
+    return impl_ ? impl_->name : empty;
+}
+
+World::World() {
+    previous_ = g_current;
+    g_current = this;
+    Time::s_time = 0;
+    Time::s_unscaledTime = 0;
+    Time::s_deltaTime = 0;
+    Time::s_unscaledDeltaTime = 0;
+    Time::s_frameCount = 0;
+    Time::s_timeScale = 1.0f;
+    Log::SetClock(&GameClock);
+    MainThread::BindToThisThread();
+}
+
+World::~World() {
+    // Tear down without callbacks into game code that may already be half gone.
+    for (auto& r : routines_)
+        if (r->handle) r->handle.destroy();
+    routines_.clear();
+    for (auto& o : objects_)
+        for (auto& c : o->components_) c->EngineDestroy();
+    objects_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+World& World::Current() {
+    assert(g_current && "no world exists");
+    return *g_current;
+}
+bool World::HasCurrent() { return g_current != nullptr; }
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(this));
+    GameObject* raw = go.get();
+    raw->name = std::move(name);
+    raw->seq_ = NextSeq();
+    raw->scene_ = activeScene_;
+    objects_.push_back(std::move(go));
+    if (parent) {
+        GameObject* p = &parent->gameObject();
+        raw->transform_.parent_ = p;
+        p->transform_.children_.push_back(raw);
+        raw->activeInHierarchy_ = p->activeInHierarchy_;
+    } else {
+        roots_.push_back(raw);
+    }
+    return raw;
+}
+
+std::vector<GameObject*> World::RootObjects() const { return roots_; }
+
+void World::OnComponentAdded(Component* c) {
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        b->order_ = b->ExecutionOrder();
+        b->seq_ = NextSeq();
+        addedBehaviours_.push_back(b);
+    }
+    if (buildDepth_ > 0) return;  // the finished copy is activated as a whole
+    GameObject* go = &c->gameObject();
+    if (!go->activeInHierarchy_) return;
+    if (c->SelfEnabled() && !c->engineEnabled_) {
+        c->engineEnabled_ = true;
+        c->EngineEnable();
+    }
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            b->Awake();
+        }
+        if (b->enabled_ && !b->callbacksOn_ && !b->destroyed_ && go->activeInHierarchy_) {
+            b->callbacksOn_ = true;
+            b->OnEnable();
+            if (!b->started_ && !b->pendingStart_) {
+                b->pendingStart_ = true;
+                pendingStarts_.push_back(b);
+            }
+        }
+    }
+}
+
+void World::EnableCallbacks(GameObject* go) {
+    // Index loop: callbacks may add components to this very object.
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (c->destroyed_ || !go->activeInHierarchy_) continue;
+        if (c->SelfEnabled() && !c->engineEnabled_) {
+            c->engineEnabled_ = true;
+            c->EngineEnable();
+        }
+        auto* b = dynamic_cast<Behaviour*>(c);
+        if (!b) continue;
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            b->Awake();
+        }
+        if (b->enabled_ && !b->callbacksOn_ && !b->destroyed_ && go->activeInHierarchy_) {
+            b->callbacksOn_ = true;
+            b->OnEnable();
+            if (!b->started_ && !b->pendingStart_) {
+                b->pendingStart_ = true;
+                pendingStarts_.push_back(b);
+            }
+        }
+    }
+}
+
+void World::DisableCallbacks(GameObject* go) {
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            StopRoutinesOf(b);
+            if (b->callbacksOn_) {
+                b->callbacksOn_ = false;
+                b->OnDisable();
+            }
+        }
+        if (c->engineEnabled_) {
+            c->engineEnabled_ = false;
+            c->EngineDisable();
+        }
+    }
+}
+
+void World::RefreshTree(GameObject* go, bool parentActive, std::vector<GameObject*>& changed) {
+    bool now = parentActive && go->activeSelf_;
+    if (now != go->activeInHierarchy_) {
+        go->activeInHierarchy_ = now;
+        changed.push_back(go);
+    }
+    for (GameObject* c : go->transform_.children_) RefreshTree(c, now, changed);
+}
+
+void World::SetActive(GameObject* go, bool active) {
+    if (go->activeSelf_ == active) return;
+    go->activeSelf_ = active;
+    bool parentActive = go->transform_.parent_ ? go->transform_.parent_->activeInHierarchy_ : true;
+    std::vector<GameObject*> changed;
+    RefreshTree(go, parentActive, changed);
+    if (buildDepth_ > 0 && active) return;  // the copy's activation follows its build
+    for (GameObject* g : changed) {
+        if (g->activeInHierarchy_) {
+            EnableCallbacks(g);
+        } else {
+            DisableCallbacks(g);
+        }
+    }
+}
+
+void World::SetBehaviourEnabled(Behaviour* b, bool on) {
+    if (b->enabled_ == on) return;
+    b->enabled_ = on;
+    GameObject* go = &b->gameObject();
+    if (!go->activeInHierarchy_ || buildDepth_ > 0) return;
+    if (on && !b->callbacksOn_) {
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            b->Awake();
+        }
+        if (!b->engineEnabled_) {
+            b->engineEnabled_ = true;
+            b->EngineEnable();
+        }
+        b->callbacksOn_ = true;
+        b->OnEnable();
+        if (!b->started_ && !b->pendingStart_) {
+            b->pendingStart_ = true;
+            pendingStarts_.push_back(b);
+        }
+    } else if (!on && b->callbacksOn_) {
+        b->callbacksOn_ = false;
+        b->OnDisable();
+        if (b->engineEnabled_) {
+            b->engineEnabled_ = false;
+            b->EngineDisable();
+        }
+    }
+}
+
+void World::NotifyEnabledChanged(Component* c) {
+    bool want = c->gameObject().activeInHierarchy_ && c->SelfEnabled() && !c->destroyed_;
+    if (want && !c->engineEnabled_) {
+        c->engineEnabled_ = true;
+        c->EngineEnable();
+    } else if (!want && c->engineEnabled_) {
+        c->engineEnabled_ = false;
+        c->EngineDisable();
+    }
+}
+
+void World::Reparent(GameObject* go, GameObject* np) {
+    GameObject* old = go->transform_.parent_;
+    if (old) {
+        auto& s = old->transform_.children_;
+        s.erase(std::remove(s.begin(), s.end(), go), s.end());
+    } else {
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
+    }
+    int scene = go->scene();
+    go->transform_.parent_ = np;
+    if (np) {
+        np->transform_.children_.push_back(go);
+    } else {
+        go->scene_ = scene;
+        roots_.push_back(go);
+    }
+    std::vector<GameObject*> changed;
+    RefreshTree(go, np ? np->activeInHierarchy_ : true, changed);
+    if (buildDepth_ > 0) return;
+    for (GameObject* g : changed) {
+        if (g->activeInHierarchy_) EnableCallbacks(g);
+        else DisableCallbacks(g);
+    }
+}
+
+void World::Activate(GameObject* root) {
+    if (!root->activeInHierarchy_ || root->destroyPending_) return;
+    EnableCallbacks(root);
+    // Children may be added by the callbacks; index loop keeps that safe.
+    for (size_t i = 0; i < root->transform_.children_.size(); ++i) Activate(root->transform_.children_[i]);
+}
+
+GameObject* World::Instantiate(const Prefab& prefab, Transform* parent) {
+    if (!prefab.valid()) {
+        Log::Error("Instantiate: the template is empty");
+        return nullptr;
+    }
+    ++buildDepth_;
+    GameObject* root = CreateGameObject(prefab.name(), parent);
+    prefab.Build(*root);
+    root->name += "(Clone)";
+    --buildDepth_;
+    if (buildDepth_ == 0) Activate(root);
+    return root;
+}
+
+GameObject* World::Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Transform* parent) {
+    if (!prefab.valid()) {
+        Log::Error("Instantiate: the template is empty");
+        return nullptr;
+    }
+    ++buildDepth_;
+    GameObject* root = CreateGameObject(prefab.name(), parent);
+    prefab.Build(*root);
+    root->name += "(Clone)";
+    root->transform_.SetPosition(position);
+    root->transform_.SetRotation(rotation);
+    --buildDepth_;
+    if (buildDepth_ == 0) Activate(root);
+    return root;
+}
+
+GameObject* World::CloneTree(const GameObject& src, Transform* parent) {
+    GameObject* go = CreateGameObject(src.name, parent);
+    go->tag = src.tag;
+    go->layer = src.layer;
+    go->transform_.localPosition = src.transform_.localPosition;
+    go->transform_.localRotation = src.transform_.localRotation;
+    go->transform_.localScale = src.transform_.localScale;
+    for (auto& c : src.components_) {
+        if (c->destroyed_) continue;
+        if (!c->cloner_) {
+            Log::Errorf("Instantiate: a component of '{}' cannot be copied", src.name);
+            continue;
+        }
+        go->AttachComponent(c->cloner_(*c));
+    }
+    for (GameObject* child : src.transform_.children_)
+        if (!child->destroyPending_) CloneTree(*child, &go->transform_);
+    go->activeSelf_ = src.activeSelf_;
+    go->activeInHierarchy_ = go->activeSelf_ && (parent ? parent->gameObject().activeInHierarchy_ : true);
+    return go;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+    ++buildDepth_;
+    GameObject* root = CloneTree(original, parent);
+    // Children's hierarchy flags follow the root's final state.
+    std::vector<GameObject*> ignored;
+    for (GameObject* c : root->transform_.children_) RefreshTree(c, root->activeInHierarchy_, ignored);
+    root->name += "(Clone)";
+    --buildDepth_;
+    if (buildDepth_ == 0) Activate(root);
+    return root;
+}
+
+GameObject* World::Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
+    ++buildDepth_;
+    GameObject* root = CloneTree(original, parent);
+    std::vector<GameObject*> ignored;
+    for (GameObject* c : root->transform_.children_) RefreshTree(c, root->activeInHierarchy_, ignored);
+    root->name += "(Clone)";
+    root->transform_.SetPosition(position);
+    root->transform_.SetRotation(rotation);
+    --buildDepth_;
+    if (buildDepth_ == 0) Activate(root);
+    return root;
+}
+
+void World::Destroy(GameObject* go) {
+    if (!go || go->destroyPending_) return;
+    go->destroyPending_ = true;
+    pendingDestroy_.push_back(go);
+}
+
+void World::Destroy(GameObject* go, float delaySeconds) {
+    if (!go) return;
+    if (delaySeconds <= 0) return Destroy(go);
+    delayedDestroy_.push_back({time_ + delaySeconds, go->instanceId()});
+}
+
+void World::Destroy(Component* c) {
+    if (!c || c->destroyed_) return;
+    pendingComponentDestroy_.push_back(c->instanceId());
+    c->destroyed_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        StopRoutinesOf(b);
+        if (b->callbacksOn_) {
+            b->callbacksOn_ = false;
+            b->OnDisable();
+        }
+    }
+    if (c->engineEnabled_) {
+        c->engineEnabled_ = false;
+        c->EngineDisable();
+    }
+}
+
+void World::DestroyImmediate(GameObject* go) {
+    if (!go) return;
+    DestroyNow(go);
+    CompactObjects();
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    GameObject* r = go;
+    while (r->transform_.parent_) r = r->transform_.parent_;
+    r->scene_ = kDontDestroyScene;
+}
+
+void World::DestroyNow(GameObject* go) {
+    if (go->dead_) return;
+    if (go->activeInHierarchy_) {
+        // Hide first, so OnDisable runs for the whole subtree before any OnDestroy.
+        std::vector<GameObject*> changed;
+        go->activeSelf_ = false;
+        RefreshTree(go, false, changed);
+        for (GameObject* g : changed) DisableCallbacks(g);
+    }
+    go->dead_ = true;
+    go->destroyPending_ = true;
+    // Children first would leave parents pointing at freed children during OnDestroy; walk
+    // the subtree parent-first and free everything at compaction.
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            StopRoutinesOf(b);
+            if (b->awoken_ && !c->destroyed_) b->OnDestroy();
+        }
+        c->destroyed_ = true;
+        c->EngineDestroy();
+    }
+    std::vector<GameObject*> kids = go->transform_.children_;
+    for (GameObject* k : kids) DestroyNow(k);
+    if (GameObject* p = go->transform_.parent_) {
+        if (!p->dead_) {
+            auto& s = p->transform_.children_;
+            s.erase(std::remove(s.begin(), s.end(), go), s.end());
+        }
+    } else {
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
+    }
+    anyDead_ = true;
+}
+
+void World::CompactObjects() {
+    if (!anyDead_) return;
+    anyDead_ = false;
+    auto deadBehaviour = [](Behaviour* b) { return b->destroyed_; };
+    std::erase_if(behaviours_, deadBehaviour);
+    std::erase_if(addedBehaviours_, deadBehaviour);
+    std::erase_if(pendingStarts_, deadBehaviour);
+    CompactRoutines();
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
+}
+
+void World::FlushDestroys() {
+    for (size_t i = 0; i < delayedDestroy_.size();) {
+        if (delayedDestroy_[i].first <= time_ + kTimeEpsilon) {
+            if (auto* go = static_cast<GameObject*>(ObjectTable::Lookup(delayedDestroy_[i].second))) Destroy(go);
+            delayedDestroy_.erase(delayedDestroy_.begin() + i);
+        } else {
+            ++i;
+        }
+    }
+    // OnDestroy may destroy more; keep going until nothing is pending.
+    while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+        auto batch = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (GameObject* go : batch) DestroyNow(go);
+        auto comps = std::move(pendingComponentDestroy_);
+        pendingComponentDestroy_.clear();
+        for (ObjectId id : comps) {
+            auto* c = static_cast<Component*>(ObjectTable::Lookup(id));
+            if (!c) continue;
+            GameObject* go = &c->gameObject();
+            if (go->dead_) continue;
+            if (auto* b = dynamic_cast<Behaviour*>(c); b && b->awoken_) b->OnDestroy();
+            c->EngineDestroy();
+            anyDead_ = true;
+            // Remove from the frame lists before freeing.
+            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+                std::erase(behaviours_, b);
+                std::erase(addedBehaviours_, b);
+                std::erase(pendingStarts_, b);
+            }
+            std::erase_if(go->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+    }
+    CompactObjects();
+}
+
+GameObject* World::Find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (!o->destroyPending_ && o->activeInHierarchy_ && o->name == name) return o.get();
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (!o->destroyPending_ && o->activeInHierarchy_ && o->tag == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->destroyPending_ && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
+    return out;
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::MergeBehaviours() {
+    if (addedBehaviours_.empty()) return;
+    auto before = [](const Behaviour* a, const Behaviour* b) {
+        return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
+    };
+    for (Behaviour* b : addedBehaviours_) {
+        if (behaviours_.empty() || before(behaviours_.back(), b)) {
+            behaviours_.push_back(b);
+        } else {
+            behaviours_.insert(std::upper_bound(behaviours_.begin(), behaviours_.end(), b, before), b);
+        }
+    }
+    addedBehaviours_.clear();
+}
+
+void World::RunPendingStarts() {
+    for (size_t i = 0; i < pendingStarts_.size(); ++i) {
+        Behaviour* b = pendingStarts_[i];
+        b->pendingStart_ = false;
+        if (b->destroyed_ || b->started_ || !b->callbacksOn_) continue;
+        b->started_ = true;
+        b->Start();
+    }
+    pendingStarts_.clear();
+}
+
+void World::RunFrame(float dt) {
+    if (dt > maxDeltaTime) dt = maxDeltaTime;
+    if (dt < 0) dt = 0;
+    ++Time::s_frameCount;
+    realtime_ += dt;
+    Time::s_unscaledTime = realtime_;
+    Time::s_unscaledDeltaTime = dt;
+    double scaled = static_cast<double>(dt) * Time::s_timeScale;
+    double target = time_ + scaled;
+
+    // 1. physics steps catching up with game time
+    const double step = Time::s_fixedDeltaTime;
+    while (fixedTime_ + step <= target + kTimeEpsilon) {
+        fixedTime_ += step;
+        Time::s_time = fixedTime_;
+        Time::s_deltaTime = static_cast<float>(step);
+        RunPendingStarts();
+        MergeBehaviours();
+        for (size_t i = 0; i < behaviours_.size(); ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b->callbacksOn_ && b->started_) b->FixedUpdate();
+        }
+        if (physicsStep) physicsStep(static_cast<float>(step));
+    }
+    time_ = target;
+    Time::s_time = time_;
+    Time::s_deltaTime = static_cast<float>(scaled);
+
+    // 2. input
+    for (auto& h : inputHooks) h();
+    // 3. work handed over from other threads
+    MainThread::Drain(realtime_);
+    // 4. pending Starts
+    RunPendingStarts();
+    // 5. Update
+    MergeBehaviours();
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->callbacksOn_ && b->started_) b->Update();
+    }
+    // 6. timed routines
+    ResumeRoutines(false);
+    // 7. tweens
+    for (auto& h : tweenHooks) h(static_cast<float>(scaled));
+    // 8. LateUpdate
+    MergeBehaviours();
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->callbacksOn_ && b->started_) b->LateUpdate();
+    }
+    // 9. render
+    for (auto& h : renderHooks) h();
+    // 10. end of frame
+    ResumeRoutines(true);
+    for (auto& h : endOfFrameHooks) h();
+    // 11. destroys, then scene switches
+    FlushDestroys();
+    SwitchScenes();
+}
+
+void World::SetApplicationPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    MergeBehaviours();
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->callbacksOn_) b->OnApplicationPause(paused);
+    }
+}
+
+void World::AdvanceClockWhilePaused(float dt) {
+    realtime_ += dt;
+    Time::s_unscaledTime = realtime_;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::RegisterScene(int buildIndex, SceneBuilder builder) { scenes_[buildIndex] = std::move(builder); }
+
+void World::LoadScene(int buildIndex) {
+    if (!HasScene(buildIndex)) {
+        Log::Errorf("LoadScene: no scene with build index {}", buildIndex);
+        return;
+    }
+    pendingScene_ = buildIndex;
+}
+
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->scene_ = buildIndex;
+    op->started_ = realtime_;
+    if (!HasScene(buildIndex)) {
+        Log::Errorf("LoadSceneAsync: no scene with build index {}", buildIndex);
+        op->done_ = true;
+        return op;
+    }
+    asyncLoads_.push_back(op);
+    return op;
+}
+
+void World::SwitchScenes() {
+    int target = pendingScene_;
+    pendingScene_ = -1;
+    for (size_t i = 0; i < asyncLoads_.size(); ++i) {
+        auto& op = asyncLoads_[i];
+        float p = asyncLoadSeconds <= 0 ? 0.9f
+                                        : static_cast<float>(0.9 * (realtime_ - op->started_) / asyncLoadSeconds);
+        op->progress_ = std::min(0.9f, p);
+        if (op->progress_ >= 0.9f && op->allowSceneActivation && target < 0) {
+            target = op->scene_;
+            op->progress_ = 1.0f;
+            op->done_ = true;
+        }
+    }
+    std::erase_if(asyncLoads_, [](const std::shared_ptr<AsyncOperation>& op) { return op->done_; });
+    if (target >= 0) DoSwitch(target);
+}
+
+void World::DoSwitch(int index) {
+    std::vector<GameObject*> old;
+    for (GameObject* r : roots_)
+        if (r->scene_ != kDontDestroyScene) old.push_back(r);
+    for (GameObject* r : old) DestroyNow(r);
+    FlushDestroys();
+    activeScene_ = index;
+    ++buildDepth_;
+    size_t firstRoot = roots_.size();
+    scenes_[index](*this);
+    --buildDepth_;
+    std::vector<GameObject*> fresh(roots_.begin() + static_cast<long>(std::min(firstRoot, roots_.size())), roots_.end());
+    if (buildDepth_ == 0)
+        for (GameObject* r : fresh) Activate(r);
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineHandle World::StartRoutine(Behaviour* owner, Routine routine) {
+    if (!routine.valid()) return {};
+    if (owner && !owner->gameObject().activeInHierarchy_) {
+        Log::Errorf("StartCoroutine: '{}' is inactive, the routine was not started", owner->gameObject().name);
+        return {};
+    }
+    auto st = std::make_unique<RoutineState>();
+    st->handle = routine.Release();
+    st->owner = owner;
+    if (owner) st->ownerId = owner->instanceId();
+    st->id = nextRoutineId_++;
+    st->handle.promise().state = st.get();
+    RoutineState* raw = st.get();
+    routines_.push_back(std::move(st));
+    uint64_t id = raw->id;
+    Resume(*raw);
+    return RoutineHandle{id};
+}
+
+void World::Resume(RoutineState& r) {
+    if (r.done || r.cancelled || r.running) return;
+    r.wait = WaitKind::None;
+    r.predicate = nullptr;
+    RoutineState* prev = currentRoutine_;
+    currentRoutine_ = &r;
+    r.running = true;
+    r.handle.resume();
+    r.running = false;
+    currentRoutine_ = prev;
+    if (r.handle.done()) {
+        FinishRoutine(r);
+    } else if (r.cancelled) {
+        r.handle.destroy();
+        r.handle = {};
+    }
+}
+
+void World::FinishRoutine(RoutineState& r) {
+    r.done = true;
+    if (r.handle) {
+        r.handle.destroy();
+        r.handle = {};
+    }
+    uint64_t id = r.id;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineState& w = *routines_[i];
+        if (w.wait == WaitKind::Routine && w.waitingFor == id && !w.done && !w.cancelled) Resume(w);
+    }
+}
+
+void World::StopRoutine(RoutineHandle h) {
+    for (auto& r : routines_)
+        if (r->id == h.id && !r->done) {
+            r->cancelled = true;
+            if (!r->running && r->handle) {
+                r->handle.destroy();
+                r->handle = {};
+            }
+        }
+}
+
+void World::StopRoutinesOf(const Behaviour* owner) {
+    for (auto& r : routines_)
+        if (r->owner == owner && !r->done && !r->cancelled) {
+            r->cancelled = true;
+            if (!r->running && r->handle) {
+                r->handle.destroy();
+                r->handle = {};
+            }
+        }
+}
+
+bool World::RoutineRunning(uint64_t id) const {
+    for (auto& r : routines_)
+        if (r->id == id) return !r->done && !r->cancelled;
+    return false;
+}
+
+size_t World::routineCount() const {
+    size_t n = 0;
+    for (auto& r : routines_) n += (!r->done && !r->cancelled) ? 1 : 0;
+    return n;
+}
+
+void World::ResumeRoutines(bool endOfFrame) {
+    const size_t n = routines_.size();
+    const long frame = Time::s_frameCount;
+    for (size_t i = 0; i < n; ++i) {
+        RoutineState& r = *routines_[i];
+        if (r.done || r.cancelled || r.running) continue;
+        bool due = false;
+        switch (r.wait) {
+            case WaitKind::EndOfFrame: due = endOfFrame; break;
+            case WaitKind::Seconds: due = !endOfFrame && r.frame < frame && time_ + kTimeEpsilon >= r.until; break;
+            case WaitKind::Realtime: due = !endOfFrame && r.frame < frame && realtime_ + kTimeEpsilon >= r.until; break;
+            case WaitKind::Frame: due = !endOfFrame && r.frame < frame; break;
+            case WaitKind::Until: due = !endOfFrame && r.predicate && r.predicate(); break;
+            case WaitKind::None:
+            case WaitKind::Routine: break;
+        }
+        if (due) Resume(r);
+    }
+    CompactRoutines();
+}
+
+void World::CompactRoutines() {
+    if (currentRoutine_) return;  // never free a state while some routine is on the stack
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) {
+        return (r->done || r->cancelled) && !r->running;
+    });
+}
+
+// ---------------------------------------------------------------- shorthands
+
+GameObject* Instantiate(const Prefab& p, Transform* parent) { return World::Current().Instantiate(p, parent); }
+GameObject* Instantiate(const Prefab& p, const Vec3& pos, const Quat& rot, Transform* parent) {
+    return World::Current().Instantiate(p, pos, rot, parent);
+}
+GameObject* Instantiate(const GameObject& o, Transform* parent) { return World::Current().Instantiate(o, parent); }
+GameObject* Instantiate(const GameObject& o, const Vec3& pos, const Quat& rot, Transform* parent) {
+    return World::Current().Instantiate(o, pos, rot, parent);
+}
+void Destroy(GameObject* go) { World::Current().Destroy(go); }
+void Destroy(GameObject* go, float delay) { World::Current().Destroy(go, delay); }
+void Destroy(Component* c) { World::Current().Destroy(c); }
+void DontDestroyOnLoad(GameObject* go) { World::Current().DontDestroyOnLoad(go); }
+
+}  // namespace fl

@@ -1,0 +1,260 @@
+#pragma once
+// The world owns every scene object and runs the frame. One world is current at a time.
+//
+// Frame order (RunFrame):
+//   1. physics steps of 0.02 s catching up with game time; per step: pending Starts,
+//      FixedUpdate, physics (sync moved transforms, simulate, write back, trigger events)
+//   2. input (platform input hooks, scripted sim steps)
+//   3. work handed over from other threads (MainThread queue)
+//   4. pending Starts
+//   5. Update
+//   6. timed routines resume
+//   7. tweens advance
+//   8. LateUpdate
+//   9. render
+//  10. end-of-frame waits resume
+//  11. deferred destroys, then scene switches
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/game_object.h"
+#include "platform/time.h"
+
+namespace fl {
+
+// A template: a function that builds an object tree under a fresh root. Copies of it are
+// built whole before any Awake or OnEnable of theirs runs.
+class Prefab {
+public:
+    using Builder = std::function<void(GameObject& root)>;
+    Prefab() = default;
+    Prefab(std::string name, Builder build)
+        : impl_(std::make_shared<Impl>(Impl{std::move(name), std::move(build)})) {}
+    const std::string& name() const;
+    bool valid() const { return impl_ != nullptr; }
+    explicit operator bool() const { return valid(); }
+    void Build(GameObject& root) const { impl_->build(root); }
+    bool operator==(const Prefab& o) const { return impl_ == o.impl_; }
+
+private:
+    struct Impl {
+        std::string name;
+        Builder build;
+    };
+    std::shared_ptr<Impl> impl_;
+};
+
+class AsyncOperation {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool allowSceneActivation = true;
+
+private:
+    friend class World;
+    int scene_ = 0;
+    double started_ = 0;
+    float progress_ = 0;
+    bool done_ = false;
+};
+
+struct RoutineState {
+    Routine::Handle handle;
+    Behaviour* owner = nullptr;
+    ObjectId ownerId;
+    uint64_t id = 0;
+    WaitKind wait = WaitKind::None;
+    double until = 0;
+    long frame = 0;  // frame in which it suspended
+    uint64_t waitingFor = 0;
+    std::function<bool()> predicate;
+    bool done = false;
+    bool cancelled = false;
+    bool running = false;
+};
+
+class World {
+public:
+    using SceneBuilder = std::function<void(World&)>;
+
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static bool HasCurrent();
+
+    // ---- objects ----
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+    GameObject* Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+    // A copy of a live object with every child and field value.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+    void Destroy(GameObject* go);
+    void Destroy(GameObject* go, float delaySeconds);
+    void Destroy(Component* c);
+    void DestroyImmediate(GameObject* go);
+    void DontDestroyOnLoad(GameObject* go);
+
+    // Active objects only, in creation order.
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_)
+            if (!o->destroyPending_ && (includeInactive || o->activeInHierarchy_))
+                if (T* t = o->GetComponent<T>()) {
+                    if constexpr (std::is_base_of_v<Behaviour, T>) {
+                        if (!includeInactive && !t->enabled()) continue;
+                    }
+                    return t;
+                }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_)
+            if (!o->destroyPending_ && (includeInactive || o->activeInHierarchy_))
+                for (T* t : o->GetComponents<T>()) out.push_back(t);
+        return out;
+    }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    std::vector<GameObject*> RootObjects() const;
+
+    // ---- frame ----
+    void RunFrame(float dt);
+    // Delivers OnApplicationPause to every active behaviour.
+    void SetApplicationPaused(bool paused);
+    bool applicationPaused() const { return paused_; }
+    // Advances only the unscaled clock (the app is paused: no frame runs).
+    void AdvanceClockWhilePaused(float dt);
+    double clock() const { return realtime_; }
+    float maxDeltaTime = 0.1f;
+    // Per-phase hooks for the engine's systems (physics, input, tweens, rendering).
+    std::function<void(float)> physicsStep;
+    std::vector<std::function<void()>> inputHooks;
+    std::vector<std::function<void(float)>> tweenHooks;
+    std::vector<std::function<void()>> renderHooks;
+    std::vector<std::function<void()>> endOfFrameHooks;
+    bool quitRequested = false;
+
+    // ---- scenes ----
+    void RegisterScene(int buildIndex, SceneBuilder builder);
+    bool HasScene(int buildIndex) const { return scenes_.count(buildIndex) != 0; }
+    // Replaces the active scene at the end of this frame.
+    void LoadScene(int buildIndex);
+    // Progress rises to 0.9 over asyncLoadSeconds of unscaled time and holds there until
+    // allowSceneActivation; the switch happens at the end of the first frame that finds both.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    int activeScene() const { return activeScene_; }
+    float asyncLoadSeconds = 0.5f;
+
+    // ---- routines ----
+    RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
+    void StopRoutine(RoutineHandle h);
+    void StopRoutinesOf(const Behaviour* owner);
+    bool RoutineRunning(uint64_t id) const;
+    RoutineState* CurrentRoutine() const { return currentRoutine_; }
+    size_t routineCount() const;
+
+    // ---- internals used by objects ----
+    void OnComponentAdded(Component* c);
+    void SetActive(GameObject* go, bool active);
+    void SetBehaviourEnabled(Behaviour* b, bool on);
+    // Engine components that can be switched on and off (colliders) call this after a change.
+    void NotifyEnabledChanged(Component* c);
+    void Reparent(GameObject* go, GameObject* newParent);
+    uint64_t NextSeq() { return ++seq_; }
+
+private:
+    friend class GameObject;
+    void Activate(GameObject* root);  // after a build: Awake + OnEnable, parent before children
+    void RefreshTree(GameObject* go, bool parentActive, std::vector<GameObject*>& changed);
+    void EnableCallbacks(GameObject* go);
+    void DisableCallbacks(GameObject* go);
+    void RunPendingStarts();
+    void MergeBehaviours();
+    void ResumeRoutines(bool endOfFrame);
+    void Resume(RoutineState& r);
+    void FinishRoutine(RoutineState& r);
+    void CompactRoutines();
+    void FlushDestroys();
+    void DestroyNow(GameObject* go);
+    void CompactObjects();
+    void SwitchScenes();
+    void DoSwitch(int index);
+    GameObject* CloneTree(const GameObject& src, Transform* parent);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Behaviour*> behaviours_;  // sorted by (order, seq)
+    std::vector<Behaviour*> addedBehaviours_;
+    std::vector<Behaviour*> pendingStarts_;
+    std::vector<GameObject*> pendingDestroy_;
+    std::vector<ObjectId> pendingComponentDestroy_;
+    bool anyDead_ = false;
+    std::vector<std::pair<double, ObjectId>> delayedDestroy_;
+    std::vector<std::unique_ptr<RoutineState>> routines_;
+    RoutineState* currentRoutine_ = nullptr;
+    uint64_t nextRoutineId_ = 1;
+    std::map<int, SceneBuilder> scenes_;
+    int activeScene_ = 0;
+    int pendingScene_ = -1;
+    std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
+    int buildDepth_ = 0;  // while building a copy, Awake/OnEnable wait for the whole tree
+    bool paused_ = false;
+    double time_ = 0, fixedTime_ = 0, realtime_ = 0;
+    uint64_t seq_ = 0;
+    World* previous_ = nullptr;
+};
+
+// Work handed to the main thread from any thread. In sim, a producer announces when its work
+// falls due (Expect) and the frame whose clock reaches that time waits until it arrives, so
+// runs stay deterministic whatever the threads do.
+class MainThread {
+public:
+    static void Post(std::function<void()> fn);
+    static uint64_t Expect(double dueClock);
+    static void Fulfil(uint64_t ticket, std::function<void()> fn);
+    // Runs everything posted; first waits for every expected item due at or before `clock`.
+    static void Drain(double clock);
+    static bool IsMainThread();
+    static void BindToThisThread();
+    static void Reset();
+};
+
+// Shorthands that act on the current world.
+GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+GameObject* Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation, Transform* parent = nullptr);
+void Destroy(GameObject* go);
+void Destroy(GameObject* go, float delaySeconds);
+void Destroy(Component* c);
+void DontDestroyOnLoad(GameObject* go);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) { return World::Current().FindObjectOfType<T>(includeInactive); }
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) { return World::Current().FindObjectsOfType<T>(includeInactive); }
+
+class SceneManager {
+public:
+    static void LoadScene(int buildIndex) { World::Current().LoadScene(buildIndex); }
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex) { return World::Current().LoadSceneAsync(buildIndex); }
+    static int GetActiveSceneBuildIndex() { return World::Current().activeScene(); }
+};
+
+}  // namespace fl

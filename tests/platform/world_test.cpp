@@ -1,0 +1,463 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+using namespace fl;
+
+namespace {
+
+// Records the lifecycle calls of every probe, in order, as "name:Call".
+std::vector<std::string> g_calls;
+
+class Probe : public Behaviour {
+public:
+    std::string label = "probe";
+    int value = 0;
+    int childrenShownAtEnable = -1;
+    int valueAtEnable = -1;
+    void Awake() override { g_calls.push_back(label + ":Awake"); }
+    void OnEnable() override {
+        g_calls.push_back(label + ":OnEnable");
+        valueAtEnable = value;
+        childrenShownAtEnable = 0;
+        for (int i = 0; i < transform().childCount(); ++i)
+            if (transform().GetChild(i)->gameObject().activeInHierarchy()) ++childrenShownAtEnable;
+    }
+    void Start() override { g_calls.push_back(label + ":Start"); }
+    void FixedUpdate() override { g_calls.push_back(label + ":FixedUpdate"); }
+    void Update() override { g_calls.push_back(label + ":Update"); }
+    void OnDisable() override { g_calls.push_back(label + ":OnDisable"); }
+    void OnDestroy() override { g_calls.push_back(label + ":OnDestroy"); }
+};
+
+class Counter : public Behaviour {
+public:
+    int ticks = 0;
+    bool finished = false;
+    Routine Count(float every) {
+        while (true) {
+            co_await WaitForSeconds(every);
+            ++ticks;
+        }
+    }
+};
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        Log::SetEcho(false);
+        Log::Clear();
+    }
+    World world;
+    const float dt = 1.0f / 60.0f;
+};
+
+int CountOf(const std::string& call) {
+    int n = 0;
+    for (auto& c : g_calls) n += c == call;
+    return n;
+}
+
+int IndexOf(const std::string& call) {
+    for (size_t i = 0; i < g_calls.size(); ++i)
+        if (g_calls[i] == call) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(WorldTest, HandlesReadEmptyOnlyAfterTheEndOfFrameDestroyAndChildrenGoWithTheParent) {
+    GameObject* parent = world.CreateGameObject("parent");
+    GameObject* child = world.CreateGameObject("child", &parent->transform());
+    auto* probe = child->AddComponent<Probe>();
+    Ref<GameObject> parentRef(parent), childRef(child);
+    Ref<Probe> probeRef(probe);
+
+    world.Destroy(parent);
+    EXPECT_TRUE(parentRef);  // deferred to the end of the frame
+    world.RunFrame(dt);
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(probeRef);
+    EXPECT_EQ(CountOf("probe:OnDisable"), 1);
+    EXPECT_EQ(CountOf("probe:OnDestroy"), 1);
+    EXPECT_EQ(world.objects().size(), 0u);
+}
+
+TEST_F(WorldTest, StartRunsOnceBeforeTheFirstFixedUpdateAndUpdateAlsoForObjectsMadeMidFrame) {
+    class Spawner : public Behaviour {
+    public:
+        bool spawned = false;
+        void Update() override {
+            if (spawned) return;
+            spawned = true;
+            auto* p = gameObject().world().CreateGameObject("late")->AddComponent<Probe>();
+            p->label = "late";
+        }
+    };
+    world.CreateGameObject("early")->AddComponent<Probe>()->label = "early";
+    world.CreateGameObject("spawner")->AddComponent<Spawner>();
+    for (int i = 0; i < 4; ++i) world.RunFrame(dt);
+
+    for (std::string who : {"early", "late"}) {
+        SCOPED_TRACE(who);
+        EXPECT_EQ(CountOf(who + ":Start"), 1);
+        int start = IndexOf(who + ":Start");
+        int firstFixed = IndexOf(who + ":FixedUpdate");
+        int firstUpdate = IndexOf(who + ":Update");
+        ASSERT_GE(firstFixed, 0);
+        ASSERT_GE(firstUpdate, 0);
+        EXPECT_LT(start, firstFixed);
+        EXPECT_LT(start, firstUpdate);
+    }
+    EXPECT_LT(IndexOf("probe:Awake"), IndexOf("probe:OnEnable"));  // labels are set after AddComponent
+}
+
+TEST_F(WorldTest, ACopyIsBuiltWholeBeforeItsOnEnableRuns) {
+    Prefab donut("Dounut_Round", [](GameObject& root) {
+        auto* p = root.AddComponent<Probe>();
+        p->value = 42;
+        World& w = root.world();
+        w.CreateGameObject("deco", &root.transform());
+        w.CreateGameObject("plate", &root.transform());
+        w.CreateGameObject("hidden", &root.transform())->SetActive(false);
+    });
+    GameObject* copy = world.Instantiate(donut, Vec3(1, 2, 3), Quat(1, 0, 0, 0));
+    auto* p = copy->GetComponent<Probe>();
+    EXPECT_EQ(copy->name, "Dounut_Round(Clone)");
+    EXPECT_EQ(p->valueAtEnable, 42);
+    EXPECT_EQ(p->childrenShownAtEnable, 2);
+    EXPECT_EQ(copy->transform().position(), Vec3(1, 2, 3));
+
+    // Copies of live objects carry field values and children too.
+    p->value = 7;
+    GameObject* second = world.Instantiate(*copy);
+    EXPECT_NE(second->name.find("Dounut_Round"), std::string::npos);
+    EXPECT_EQ(second->GetComponent<Probe>()->valueAtEnable, 7);
+    EXPECT_EQ(second->transform().childCount(), 3);
+    EXPECT_NE(second->GetComponent<Probe>(), p);
+}
+
+TEST_F(WorldTest, HidingAParentDisablesChildBehavioursAndEndsTheirRoutines) {
+    GameObject* parent = world.CreateGameObject("parent");
+    GameObject* child = world.CreateGameObject("child", &parent->transform());
+    auto* counter = child->AddComponent<Counter>();
+    child->AddComponent<Probe>();
+    counter->StartCoroutine(counter->Count(0.1f));
+    for (int i = 0; i < 15; ++i) world.RunFrame(dt);
+    int before = counter->ticks;
+    EXPECT_GE(before, 1);
+    EXPECT_EQ(world.routineCount(), 1u);
+
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_EQ(CountOf("probe:OnDisable"), 1);
+    for (int i = 0; i < 30; ++i) world.RunFrame(dt);
+    EXPECT_EQ(counter->ticks, before);
+    EXPECT_EQ(world.routineCount(), 0u);
+
+    // Showing again does not bring the routine back, but calls OnEnable again.
+    parent->SetActive(true);
+    EXPECT_EQ(CountOf("probe:OnEnable"), 2);
+    EXPECT_EQ(CountOf("probe:Awake"), 1);
+}
+
+TEST_F(WorldTest, FindSeesActiveObjectsOnlyInCreationOrder) {
+    GameObject* a = world.CreateGameObject("a");
+    GameObject* b = world.CreateGameObject("b");
+    GameObject* c = world.CreateGameObject("c", &b->transform());
+    for (auto* g : {a, b, c}) g->tag = "Coin";
+    b->SetActive(false);  // hides c too
+    auto found = world.FindGameObjectsWithTag("Coin");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], a);
+    b->SetActive(true);
+    found = world.FindGameObjectsWithTag("Coin");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[1], b);
+    EXPECT_EQ(found[2], c);
+    EXPECT_EQ(world.FindWithTag("Coin"), a);
+    EXPECT_EQ(world.Find("c"), c);
+    EXPECT_EQ(world.FindWithTag("Nope"), nullptr);
+}
+
+TEST_F(WorldTest, ReparentingKeepsTheWorldPoseWhenAskedAndTheLocalOneOtherwise) {
+    GameObject* holder = world.CreateGameObject("holder");
+    holder->transform().localPosition = {10, 0, 5};
+    holder->transform().SetLocalEulerAngles({0, 90, 0});
+    holder->transform().localScale = {2, 2, 2};
+    GameObject* obj = world.CreateGameObject("obj");
+    obj->transform().localPosition = {1, 2, 3};
+
+    obj->transform().SetParent(&holder->transform(), true);
+    Vec3 p = obj->transform().position();
+    EXPECT_NEAR(p.x, 1, 1e-4);
+    EXPECT_NEAR(p.y, 2, 1e-4);
+    EXPECT_NEAR(p.z, 3, 1e-4);
+    EXPECT_NEAR(obj->transform().lossyScale().x, 1, 1e-5);
+
+    GameObject* other = world.CreateGameObject("other");
+    other->transform().localPosition = {1, 2, 3};
+    other->transform().SetParent(&holder->transform(), false);
+    EXPECT_EQ(other->transform().localPosition, Vec3(1, 2, 3));
+    // Rotated 90 degrees about y, +z local maps to +x world; scale 2 doubles distances.
+    p = other->transform().position();
+    EXPECT_NEAR(p.x, 10 + 2 * 3, 1e-4);
+    EXPECT_NEAR(p.y, 4, 1e-4);
+    EXPECT_NEAR(p.z, 5 - 2 * 1, 1e-4);
+    EXPECT_EQ(other->transform().GetSiblingIndex(), 1);
+}
+
+TEST(Euler, AnglesComposeZThenXThenY) {
+    // (90, 90, 0): x first tips forward (+z) down to -y; y then leaves it pointing down.
+    Quat q = EulerToQuat({0, 90, 90});
+    // z first: +x goes to +y; x (0): nothing; y 90: +y stays +y.
+    Vec3 v = q * Vec3(1, 0, 0);
+    EXPECT_NEAR(v.y, 1, 1e-5);
+    // Applied as z, then x, then y.
+    Vec3 e(30, 45, 60);
+    Quat composed = glm::angleAxis(glm::radians(45.f), Vec3(0, 1, 0)) *
+                    glm::angleAxis(glm::radians(30.f), Vec3(1, 0, 0)) *
+                    glm::angleAxis(glm::radians(60.f), Vec3(0, 0, 1));
+    Vec3 a = EulerToQuat(e) * Vec3(0.3f, -0.2f, 1), b = composed * Vec3(0.3f, -0.2f, 1);
+    EXPECT_NEAR(glm::distance(a, b), 0, 1e-5);
+    // Positive x tips the forward axis down, positive y turns it to the right.
+    Vec3 f = EulerToQuat({30, 0, 0}) * kForward;
+    EXPECT_LT(f.y, 0);
+    f = EulerToQuat({0, 30, 0}) * kForward;
+    EXPECT_GT(f.x, 0);
+    // And the angles read back.
+    Vec3 back = QuatToEuler(EulerToQuat(e));
+    EXPECT_NEAR(back.x, 30, 1e-3);
+    EXPECT_NEAR(back.y, 45, 1e-3);
+    EXPECT_NEAR(back.z, 60, 1e-3);
+    EXPECT_NEAR(QuatToEuler(EulerToQuat({0, -90, 0})).y, 270, 1e-3);
+}
+
+TEST_F(WorldTest, WaitForSecondsResumesInTheFirstFrameThatReachesItsTime) {
+    class Waiter : public Behaviour {
+    public:
+        double resumedAt = -1;
+        long resumedFrame = -1;
+        Routine Wait(float s) {
+            co_await WaitForSeconds(s);
+            resumedAt = Time::timeAsDouble();
+            resumedFrame = Time::frameCount();
+        }
+    };
+    auto* w = world.CreateGameObject("w")->AddComponent<Waiter>();
+    world.RunFrame(dt);  // time = 1/60
+    w->StartCoroutine(w->Wait(0.5f));
+    for (int i = 0; i < 60; ++i) world.RunFrame(dt);
+    // Started at frame 1 (t = 1/60); due at t >= 31/60: frame 31.
+    EXPECT_EQ(w->resumedFrame, 31);
+    EXPECT_NEAR(w->resumedAt, 31.0 / 60.0, 1e-6);
+}
+
+TEST_F(WorldTest, AwaitingARoutineAndStoppingOne) {
+    class Chain : public Behaviour {
+    public:
+        std::vector<std::string> steps;
+        Routine Inner() {
+            steps.push_back("inner-start");
+            co_await NextFrame();
+            steps.push_back("inner-end");
+        }
+        Routine Outer() {
+            steps.push_back("outer-start");
+            co_await Inner();
+            steps.push_back("outer-end");
+        }
+        Routine Forever() {
+            while (true) {
+                co_await NextFrame();
+                steps.push_back("tick");
+            }
+        }
+    };
+    auto* c = world.CreateGameObject("c")->AddComponent<Chain>();
+    c->StartCoroutine(c->Outer());
+    EXPECT_EQ(c->steps, (std::vector<std::string>{"outer-start", "inner-start"}));
+    world.RunFrame(dt);
+    EXPECT_EQ(c->steps, (std::vector<std::string>{"outer-start", "inner-start", "inner-end", "outer-end"}));
+
+    c->steps.clear();
+    RoutineHandle h = c->StartCoroutine(c->Forever());
+    world.RunFrame(dt);
+    world.RunFrame(dt);
+    c->StopCoroutine(h);
+    world.RunFrame(dt);
+    EXPECT_EQ(c->steps.size(), 2u);
+    // Invoke is a routine too.
+    bool called = false;
+    c->Invoke([&] { called = true; }, 0.05f);
+    for (int i = 0; i < 2; ++i) world.RunFrame(dt);
+    EXPECT_FALSE(called);
+    for (int i = 0; i < 2; ++i) world.RunFrame(dt);
+    EXPECT_TRUE(called);
+}
+
+TEST_F(WorldTest, ARoutineThatDestroysItsOwnObjectEndsSafely) {
+    class SelfDestruct : public Behaviour {
+    public:
+        Routine Run() {
+            co_await NextFrame();
+            gameObject().world().Destroy(&gameObject());
+            gameObject().SetActive(false);  // ends this very routine while it runs
+            co_await NextFrame();
+            ADD_FAILURE() << "resumed after its object was hidden";
+        }
+    };
+    auto* s = world.CreateGameObject("s")->AddComponent<SelfDestruct>();
+    s->StartCoroutine(s->Run());
+    for (int i = 0; i < 4; ++i) world.RunFrame(dt);
+    EXPECT_EQ(world.objects().size(), 0u);
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
+TEST_F(WorldTest, PhysicsStepsCatchUpWithGameTimeAndReadTheStepTime) {
+    class StepProbe : public Behaviour {
+    public:
+        int steps = 0;
+        float dtSeen = 0;
+        void FixedUpdate() override {
+            ++steps;
+            dtSeen = Time::deltaTime();
+        }
+    };
+    auto* p = world.CreateGameObject("p")->AddComponent<StepProbe>();
+    for (int i = 0; i < 60; ++i) world.RunFrame(dt);
+    EXPECT_EQ(p->steps, 50);  // one second of 0.02 s steps
+    EXPECT_FLOAT_EQ(p->dtSeen, 0.02f);
+    // A long stall is capped, so it cannot run hundreds of steps.
+    world.RunFrame(5.0f);
+    EXPECT_LE(p->steps, 50 + 6);
+}
+
+TEST_F(WorldTest, AHeldAsyncLoadReportsPointNineUntilActivationIsAllowed) {
+    int builtScene1 = 0;
+    world.RegisterScene(0, [](World&) {});
+    world.RegisterScene(1, [&](World& w) {
+        ++builtScene1;
+        w.CreateGameObject("scene1-object");
+    });
+    world.CreateGameObject("scene0-object");
+    auto op = world.LoadSceneAsync(1);
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 120; ++i) world.RunFrame(dt);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(world.activeScene(), 0);
+    op->allowSceneActivation = true;
+    world.RunFrame(dt);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(world.activeScene(), 1);
+    EXPECT_EQ(builtScene1, 1);
+    EXPECT_EQ(world.Find("scene0-object"), nullptr);
+    EXPECT_NE(world.Find("scene1-object"), nullptr);
+}
+
+TEST_F(WorldTest, ASurvivingObjectKeepsItsRoutinesAndHandlesAcrossALoad) {
+    world.RegisterScene(1, [](World& w) { w.CreateGameObject("fresh"); });
+    GameObject* keeper = world.CreateGameObject("keeper");
+    auto* counter = keeper->AddComponent<Counter>();
+    world.DontDestroyOnLoad(keeper);
+    Ref<Counter> ref(counter);
+    counter->StartCoroutine(counter->Count(0.05f));
+    world.RunFrame(dt);
+    world.LoadScene(1);
+    world.RunFrame(dt);
+    EXPECT_EQ(world.activeScene(), 1);
+    int before = counter->ticks;
+    for (int i = 0; i < 30; ++i) world.RunFrame(dt);
+    ASSERT_TRUE(ref);
+    EXPECT_GT(ref->ticks, before);
+    EXPECT_EQ(keeper->scene(), kDontDestroyScene);
+}
+
+TEST_F(WorldTest, ExecutionOrderValuesRunEarlierTypesFirst) {
+    class Late : public Probe {};
+    class Early : public Probe {
+    public:
+        int ExecutionOrder() const override { return -100; }
+    };
+    world.CreateGameObject("a")->AddComponent<Late>()->label = "late";
+    world.CreateGameObject("b")->AddComponent<Early>()->label = "early";
+    world.RunFrame(dt);
+    EXPECT_LT(IndexOf("early:Update"), IndexOf("late:Update"));
+}
+
+TEST(RandomTest, RangesAndSeeds) {
+    Random::InitState(7);
+    std::vector<int> first;
+    bool sawMin = false, sawMaxMinusOne = false;
+    for (int i = 0; i < 2000; ++i) {
+        int v = Random::Range(0, 10);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 10);
+        sawMin |= v == 0;
+        sawMaxMinusOne |= v == 9;
+        if (i < 20) first.push_back(v);
+        float f = Random::Range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(sawMin && sawMaxMinusOne);
+    Random::InitState(7);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(Random::Range(0, 10), first[i]);
+        Random::Range(-1.0f, 1.0f);
+    }
+    EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+namespace {
+struct LevelRecordProbe {
+    int leveltype = 0;
+    float speed = 20.0f;
+    std::vector<int> machines;
+};
+FL_JSON_RECORD(LevelRecordProbe, leveltype, speed, machines)
+}  // namespace
+
+TEST(ResourcesTest, JsonMapsByKeyNameAndErrorsNameTheFieldOrPosition) {
+    LevelRecordProbe r;
+    std::string err;
+    ASSERT_TRUE(FromJson(R"({"leveltype": 11, "machines": [1, 2], "extra": true})", "t", r, err)) << err;
+    EXPECT_EQ(r.leveltype, 11);
+    EXPECT_FLOAT_EQ(r.speed, 20.0f);  // missing key keeps its default
+    EXPECT_EQ(r.machines, (std::vector<int>{1, 2}));
+
+    EXPECT_FALSE(FromJson(R"({"leveltype": "eleven"})", "LevelJson/data", r, err));
+    EXPECT_NE(err.find("LevelJson/data"), std::string::npos);
+    EXPECT_NE(err.find("leveltype"), std::string::npos);
+
+    EXPECT_FALSE(FromJson("{\"leveltype\": 1,,}", "LevelJson/data", r, err));
+    EXPECT_NE(err.find("byte 17"), std::string::npos) << err;
+
+    auto missing = Resources::LoadText("no/such/thing", &err);
+    EXPECT_FALSE(missing);
+    EXPECT_NE(err.find("no/such/thing"), std::string::npos);
+    EXPECT_FALSE(Resources::LoadText("../etc/passwd", &err));
+}
+
+TEST_F(WorldTest, MainThreadWaitsForDueWorkFromOtherThreads) {
+    bool ran = false;
+    uint64_t ticket = MainThread::Expect(0.05);
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        MainThread::Fulfil(ticket, [&] {
+            EXPECT_TRUE(MainThread::IsMainThread());
+            ran = true;
+        });
+    });
+    world.RunFrame(0.02f);  // clock 0.02: not due yet
+    EXPECT_FALSE(ran);
+    world.RunFrame(0.04f);  // clock 0.06: due, so the frame waits for it
+    EXPECT_TRUE(ran);
+    worker.join();
+}
