@@ -1,0 +1,21 @@
+#pragma once
+// GLSL 3.30 sources of the renderer's four programs and a small compile helper.
+#include <string>
+
+#include <epoxy/gl.h>
+
+namespace fl::gl {
+
+extern const char* const kMeshVertexShader;
+extern const char* const kMeshFragmentShader;
+extern const char* const kParticleVertexShader;
+extern const char* const kParticleFragmentShader;
+extern const char* const kBillboardTextVertexShader;
+extern const char* const kBillboardTextFragmentShader;
+extern const char* const kUiVertexShader;
+extern const char* const kUiFragmentShader;
+
+// Compiles and links; on failure returns 0 and puts the driver's log in `error`.
+GLuint CompileProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
+
+}  // namespace fl::gl

@@ -1,0 +1,61 @@
+#pragma once
+// Text rendered by SDL_ttf into single-channel GL textures, cached so a label that stays the
+// same costs one lookup a frame. Textures hold coverage only; the colour is applied when
+// drawing, so one texture serves every colour of the same string and size.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <epoxy/gl.h>
+
+namespace fl::gl {
+
+struct TextTexture {
+    GLuint texture = 0;
+    int width = 0;   // pixels
+    int height = 0;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class TextCache {
+public:
+    // Opens nothing yet; checks that the font files exist and logs one error per missing file.
+    TextCache(std::string regularPath, std::string boldPath, std::size_t capacity);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // False when neither font could be found: text is skipped.
+    bool Available() const { return m_available; }
+
+    // The texture for `text` at `pixelSize`; null for empty text or when text is unavailable.
+    // `wrapWidth` > 0 breaks lines at that many pixels; '\n' always breaks lines.
+    const TextTexture* Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlign align);
+
+    // Called once a frame: drops the least recently used textures beyond the capacity.
+    void EndFrame();
+    std::size_t Size() const { return m_entries.size(); }
+
+private:
+    struct Entry {
+        TextTexture tex;
+        std::uint64_t lastUsed = 0;
+    };
+    struct FontSet;
+    void* Font(int pixelSize, bool bold);
+
+    std::string m_paths[2];  // regular, bold; either may stand in for the other
+    bool m_exists[2] = {false, false};
+    bool m_available = false;
+    bool m_ttfStarted = false;
+    std::size_t m_capacity;
+    std::uint64_t m_frame = 1;
+    std::unordered_map<std::string, Entry> m_entries;
+    std::string m_key;  // reused lookup key
+    std::unique_ptr<FontSet> m_fonts;
+};
+
+}  // namespace fl::gl

@@ -1,0 +1,109 @@
+#include "platform/saved_settings.h"
+
+#include <functional>
+#include <map>
+
+namespace fl {
+namespace {
+
+// The fallback store: same typing rules as the database, nothing survives the process.
+class MemorySettings final : public SavedSettings {
+public:
+    int32_t GetInt(std::string_view key, int32_t def) override {
+        const SettingValue* v = Find(key, SettingType::Int);
+        return v ? v->i : def;
+    }
+    float GetFloat(std::string_view key, float def) override {
+        const SettingValue* v = Find(key, SettingType::Float);
+        return v ? v->f : def;
+    }
+    std::string GetString(std::string_view key, std::string_view def) override {
+        const SettingValue* v = Find(key, SettingType::Text);
+        return v ? v->s : std::string(def);
+    }
+
+    void SetInt(std::string_view key, int32_t value) override {
+        Slot(key, SettingType::Int).i = value;
+    }
+    void SetFloat(std::string_view key, float value) override {
+        Slot(key, SettingType::Float).f = value;
+    }
+    void SetString(std::string_view key, std::string_view value) override {
+        Slot(key, SettingType::Text).s = value;
+    }
+
+    bool HasKey(std::string_view key) override { return values_.find(key) != values_.end(); }
+    void DeleteKey(std::string_view key) override {
+        auto it = values_.find(key);
+        if (it != values_.end()) values_.erase(it);
+    }
+    void DeleteAll() override { values_.clear(); }
+
+    std::vector<SettingValue> All() override {
+        std::vector<SettingValue> out;
+        out.reserve(values_.size());
+        for (const auto& [key, value] : values_) out.push_back(value);
+        return out;
+    }
+
+private:
+    const SettingValue* Find(std::string_view key, SettingType type) const {
+        auto it = values_.find(key);
+        return it != values_.end() && it->second.type == type ? &it->second : nullptr;
+    }
+
+    // A write replaces the old row whole, so a key rewritten with another type keeps no stale
+    // value of the old one (All() would otherwise show it).
+    SettingValue& Slot(std::string_view key, SettingType type) {
+        auto it = values_.find(key);
+        if (it == values_.end()) it = values_.emplace(std::string(key), SettingValue{}).first;
+        SettingValue& v = it->second;
+        v = SettingValue{};
+        v.key = it->first;
+        v.type = type;
+        return v;
+    }
+
+    // std::less<> compares bytes like SQLite's BINARY collation, so All() lists keys in the
+    // same order whichever store serves.
+    std::map<std::string, SettingValue, std::less<>> values_;
+};
+
+// Holds the installed store. Its destructor runs during static destruction; a late caller
+// (another static's destructor saving something) then gets a leaked memory store instead of a
+// dangling one.
+bool g_holderGone = false;
+struct Holder {
+    std::unique_ptr<SavedSettings> store;
+    ~Holder() {
+        store.reset();
+        g_holderGone = true;
+    }
+};
+
+Holder& TheHolder() {
+    static Holder holder;
+    return holder;
+}
+
+}  // namespace
+
+std::unique_ptr<SavedSettings> MakeMemorySettings() { return std::make_unique<MemorySettings>(); }
+
+SavedSettings& SavedSettings::Current() {
+    if (g_holderGone) {
+        static SavedSettings* late = MakeMemorySettings().release();
+        return *late;
+    }
+    Holder& h = TheHolder();
+    if (!h.store) h.store = MakeMemorySettings();
+    return *h.store;
+}
+
+void SavedSettings::Install(std::unique_ptr<SavedSettings> store) {
+    if (g_holderGone) return;
+    Holder& h = TheHolder();
+    h.store = store ? std::move(store) : MakeMemorySettings();
+}
+
+}  // namespace fl

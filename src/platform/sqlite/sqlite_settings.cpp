@@ -1,0 +1,485 @@
+// The saved-settings store on SQLite: one table, one row per key, each row tagged with its type.
+//
+//   settings(key TEXT PRIMARY KEY, type 'int' | 'float' | 'text', value)
+//
+// Ints are stored as INTEGER, text as TEXT, floats as the INTEGER holding their 32-bit pattern:
+// a REAL column would turn NaN into NULL and is not guaranteed to keep -0, and the player's
+// values must come back exactly as written. The value column has no declared type, so SQLite
+// applies no affinity and never turns the text "123" into a number. There is deliberately no
+// CHECK on the type: the integrity check verifies CHECKs, so one hand-edited row would condemn
+// the whole file; rows are validated as they are read instead.
+//
+// Durability: WAL journal with synchronous=FULL, every write its own autocommit transaction,
+// so a write that returned survives the process being killed (and power loss).
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "platform/log.h"
+#include "platform/saved_settings.h"
+
+namespace fl {
+namespace {
+
+constexpr int kBusyTimeoutMs = 2000;
+
+const char* TypeName(SettingType t) {
+    switch (t) {
+        case SettingType::Int: return "int";
+        case SettingType::Float: return "float";
+        case SettingType::Text: return "text";
+    }
+    return "?";
+}
+
+std::optional<SettingType> ParseType(sqlite3_stmt* st, int col) {
+    if (sqlite3_column_type(st, col) != SQLITE_TEXT) return std::nullopt;
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    if (std::strcmp(t, "int") == 0) return SettingType::Int;
+    if (std::strcmp(t, "float") == 0) return SettingType::Float;
+    if (std::strcmp(t, "text") == 0) return SettingType::Text;
+    return std::nullopt;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// rename() would silently replace an existing file; a broken store is evidence we keep.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot do it atomically; the caller already checked the name is free.
+    if (Exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves the store and its -wal/-shm companions to "<path>.broken-<YYYYmmdd-HHMMSS>" (a counter
+// is added when that name is taken). Returns the new name, or nullopt with `why` set.
+std::optional<std::string> MoveAside(const std::string& path, std::string& why) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    static constexpr const char* kCompanions[] = {"-wal", "-shm"};
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        // Appended piecewise: g++ 12 warns falsely (-Wrestrict) on the chained operator+.
+        std::string target = path;
+        target += ".broken-";
+        target += stamp;
+        if (attempt > 1) {
+            target += '-';
+            target += std::to_string(attempt);
+        }
+        bool taken = Exists(target);
+        for (const char* c : kCompanions) taken = taken || Exists(target + c);
+        if (taken) continue;
+        if (!RenameNoReplace(path, target)) {
+            if (errno == EEXIST) continue;
+            why = std::strerror(errno);
+            return std::nullopt;
+        }
+        // A stale -wal left beside the fresh store could be replayed into it, so the
+        // companions go too, under names SQLite would pair with the moved file.
+        for (const char* c : kCompanions) {
+            std::string from = path + c;
+            if (Exists(from) && !RenameNoReplace(from, target + c)) {
+                why = "moved the store to '" + target + "' but not its '" + c +
+                      "' file: " + std::strerror(errno);
+                return std::nullopt;
+            }
+        }
+        return target;
+    }
+    why = "every '.broken-' name for this second is taken";
+    return std::nullopt;
+}
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// Resets a cached statement when the call leaves: a stepped SELECT left un-reset would hold
+// its read snapshot open and keep the WAL from ever being checkpointed.
+struct InUse {
+    sqlite3_stmt* st;
+    ~InUse() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+
+// Why opening failed, and whether the file itself is at fault (then it is moved aside) or the
+// moment is (another process holds a lock, memory ran out: then the file is left alone).
+struct OpenError {
+    std::string why;
+    bool fileAtFault = true;
+};
+
+class SqliteSettings final : public SavedSettings {
+public:
+    static std::unique_ptr<SqliteSettings> Open(const std::string& path, OpenError& err) {
+        std::unique_ptr<SqliteSettings> s(new SqliteSettings(path));
+        if (!s->Connect(err)) return nullptr;
+        return s;
+    }
+
+    ~SqliteSettings() override {
+        std::lock_guard lock(mutex_);
+        // Statements first: sqlite3_close refuses a connection that still has any.
+        get_.reset();
+        put_.reset();
+        del_.reset();
+        clear_.reset();
+        all_.reset();
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+    int32_t GetInt(std::string_view key, int32_t def) override {
+        std::lock_guard lock(mutex_);
+        InUse use{get_.get()};
+        if (!Lookup(key, SettingType::Int)) return def;
+        if (auto v = IntValue(key)) return *v;
+        return def;
+    }
+
+    float GetFloat(std::string_view key, float def) override {
+        std::lock_guard lock(mutex_);
+        InUse use{get_.get()};
+        if (!Lookup(key, SettingType::Float)) return def;
+        if (auto v = FloatValue(key)) return *v;
+        return def;
+    }
+
+    std::string GetString(std::string_view key, std::string_view def) override {
+        std::lock_guard lock(mutex_);
+        InUse use{get_.get()};
+        if (!Lookup(key, SettingType::Text)) return std::string(def);
+        if (auto v = TextValue(get_.get(), 1, key)) return std::move(*v);
+        return std::string(def);
+    }
+
+    void SetInt(std::string_view key, int32_t value) override {
+        std::lock_guard lock(mutex_);
+        InUse use{put_.get()};
+        sqlite3_bind_int(put_.get(), 3, value);
+        Put(key, SettingType::Int);
+    }
+
+    void SetFloat(std::string_view key, float value) override {
+        std::lock_guard lock(mutex_);
+        InUse use{put_.get()};
+        sqlite3_bind_int(put_.get(), 3, std::bit_cast<int32_t>(value));
+        Put(key, SettingType::Float);
+    }
+
+    void SetString(std::string_view key, std::string_view value) override {
+        std::lock_guard lock(mutex_);
+        InUse use{put_.get()};
+        sqlite3_bind_text(put_.get(), 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        Put(key, SettingType::Text);
+    }
+
+    bool HasKey(std::string_view key) override {
+        std::lock_guard lock(mutex_);
+        InUse use{get_.get()};
+        BindKey(get_.get(), key);
+        int rc = sqlite3_step(get_.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) ReportOnce("read", key, sqlite3_errmsg(db_));
+        return rc == SQLITE_ROW;
+    }
+
+    void DeleteKey(std::string_view key) override {
+        std::lock_guard lock(mutex_);
+        InUse use{del_.get()};
+        BindKey(del_.get(), key);
+        if (sqlite3_step(del_.get()) != SQLITE_DONE) ReportWrite("delete", key);
+    }
+
+    void DeleteAll() override {
+        std::lock_guard lock(mutex_);
+        InUse use{clear_.get()};
+        if (sqlite3_step(clear_.get()) != SQLITE_DONE) ReportWrite("delete every key", "");
+    }
+
+    std::vector<SettingValue> All() override {
+        std::lock_guard lock(mutex_);
+        std::vector<SettingValue> out;
+        sqlite3_stmt* st = all_.get();
+        InUse use{st};
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)),
+                            static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+            std::optional<SettingType> type = ParseType(st, 1);
+            if (!type) {
+                ReportOnce("read", key, "its type is not one of int, float, text");
+                continue;
+            }
+            SettingValue v;
+            v.key = key;
+            v.type = *type;
+            bool ok = false;
+            switch (*type) {
+                case SettingType::Int:
+                    if (auto i = IntAt(st, 2, key)) v.i = *i, ok = true;
+                    break;
+                case SettingType::Float:
+                    if (auto f = FloatAt(st, 2, key)) v.f = *f, ok = true;
+                    break;
+                case SettingType::Text:
+                    if (auto s = TextValue(st, 2, key)) v.s = std::move(*s), ok = true;
+                    break;
+            }
+            if (ok) out.push_back(std::move(v));
+        }
+        if (rc != SQLITE_DONE) ReportOnce("list", "", sqlite3_errmsg(db_));
+        return out;
+    }
+
+private:
+    explicit SqliteSettings(std::string path) : path_(std::move(path)) {}
+
+    bool Fail(OpenError& err, const std::string& why, bool fileAtFault = true) {
+        err.why = why;
+        err.fileAtFault = fileAtFault;
+        return false;
+    }
+
+    bool FailSqlite(OpenError& err, int rc) {
+        std::string why = sqlite3_errmsg(db_);
+        int primary = rc & 0xff;
+        bool transient = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
+                         primary == SQLITE_NOMEM || primary == SQLITE_INTERRUPT;
+        return Fail(err, why, !transient);
+    }
+
+    // Runs a one-row query and hands back its first column as text ("" when no row).
+    int QueryText(const char* sql, std::string& out) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr);
+        Stmt st(raw);
+        if (rc != SQLITE_OK) return rc;
+        rc = sqlite3_step(st.get());
+        out.clear();
+        if (rc == SQLITE_ROW) {
+            if (const unsigned char* t = sqlite3_column_text(st.get(), 0)) out = reinterpret_cast<const char*>(t);
+            return SQLITE_OK;
+        }
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Checks the file before anything is written to it: a broken store must reach the
+    // ".broken-" name byte for byte, so validation only reads (no journal-mode switch, no
+    // checkpoint on close) until the file has proven to be ours.
+    bool Connect(OpenError& err) {
+        int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) return FailSqlite(err, rc);
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+
+        std::string text;
+        if ((rc = QueryText("PRAGMA quick_check(1)", text)) != SQLITE_OK) return FailSqlite(err, rc);
+        if (text != "ok") return Fail(err, "integrity check failed: " + text);
+        if (sqlite3_db_readonly(db_, "main") == 1) return Fail(err, "the file is read-only");
+
+        if ((rc = QueryText("SELECT count(*) FROM sqlite_schema", text)) != SQLITE_OK) return FailSqlite(err, rc);
+        bool fresh = text == "0";
+        if (!fresh) {
+            if ((rc = QueryText("SELECT group_concat(name, ',') FROM "
+                                "(SELECT name FROM pragma_table_info('settings') ORDER BY cid)",
+                                text)) != SQLITE_OK)
+                return FailSqlite(err, rc);
+            if (text != "key,type,value")
+                return Fail(err, text.empty() ? "it has no settings table"
+                                              : "its settings table has columns (" + text +
+                                                    ") instead of (key,type,value)");
+        }
+
+        if ((rc = QueryText("PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return FailSqlite(err, rc);
+        if (text != "wal")
+            Log::Infof("Saved settings '{}': WAL journal unavailable, using '{}' (still durable)", path_, text);
+        if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return FailSqlite(err, rc);
+        if (fresh) {
+            rc = sqlite3_exec(db_,
+                              "CREATE TABLE IF NOT EXISTS settings ("
+                              " key TEXT NOT NULL PRIMARY KEY,"
+                              " type TEXT NOT NULL,"
+                              " value"
+                              ") WITHOUT ROWID",
+                              nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) return FailSqlite(err, rc);
+        }
+
+        struct {
+            Stmt* slot;
+            const char* sql;
+        } statements[] = {
+            {&get_, "SELECT type, value FROM settings WHERE key = ?1"},
+            {&put_, "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
+                    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+            {&del_, "DELETE FROM settings WHERE key = ?1"},
+            {&clear_, "DELETE FROM settings"},
+            {&all_, "SELECT key, type, value FROM settings ORDER BY key"},
+        };
+        for (auto& s : statements) {
+            sqlite3_stmt* raw = nullptr;
+            rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+            if (rc != SQLITE_OK) return FailSqlite(err, rc);
+            s.slot->reset(raw);
+        }
+        // Proven ours: closing may now fold the WAL back into the file as usual.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return true;
+    }
+
+    static void BindKey(sqlite3_stmt* st, std::string_view key) {
+        // SQLITE_STATIC: the key outlives the step, and InUse clears the binding after it.
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    }
+
+    // Steps the lookup; true when the key holds a row of `want`. Another type is not an error,
+    // it simply reads as the default.
+    bool Lookup(std::string_view key, SettingType want) {
+        BindKey(get_.get(), key);
+        int rc = sqlite3_step(get_.get());
+        if (rc == SQLITE_DONE) return false;
+        if (rc != SQLITE_ROW) {
+            ReportOnce("read", key, sqlite3_errmsg(db_));
+            return false;
+        }
+        std::optional<SettingType> type = ParseType(get_.get(), 0);
+        if (!type) {
+            ReportOnce("read", key, "its type is not one of int, float, text");
+            return false;
+        }
+        return *type == want;
+    }
+
+    std::optional<int32_t> IntValue(std::string_view key) { return IntAt(get_.get(), 1, key); }
+    std::optional<float> FloatValue(std::string_view key) { return FloatAt(get_.get(), 1, key); }
+
+    std::optional<int32_t> IntAt(sqlite3_stmt* st, int col, std::string_view key) {
+        if (sqlite3_column_type(st, col) != SQLITE_INTEGER) {
+            ReportOnce("read", key, "its int value is not an integer");
+            return std::nullopt;
+        }
+        sqlite3_int64 v = sqlite3_column_int64(st, col);
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+            ReportOnce("read", key, "its int value " + std::to_string(v) + " does not fit 32 bits");
+            return std::nullopt;
+        }
+        return static_cast<int32_t>(v);
+    }
+
+    std::optional<float> FloatAt(sqlite3_stmt* st, int col, std::string_view key) {
+        if (sqlite3_column_type(st, col) != SQLITE_INTEGER) {
+            ReportOnce("read", key, "its float value is not a stored bit pattern");
+            return std::nullopt;
+        }
+        sqlite3_int64 v = sqlite3_column_int64(st, col);
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+            ReportOnce("read", key, "its float value does not fit 32 bits");
+            return std::nullopt;
+        }
+        return std::bit_cast<float>(static_cast<int32_t>(v));
+    }
+
+    std::optional<std::string> TextValue(sqlite3_stmt* st, int col, std::string_view key) {
+        if (sqlite3_column_type(st, col) != SQLITE_TEXT) {
+            ReportOnce("read", key, "its text value is not text");
+            return std::nullopt;
+        }
+        // column_blob + bytes rather than column_text: text may hold NUL bytes.
+        const void* p = sqlite3_column_blob(st, col);
+        int n = sqlite3_column_bytes(st, col);
+        return std::string(static_cast<const char*>(p), static_cast<size_t>(n));
+    }
+
+    void Put(std::string_view key, SettingType type) {
+        BindKey(put_.get(), key);
+        sqlite3_bind_text(put_.get(), 2, TypeName(type), -1, SQLITE_STATIC);
+        if (sqlite3_step(put_.get()) != SQLITE_DONE) ReportWrite("write", key);
+    }
+
+    void ReportWrite(const char* what, std::string_view key) {
+        // Every failed write is worth a line: it is a value the player will not get back.
+        Log::Errorf("Saved settings '{}': could not {} key '{}': {}", path_, what, key, sqlite3_errmsg(db_));
+    }
+
+    // A bad row is read again and again (some keys every frame); one line per key is enough.
+    void ReportOnce(const char* what, std::string_view key, const std::string& why) {
+        std::string id = std::string(what) + '\0' + std::string(key);
+        if (!reported_.insert(id).second) return;
+        if (key.empty() && std::strcmp(what, "list") == 0)
+            Log::Errorf("Saved settings '{}': could not list the keys: {}", path_, why);
+        else
+            Log::Errorf("Saved settings '{}': key '{}' reads as its default because {}", path_, key, why);
+    }
+
+    std::mutex mutex_;  // the game calls from the main thread; this only makes misuse harmless
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    Stmt get_, put_, del_, clear_, all_;
+    std::set<std::string> reported_;
+};
+
+}  // namespace
+
+std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path) {
+    if (path.empty()) {
+        Log::Info("Saved settings: no data folder, this run keeps settings in memory only");
+        return MakeMemorySettings();
+    }
+    OpenError err;
+    if (auto store = SqliteSettings::Open(path, err)) return store;
+
+    if (!err.fileAtFault || !Exists(path)) {
+        Log::Errorf("Saved settings '{}' cannot be opened ({}); this run keeps settings in memory only",
+                    path, err.why);
+        return MakeMemorySettings();
+    }
+    std::string moveWhy;
+    std::optional<std::string> moved = MoveAside(path, moveWhy);
+    if (!moved) {
+        Log::Errorf("Saved settings '{}' is unusable ({}) and could not be moved aside ({}); "
+                    "the file is left untouched and this run keeps settings in memory only",
+                    path, err.why, moveWhy);
+        return MakeMemorySettings();
+    }
+    OpenError freshErr;
+    if (auto store = SqliteSettings::Open(path, freshErr)) {
+        Log::Errorf("Saved settings '{}' is unusable ({}); moved it to '{}' and started an empty store",
+                    path, err.why, *moved);
+        return store;
+    }
+    Log::Errorf("Saved settings '{}' is unusable ({}); moved it to '{}', but a fresh store could not be "
+                "created ({}); this run keeps settings in memory only",
+                path, err.why, *moved, freshErr.why);
+    return MakeMemorySettings();
+}
+
+}  // namespace fl

@@ -1,0 +1,382 @@
+#include "platform/saved_settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>  // only to craft files the store must cope with
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include "platform/data_dir.h"
+#include "platform/log.h"
+
+namespace fl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char templ[] = "/tmp/frostaloo-settings-test-XXXXXX";
+        path = mkdtemp(templ);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string Settings() const { return path + "/settings.sqlite"; }
+};
+
+std::string ReadBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+void Sql(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+int ErrorLines() {
+    int n = 0;
+    for (const auto& l : Log::Lines()) n += l.level == LogLevel::Error;
+    return n;
+}
+
+// Values at the edges of each type; floats are compared by bit pattern.
+const uint32_t kFloatBits[] = {0x80000000u /* -0 */, 0x00000001u /* smallest denormal */,
+                               0x7f800000u /* +inf */, 0x7fc12345u /* NaN with a payload */,
+                               std::bit_cast<uint32_t>(0.1f), std::bit_cast<uint32_t>(FLT_MAX)};
+const int32_t kInts[] = {INT32_MIN, -1, 0, INT32_MAX};
+const std::string kTexts[] = {"", std::string("nul\0inside", 10), "Frostaloo \xe2\x9d\x84 donut", "012345"};
+
+void WriteSamples(SavedSettings& s) {
+    for (size_t i = 0; i < std::size(kFloatBits); ++i)
+        s.SetFloat(fmt::format("f{}", i), std::bit_cast<float>(kFloatBits[i]));
+    for (size_t i = 0; i < std::size(kInts); ++i) s.SetInt(fmt::format("i{}", i), kInts[i]);
+    for (size_t i = 0; i < std::size(kTexts); ++i) s.SetString(fmt::format("s{}", i), kTexts[i]);
+}
+
+void ExpectSamples(SavedSettings& s) {
+    for (size_t i = 0; i < std::size(kFloatBits); ++i)
+        EXPECT_EQ(std::bit_cast<uint32_t>(s.GetFloat(fmt::format("f{}", i), 9.0f)), kFloatBits[i]) << i;
+    for (size_t i = 0; i < std::size(kInts); ++i) EXPECT_EQ(s.GetInt(fmt::format("i{}", i), 9), kInts[i]);
+    for (size_t i = 0; i < std::size(kTexts); ++i) EXPECT_EQ(s.GetString(fmt::format("s{}", i), "?"), kTexts[i]);
+}
+
+// --- Typing rules, shared by the memory store and the database --------------------------------
+
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<SavedSettings>(const TempDir&)> make;
+};
+
+class StoreTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override { Log::Clear(); }
+    TempDir dir;
+    std::unique_ptr<SavedSettings> store = GetParam().make(dir);
+};
+
+TEST_P(StoreTest, ReadsBackByTypeAndAnotherTypeGivesTheDefault) {
+    store->SetInt("Coins", 250);
+    store->SetFloat("Render", 0.25f);
+    store->SetString("Shapes", "012340");
+
+    EXPECT_EQ(store->GetInt("Coins", 100), 250);
+    EXPECT_EQ(store->GetFloat("Render", 1.0f), 0.25f);
+    EXPECT_EQ(store->GetString("Shapes", "012345"), "012340");
+    EXPECT_EQ(store->GetInt("Level", 1), 1);  // absent
+
+    EXPECT_EQ(store->GetFloat("Coins", 7.5f), 7.5f);
+    EXPECT_EQ(store->GetString("Coins", "d"), "d");
+    EXPECT_EQ(store->GetInt("Render", -1), -1);
+    EXPECT_EQ(store->GetInt("Shapes", 3), 3);  // digits in text are still text
+    EXPECT_EQ(store->GetFloat("Shapes", 2.0f), 2.0f);
+
+    // Rewriting with another type replaces the value and its type.
+    store->SetString("Coins", "lots");
+    EXPECT_EQ(store->GetInt("Coins", -5), -5);
+    EXPECT_EQ(store->GetString("Coins", ""), "lots");
+
+    store->DeleteKey("Render");
+    EXPECT_FALSE(store->HasKey("Render"));
+    EXPECT_EQ(store->GetFloat("Render", 1.0f), 1.0f);
+    EXPECT_TRUE(store->HasKey("Coins"));
+
+    std::vector<SettingValue> all = store->All();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].key, "Coins");
+    EXPECT_EQ(all[0].type, SettingType::Text);
+    EXPECT_EQ(all[0].s, "lots");
+    EXPECT_EQ(all[1].key, "Shapes");
+
+    store->DeleteAll();
+    EXPECT_TRUE(store->All().empty());
+    EXPECT_FALSE(store->HasKey("Shapes"));
+    EXPECT_EQ(ErrorLines(), 0);
+}
+
+TEST_P(StoreTest, EdgeValuesKeepEveryBit) {
+    WriteSamples(*store);
+    ExpectSamples(*store);
+}
+
+TEST_P(StoreTest, KeysAreStoredVerbatim) {
+    const std::vector<std::string> keys = {
+        "'; DROP TABLE settings; --", "\"quoted\"", "it's", "%", "_", "?1", "a b", "Coins", "coins",
+        "", "\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87"};
+    for (size_t i = 0; i < keys.size(); ++i) store->SetInt(keys[i], static_cast<int32_t>(i));
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(store->GetInt(keys[i], -1), static_cast<int>(i)) << keys[i];
+
+    std::vector<std::string> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> listed;
+    for (const auto& v : store->All()) listed.push_back(v.key);
+    EXPECT_EQ(listed, sorted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, StoreTest,
+    ::testing::Values(StoreKind{"Memory", [](const TempDir&) { return MakeMemorySettings(); }},
+                      StoreKind{"Sqlite", [](const TempDir& d) { return OpenSqliteSettings(d.Settings()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The database ------------------------------------------------------------------------------
+
+TEST(SqliteSettings, ValuesSurviveReopening) {
+    TempDir dir;
+    {
+        auto store = OpenSqliteSettings(dir.Settings());
+        WriteSamples(*store);
+        store->SetInt("Restart", 4);
+        store->DeleteKey("Restart");
+        EXPECT_TRUE(fs::exists(dir.Settings() + "-wal"));  // WAL journal in use
+    }
+    auto store = OpenSqliteSettings(dir.Settings());
+    ExpectSamples(*store);
+    EXPECT_FALSE(store->HasKey("Restart"));
+}
+
+TEST(SqliteSettings, EveryReturnedWriteSurvivesSigkill) {
+    TempDir dir;
+    const std::string path = dir.Settings();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        auto store = OpenSqliteSettings(path);
+        for (int32_t i = 0; i < 10'000'000; ++i) {
+            store->SetInt(fmt::format("k{}", i), i);
+            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::vector<int32_t> reported;
+    int32_t index;
+    while (reported.size() < 300 && read(fds[0], &index, sizeof index) == sizeof index) reported.push_back(index);
+    kill(pid, SIGKILL);
+    while (read(fds[0], &index, sizeof index) == sizeof index) reported.push_back(index);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the burst ended before the kill";
+    ASSERT_GE(reported.size(), 300u);
+
+    Log::Clear();
+    auto store = OpenSqliteSettings(path);
+    EXPECT_EQ(ErrorLines(), 0);
+    for (int32_t i : reported) ASSERT_EQ(store->GetInt(fmt::format("k{}", i), -1), i);
+    // At most the write that was under way when the kill came landed unreported.
+    size_t stored = store->All().size();
+    EXPECT_GE(stored, reported.size());
+    EXPECT_LE(stored, reported.size() + 1);
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+TEST(SqliteSettings, BrokenFileIsMovedAsideIntactAndStoreStartsEmpty) {
+    const BrokenCase cases[] = {
+        {"not a database",
+         [](const std::string& p) {
+             WriteBytes(p, std::string(3000, 'x'));
+             WriteBytes(p + "-wal", "stale journal");
+         }},
+        {"another program's database", [](const std::string& p) { Sql(p, "CREATE TABLE players (name TEXT)"); }},
+        {"settings table of another shape",
+         [](const std::string& p) { Sql(p, "CREATE TABLE settings (key TEXT, value TEXT)"); }},
+    };
+    const std::regex brokenName(R"(settings\.sqlite\.broken-\d{8}-\d{6}(-\d+)?)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.Settings();
+        // Twice: a second break (often within the same second) must not replace the first.
+        for (int round = 1; round <= 2; ++round) {
+            c.make(path);
+            const std::string bytes = ReadBytes(path);
+            const bool hadWal = fs::exists(path + "-wal");
+            const std::string walBytes = hadWal ? ReadBytes(path + "-wal") : "";
+
+            Log::Clear();
+            auto store = OpenSqliteSettings(path);
+            EXPECT_EQ(ErrorLines(), 1);
+            EXPECT_TRUE(Log::Contains(path));
+            EXPECT_TRUE(store->All().empty());
+            store->SetInt("Coins", 100);
+            store.reset();
+            EXPECT_EQ(OpenSqliteSettings(path)->GetInt("Coins", 0), 100);  // the fresh store is real
+
+            std::vector<std::string> broken;
+            for (const auto& e : fs::directory_iterator(dir.path)) {
+                std::string name = e.path().filename();
+                if (std::regex_match(name, brokenName)) broken.push_back(e.path());
+            }
+            ASSERT_EQ(broken.size(), static_cast<size_t>(round));
+            // The one just moved is the one the error names, with every byte kept.
+            std::string moved;
+            for (const auto& b : broken)
+                if (Log::Contains(fmt::format("'{}'", b))) moved = b;
+            ASSERT_FALSE(moved.empty());
+            EXPECT_EQ(ReadBytes(moved), bytes);
+            if (hadWal) {
+                EXPECT_EQ(ReadBytes(moved + "-wal"), walBytes);
+            }
+            fs::remove(path);
+            fs::remove(path + "-wal");
+            fs::remove(path + "-shm");
+        }
+    }
+}
+
+TEST(SqliteSettings, StrangeRowReadsAsDefaultWithOneErrorAndIsKept) {
+    TempDir dir;
+    const std::string path = dir.Settings();
+    OpenSqliteSettings(path)->SetInt("Level", 3);
+    // As if edited by hand.
+    Sql(path,
+        "INSERT INTO settings VALUES ('Coins', 'int', 'lots'), ('Shape', 'int', 1099511627776),"
+        " ('Render', 'float', 0.5), ('Hands', 'colour', 'red')");
+    struct Row {
+        const char* key;
+        std::function<bool(SavedSettings&)> readsDefault;
+    } rows[] = {
+        {"Coins", [](SavedSettings& s) { return s.GetInt("Coins", 100) == 100; }},
+        {"Shape", [](SavedSettings& s) { return s.GetInt("Shape", 5) == 5; }},
+        {"Render", [](SavedSettings& s) { return s.GetFloat("Render", 1.0f) == 1.0f; }},
+        {"Hands", [](SavedSettings& s) { return s.GetString("Hands", "000000") == "000000"; }},
+    };
+    auto store = OpenSqliteSettings(path);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        Log::Clear();
+        EXPECT_TRUE(r.readsDefault(*store));
+        EXPECT_TRUE(r.readsDefault(*store));
+        EXPECT_EQ(ErrorLines(), 1);  // once, not on every read
+        EXPECT_TRUE(Log::Contains(path) && Log::Contains(fmt::format("'{}'", r.key)));
+        EXPECT_TRUE(store->HasKey(r.key));  // left for the player to recover, not rewritten
+    }
+    // The good row is unaffected, and listing skips the strange ones.
+    EXPECT_EQ(store->GetInt("Level", 1), 3);
+    std::vector<SettingValue> all = store->All();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].key, "Level");
+}
+
+TEST(SqliteSettings, MissingFolderFallsBackToMemoryWithOneError) {
+    TempDir dir;
+    const std::string path = dir.path + "/no/such/folder/settings.sqlite";
+    Log::Clear();
+    auto store = OpenSqliteSettings(path);
+    EXPECT_EQ(ErrorLines(), 1);
+    EXPECT_TRUE(Log::Contains(path));
+    store->SetInt("Coins", 5);
+    EXPECT_EQ(store->GetInt("Coins", 0), 5);
+    EXPECT_FALSE(fs::exists(dir.path + "/no"));
+}
+
+TEST(SavedSettingsCurrent, MemoryServesUntilAStoreIsInstalled) {
+    TempDir dir;
+    SavedSettings::Current().SetInt("Coins", 1);
+    SavedSettings::Install(OpenSqliteSettings(dir.Settings()));
+    EXPECT_EQ(SavedSettings::Current().GetInt("Coins", 0), 0);
+    SavedSettings::Current().SetInt("Coins", 2);
+    SavedSettings::Install(nullptr);  // closes the database, back to memory
+    EXPECT_FALSE(SavedSettings::Current().HasKey("Coins"));
+    EXPECT_EQ(OpenSqliteSettings(dir.Settings())->GetInt("Coins", 0), 2);
+}
+
+// --- The data folder ---------------------------------------------------------------------------
+
+class DataDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"HOME", "XDG_DATA_HOME"})
+            if (const char* v = getenv(name)) saved_.emplace_back(name, v);
+    }
+    void TearDown() override {
+        unsetenv("XDG_DATA_HOME");
+        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    }
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(DataDirTest, OptionFolderIsCreatedAndWinsInSimToo) {
+    const std::string want = dir.path + "/a/b";
+    for (bool sim : {false, true}) {
+        EXPECT_EQ(ResolveDataDir(want + "/", sim), want);
+        EXPECT_TRUE(fs::is_directory(want));
+    }
+    EXPECT_EQ(SettingsPathIn(want), want + "/settings.sqlite");
+}
+
+TEST_F(DataDirTest, PlayUsesXdgDataHomeElseHome) {
+    setenv("HOME", (dir.path + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir.path + "/xdg").c_str(), 1);
+    EXPECT_EQ(ResolveDataDir(std::nullopt, false), dir.path + "/xdg/frostaloo");
+    setenv("XDG_DATA_HOME", "relative/xdg", 1);  // ignored, as XDG asks
+    EXPECT_EQ(ResolveDataDir(std::nullopt, false), dir.path + "/home/.local/share/frostaloo");
+    EXPECT_TRUE(fs::is_directory(dir.path + "/home/.local/share/frostaloo"));
+}
+
+TEST_F(DataDirTest, SimGetsAFreshFolderAwayFromThePlayersStore) {
+    setenv("HOME", (dir.path + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir.path + "/xdg").c_str(), 1);
+    const std::string a = ResolveDataDir(std::nullopt, true);
+    const std::string b = ResolveDataDir(std::nullopt, true);
+    for (const auto& d : {a, b}) {
+        EXPECT_TRUE(d.starts_with("/tmp/frostaloo-sim-")) << d;
+        EXPECT_TRUE(fs::is_directory(d) && fs::is_empty(d)) << d;
+    }
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(fs::exists(dir.path + "/xdg"));
+    EXPECT_FALSE(fs::exists(dir.path + "/home"));
+    fs::remove_all(a);
+    fs::remove_all(b);
+}
+
+}  // namespace
+}  // namespace fl
