@@ -1,0 +1,26 @@
+#pragma once
+// Options shared by `frostaloo play` and `frostaloo sim`; main() parses them, each mode runs them.
+#include <cstdint>
+#include <string>
+
+namespace fl::app {
+
+struct AppOptions {
+    std::string dataDir;        // empty: play uses the XDG data home, sim a fresh temporary folder
+    std::string levelsDir;      // empty: assets/levels/
+    std::string scriptPath;     // sim script (play accepts one too)
+    std::string dumpPath;       // sim: "-" for stdout
+    std::string screenshotPath; // play: write a PNG and exit
+    double screenshotAt = 3.0;  // play: game seconds before the screenshot
+    double seconds = 10.0;      // sim: how long to run, on the sim's clock
+    uint64_t seed = 1;
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+};
+
+// Each returns the process exit code.
+int RunPlay(const AppOptions& options);
+int RunSim(const AppOptions& options);
+
+}  // namespace fl::app
