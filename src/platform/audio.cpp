@@ -8,10 +8,12 @@
 
 namespace fl {
 
-ClipRef MakeClip(std::string name, std::vector<float> samples) {
+ClipRef MakeClip(std::string name, std::vector<float> samples, int frequency) {
+    assert(frequency > 0 && "a clip needs a positive sample rate");
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     clip->samples = std::move(samples);
+    clip->frequency = frequency > 0 ? frequency : kAudioSampleRate;
     return clip;
 }
 
@@ -180,6 +182,16 @@ void AudioChannel::UnPause() {
 
 bool AudioChannel::isPlaying() const {
     return started_ && !paused_ && AudioBackend::Current().IsVoicePlaying(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// AudioSource
+
+AudioSource::AudioSource(const AudioSource& other) : Component(other), channel_(other.channel_.name()) {
+    channel_.SetClip(other.clip());
+    channel_.SetPitch(other.pitch());
+    channel_.SetVolume(other.volume());
+    channel_.SetLoop(other.loop());
 }
 
 }  // namespace fl

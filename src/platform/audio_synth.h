@@ -11,7 +11,6 @@
 // and building them must not disturb the game's seeded random stream.
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -69,11 +68,3 @@ float Peak(const Samples& s);
 float Rms(const Samples& s);
 
 }  // namespace fl::synth
-
-namespace fl {
-
-// One synthesized clip per sound field of the game manager, keyed by the field's name
-// (`s_stackAdd`, `s_music`, ...). `s_music` loops seamlessly.
-std::map<std::string, ClipRef> MakeGameClipLibrary();
-
-}  // namespace fl

@@ -120,7 +120,7 @@ private:
         if (auto it = chunks_.find(key); it != chunks_.end()) return it->second.chunk;
 
         const std::vector<float>& in = clip->samples;
-        const double step = (static_cast<double>(kAudioSampleRate) / frequency_) * (cents / 100.0);
+        const double step = (static_cast<double>(clip->frequency) / frequency_) * (cents / 100.0);
         const size_t frames = static_cast<size_t>(std::floor((in.size() - 1) / step)) + 1;
         ChunkEntry entry;
         entry.clip = clip;

@@ -1,0 +1,27 @@
+#pragma once
+// The game's sounds, synthesized in code so the game ships no audio files. One clip per sound
+// field of the game manager, under the field's own name:
+//
+//   gm->s_stackAdd = SoundLibrary::Get("s_stackAdd");
+//   SoundManager::Instance->Play(gm->s_stackAdd);
+//
+// The clips are built once, the first time any is asked for (a few milliseconds), and are the
+// same on every run: noise uses fixed seeds of its own, never the game's random stream.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace fl {
+
+class SoundLibrary {
+public:
+    // Every clip name, in the order the game manager lists its fields.
+    static const std::vector<std::string>& Names();
+    static bool Has(std::string_view name);
+    // Throws std::out_of_range naming the clip when there is no clip of that name.
+    static const ClipRef& Get(std::string_view name);
+};
+
+}  // namespace fl
