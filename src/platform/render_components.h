@@ -14,6 +14,7 @@
 
 #include "platform/game_object.h"
 #include "platform/math.h"
+#include "platform/render_list.h"
 
 namespace fl {
 
@@ -109,7 +110,7 @@ private:
 };
 
 // Built-in mesh shapes; sizes and blend shapes are described in render_list.h.
-enum class MeshShape { Box, Torus, Sphere, Cylinder, Cone, Quad, Named };
+using MeshShape = MeshKind;
 
 class MeshRenderer : public Renderer {
 public:
