@@ -1,0 +1,128 @@
+#pragma once
+// The controller of the gameplay scene: which level object is played, how the scene is set up
+// for it, what happens when a level starts, is won, lost, revived or restarted, the wallet and
+// the boosts, and the menus around the start screen. Everything else reaches it through `inst`.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/game_object.h"
+#include "platform/math.h"
+#include "platform/world.h"
+
+namespace fl {
+
+class Camera;
+class Image;
+class Text;
+class Material;
+class ParticleSystem;
+class SnakeController;
+class PlayerMovement;
+class MaxAdsManager;
+
+class GameManager : public Behaviour {
+public:
+    static inline Ref<GameManager> inst;
+
+    // ---- camera, player and colours ----
+    Ref<Camera> mainCam;
+    Ref<SnakeController> PlayerController;
+    Ref<fl::PlayerMovement> PlayerMovement;
+    Color defaultPinkColor{0.4198113f, 0.7444658f, 1.0f, 1.0f};
+    Color greenBGColor{0.5801887f, 1.0f, 0.7950189f, 1.0f};
+    Color purpleBGColor{0.6835938f, 0.527f, 0.9716981f, 1.0f};
+    Color blueBGColor{0.4198113f, 0.7444658f, 1.0f, 1.0f};
+
+    // ---- user interface ----
+    Ref<GameObject> gameplayUI, button_Store, button_dailyReward, button_Name, button_CloseMrec, ui_Store;
+    Ref<GameObject> hapticImage, soundImage, musicImage;
+    bool showTutorial = false;
+    bool showingSettings = false;
+    bool bonusOnce = false;
+    Ref<GameObject> ui_levelFail, ui_swipe, ui_coin, ui_tutorialSwipe, ui_BonusPlayUI, ui_levelMenu,
+        ui_winMultiplier, ui_unlockShape, ui_claimDonut, ui_exitPanel, ui_settingButton, ui_SettingPanel,
+        ui_magnetButton;
+    Ref<Text> levelText;
+    Ref<GameObject> ui_DrawPanel, ui_IncreaseSpeed, ui_IncreaseScore, ui_Shield, speedAdButton, scoreAdButton,
+        shieldAdButton, PriceSpeed, PriceScore, PriceShield;
+    Ref<Text> priceSpeedText, priceScoreText, priceShieldText;
+    Ref<ParticleSystem> speedParticle, scoreParticle, shieldParticle;
+    Ref<GameObject> ui_dailyRewardPanel, ui_NoInternetPanel;
+
+    // ---- level state and content ----
+    std::vector<int> playedLevels;
+    Ref<GameObject> Snake;
+    Ref<GameObject> Levels, BonusLevels;
+    std::vector<std::shared_ptr<Material>> donutMaterials;
+    int m_currentLevel = 1;
+    int m_levelActive = 1;
+    int checkBonusLevel = 0;
+    bool isBonusLevel = false;
+    ClipRef s_knifeCut, s_stackAdd, s_levelComplete, s_levelFail, s_coinAdd, s_music, s_chewingSound,
+        s_crowdSound, s_pass, s_fry, s_thief, s_special, s_reward, s_addcash;
+    std::vector<std::shared_ptr<Material>> juiceColors;
+    Ref<GameObject> donutTop;
+    Ref<GameObject> activeLevel;
+    Ref<GameObject> cameraTarget;
+    int reviewCount = 1;
+    int speedPrice = 40, scorePrice = 40, shieldPrice = 40;
+    bool UpdateScoreWithCash = true, UpdateSpeedWithCash = true, UpdateShieldWithCash = true;
+    Vec3 startV{0, 0, 0};
+    Ref<GameObject> AdsManager;
+    Ref<MaxAdsManager> MaxAds;
+    Ref<Image> levelMenuBar;
+    int playedBonusLvlCount = 0;
+    std::string playerName;
+    int gameSetting = 0;
+    int moveCamera = 0;
+    int leveltype = 0;
+    std::vector<Ref<GameObject>> _Tops;
+
+    // ---- lifecycle (game_flow/game_manager.cpp) ----
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    void LoadScene();
+    void InitializeLevel();
+    void OnLevelLoaded();
+    void PlaceStartingDonut();
+    void OnLevelStarted();
+    void ScoreMultiplier();
+    void OnLevelCompleted();
+    void LevelComplete();
+    void LevelFail();
+    void ShowFailAd();
+    void Restart();
+    void Revive();
+    void ReviveLevel();
+    void ReloadScene();
+    void ShowSpinner();
+    void ShowInterstitialAd();
+    void ShowRewardedAds(std::function<void()> m_RewardRecieved);
+
+    // ---- coins and boosts (game_flow/game_manager_coins.cpp) ----
+    void UpdateCoins(int x);
+    void AnimateCash(int x) { UpdateCoins(x); }
+    static std::string ScoreShow(int p_coins);
+    void UpdateBoostButtonUI();
+    void SetPlayerSpeed(float m_Speed);
+    void LevelFinishReward();
+
+    // ---- menus and panels (game_flow/game_manager_menus.cpp) ----
+    void UpdateLevelMenu(float f);
+    void ShowExitPanel();
+    void HideExitPanel();
+    void ShowMRECAd();
+    void HideMRECAd();
+    void ShowBannerAd();
+    void HideDailyRewardpanel();
+
+private:
+    // The reward callbacks are made once and reused; each acts on the current instance.
+    std::function<void()> reviveReward_;
+};
+
+}  // namespace fl
