@@ -1,13 +1,167 @@
-// `frostaloo play`: the window.
+// `frostaloo play`: the game in a window. SDL2 window, OpenGL 3.3 renderer, the engine's real-time
+// frame loop, mouse/touch to the pointer input, Escape / back key to the input actions.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "app/app_options.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/input_actions.h"
+#include "platform/log.h"
+#include "platform/pointer_input.h"
+#include "platform/scene_render.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/world.h"
+
+#if __has_include("content/scenes.h")
+#include "content/scenes.h"
+#define FROSTALOO_HAS_GAME_SCENES 1
+#else
+#include "content/gameplay_scene.h"
+#endif
 
 namespace fl::app {
+namespace {
 
-int RunPlay(const AppOptions&) {
-    std::fprintf(stderr, "frostaloo: the game window is not built yet\n");
-    return 2;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void RegisterScenes(World& world) {
+#ifdef FROSTALOO_HAS_GAME_SCENES
+    RegisterGameScenes(world);
+    // The world starts in scene 0 (boot); build it now so the first frame has something to run.
+    if (world.HasScene(0)) world.LoadScene(0);
+#else
+    // Until the boot scene exists the window opens straight on the gameplay scene.
+    world.RegisterScene(1, [](World& w) { BuildGameplayScene(w); });
+    world.LoadScene(1);
+#endif
+}
+
+// Frame times of the run, for the one summary line at exit.
+struct FrameStats {
+    std::vector<double> work;  // seconds of frame work (update + render + swap), pacing excluded
+    double Median() {
+        if (work.empty()) return 0.0;
+        auto mid = work.begin() + static_cast<std::ptrdiff_t>(work.size() / 2);
+        std::nth_element(work.begin(), mid, work.end());
+        return *mid;
+    }
+};
+
+}  // namespace
+
+int RunPlay(const AppOptions& options) {
+    Log::SetEcho(true);
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.fullscreen = options.fullscreen;
+    // A screenshot must come out at exactly the asked size.
+    wo.resizable = options.screenshotPath.empty();
+    std::string error;
+    std::unique_ptr<SdlWindow> window = SdlWindow::Open(wo, error);
+    if (!window) {
+        std::fprintf(stderr,
+                     "frostaloo: no display to open the game window on (%s); without a screen, run it "
+                     "under a virtual one: xvfb-run -a frostaloo\n",
+                     error.c_str());
+        return 3;
+    }
+    std::unique_ptr<GlRenderer> renderer = GlRenderer::Create(GlRendererOptions{}, error);
+    if (!renderer) {
+        std::fprintf(stderr, "frostaloo: the renderer cannot start: %s\n", error.c_str());
+        return 3;
+    }
+    AudioBackend::Install(OpenSdlAudio());
+
+    World world;
+    Screen::SetSize(window->Width(), window->Height());
+    Application::ResetQuit();
+    if (Application::targetFrameRate <= 0) Application::targetFrameRate = 60;
+    PointerInput::Install(world);
+
+    RenderList list;
+    SceneRenderOptions sceneOptions;
+    world.renderHooks.push_back([&] {
+        sceneOptions.screenWidth = Screen::width();
+        sceneOptions.screenHeight = Screen::height();
+        BuildRenderList(world, sceneOptions, list);
+        renderer->Render(list, Screen::width(), Screen::height());
+    });
+    RegisterScenes(world);
+
+    const bool screenshot = !options.screenshotPath.empty();
+    int exitCode = 0;
+    bool paused = false;
+    FrameStats stats;
+    Clock::time_point last = Clock::now();
+    for (;;) {
+        Clock::time_point frameStart = Clock::now();
+        float dt = static_cast<float>(Seconds(frameStart - last));
+        last = frameStart;
+
+        bool quit = false;
+        for (const WindowEvent& e : window->PollEvents()) {
+            switch (e.type) {
+            case WindowEventType::Quit: quit = true; break;
+            case WindowEventType::PointerDown: PointerInput::For(world).QueuePress({e.x, e.y}); break;
+            case WindowEventType::PointerMove: PointerInput::For(world).QueueMove({e.x, e.y}); break;
+            case WindowEventType::PointerUp: PointerInput::For(world).QueueRelease({e.x, e.y}); break;
+            case WindowEventType::BackPressed: InputDevices::SetBack(true); break;
+            case WindowEventType::BackReleased: InputDevices::SetBack(false); break;
+            case WindowEventType::Resized: Screen::SetSize(e.width, e.height); break;
+            case WindowEventType::Pause:
+                // A screenshot run under a virtual display keeps going whatever the focus does.
+                if (!screenshot && !paused) {
+                    paused = true;
+                    world.SetApplicationPaused(true);
+                }
+                break;
+            case WindowEventType::Resume:
+                if (paused) {
+                    paused = false;
+                    world.SetApplicationPaused(false);
+                }
+                break;
+            }
+        }
+        if (quit || Application::quitRequested() || world.quitRequested) break;
+
+        if (paused) {
+            world.AdvanceClockWhilePaused(dt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+
+        world.RunFrame(dt);
+        if (screenshot && Time::time() >= options.screenshotAt) {
+            bool ok = renderer->SavePng(options.screenshotPath);
+            if (ok) Log::Infof("screenshot written: {} ({}x{}, game time {:.2f} s)", options.screenshotPath, Screen::width(),
+                               Screen::height(), Time::time());
+            exitCode = ok ? 0 : 1;
+            break;
+        }
+        window->SwapBuffers();
+        Clock::time_point frameEnd = Clock::now();
+        stats.work.push_back(Seconds(frameEnd - frameStart));
+
+        // V-sync normally paces us; where it is missing (virtual displays) sleep off the rest.
+        double target = 1.0 / static_cast<double>(std::max(1, Application::targetFrameRate));
+        double spent = Seconds(frameEnd - frameStart);
+        if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
+    }
+    Log::Infof("play: {} frames, median frame work {:.2f} ms", stats.work.size(), stats.Median() * 1000.0);
+    AudioBackend::Install(nullptr);
+    return exitCode;
 }
 
 }  // namespace fl::app

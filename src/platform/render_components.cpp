@@ -46,10 +46,11 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
     return t.position() + glm::normalize(t.rotation()) * local;
 }
 
-Camera* Camera::main() {
-    if (!World::HasCurrent()) return nullptr;
+Camera* Camera::main() { return World::HasCurrent() ? main(World::Current()) : nullptr; }
+
+Camera* Camera::main(const World& world) {
     Camera* first = nullptr;
-    for (const auto& o : World::Current().objects()) {
+    for (const auto& o : world.objects()) {
         if (o->destroyPending() || !o->activeInHierarchy()) continue;
         for (Camera* c : o->GetComponents<Camera>()) {
             if (!c->enabled()) continue;

@@ -18,6 +18,8 @@
 
 namespace fl {
 
+class World;
+
 // ---------------------------------------------------------------------------------------------
 // Camera
 
@@ -45,6 +47,7 @@ public:
     // The first enabled, shown camera tagged "MainCamera", else the first enabled, shown camera;
     // null when the current world has none.
     static Camera* main();
+    static Camera* main(const World& world);
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -17,7 +17,8 @@
 //   Named    looked up by `name` (see the backend for the list); unknown names draw a Box.
 // Blend-shape weights run 0..100 like the authoring tools'. Torus and Sphere carry two shapes:
 //   weight 0: five soft star lobes around the y axis,
-//   weight 1: squashed (flatter and wider).
+//   weight 1: squashed (flatter and wider),
+// and the Sphere a third: weight 2 opens a mouth on its -z side (the eating face).
 // Other meshes ignore the weights.
 //
 // UI coordinates are reference pixels of a portrait 1080 x 1920 canvas, origin at the top-left
@@ -26,6 +27,7 @@
 // visible and keeps its shape; the bars left over on a wider or taller window show the 3D scene.
 // UiCanvas below does that mapping for input code too.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -77,7 +79,7 @@ struct MeshDraw {
     std::string name;                  // used when kind == Named
     glm::mat4 model{1.0f};             // local to world
     glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};  // alpha < 1 draws blended after the opaque meshes
-    std::vector<float> blendWeights;   // 0..100 per shape, missing entries count as 0
+    std::array<float, 3> blendWeights{0.0f, 0.0f, 0.0f};  // 0..100 per shape
     float glossiness = 0.0f;           // 0 matte .. 1 shiny (the donuts' glaze)
 };
 
@@ -109,10 +111,11 @@ struct UiRectF {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;  // top-left corner and size
 };
 
-enum class FillMethod {
+// (Named apart from the UI widgets' FillMethod so both headers can meet in one file.)
+enum class UiFillMethod {
     Horizontal,  // grows from the left edge (from the right when fillFromEnd)
     Vertical,    // grows from the bottom edge (from the top when fillFromEnd)
-    Radial,      // sweeps clockwise from 12 o'clock (anticlockwise when fillFromEnd)
+    Radial,      // sweeps clockwise from `fillOrigin` (anticlockwise when fillFromEnd)
 };
 
 // A rounded rectangle, optionally drawn as a procedural sprite. Sprites keep their aspect and
@@ -124,8 +127,9 @@ struct UiRectDraw {
     glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
     float cornerRadius = 0.0f;  // reference pixels, clamped to half the shorter side
     float fillAmount = 1.0f;    // 0..1
-    FillMethod fillMethod = FillMethod::Horizontal;
+    UiFillMethod fillMethod = UiFillMethod::Horizontal;
     bool fillFromEnd = false;
+    int fillOrigin = 0;         // radial start: 0 at 12 o'clock, 1 at 3, 2 at 6, 3 at 9
     std::string sprite;
 };
 

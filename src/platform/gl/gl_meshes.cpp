@@ -61,6 +61,7 @@ void AddGrid(MeshData& m, int nu, int nv, float uMax, float vMin, float vMax, in
                 vert.shape1Position = s(u, v, 1) - vert.position;
                 vert.shape1Normal = SurfaceNormal(s, u, v, 1, out, du, dv) - vert.normal;
             }
+            if (shapes > 2) vert.shape2Position = s(u, v, 2) - vert.position;
             m.vertices.push_back(vert);
         }
     }
@@ -83,6 +84,16 @@ glm::vec3 StarLobes(glm::vec3 p, float amount) {
     return {p.x * k, p.y, p.z * k};
 }
 glm::vec3 Squash(glm::vec3 p) { return {p.x * 1.2f, p.y * 0.55f, p.z * 1.2f}; }
+// A mouth on the -z side of a ball of radius 0.5: an oval below the middle pressed deep into it,
+// so a face looking at the camera opens wide as the weight rises.
+glm::vec3 MouthOpen(glm::vec3 p) {
+    if (p.z >= 0.0f) return p;
+    float dx = p.x / 0.28f, dy = (p.y + 0.12f) / 0.16f;
+    float d = dx * dx + dy * dy;
+    if (d >= 1.0f) return p;
+    float k = (1.0f - d) * (1.0f - d);
+    return {p.x, p.y, p.z + 0.55f * k * (-p.z / 0.5f)};
+}
 
 void AddFlatFace(MeshData& m, glm::vec3 normal, const std::vector<glm::vec3>& corners) {
     auto base = static_cast<std::uint32_t>(m.vertices.size());
@@ -180,9 +191,10 @@ MeshData BuildSphere(int segments, int rings) {
         glm::vec3 p = base(u, v);
         if (shape == 0) return StarLobes(p, 0.3f);
         if (shape == 1) return Squash(p);
+        if (shape == 2) return MouthOpen(p);
         return p;
     };
-    AddGrid(m, segments, rings, kTwoPi, 0.0f, kPi, 2, s, [&](float u, float v) {
+    AddGrid(m, segments, rings, kTwoPi, 0.0f, kPi, 3, s, [&](float u, float v) {
         glm::vec3 p = base(u, v);
         return glm::length(p) > 0.0f ? glm::normalize(p) : glm::vec3(0, 1, 0);
     });

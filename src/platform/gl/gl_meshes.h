@@ -1,6 +1,6 @@
 #pragma once
 // Procedural meshes for the renderer, built on the CPU once. Sizes follow render_list.h.
-// Each vertex carries two blend-shape targets as deltas, so the vertex shader can morph any
+// Each vertex carries three blend-shape targets as deltas, so the vertex shader can morph any
 // mesh by its per-draw weights; meshes without shapes leave the deltas at zero.
 #include <cstdint>
 #include <string_view>
@@ -17,6 +17,7 @@ struct MeshVertex {
     glm::vec3 shape0Normal{0.0f};
     glm::vec3 shape1Position{0.0f};
     glm::vec3 shape1Normal{0.0f};
+    glm::vec3 shape2Position{0.0f};  // position only: the shader keeps the base normal for it
 };
 
 struct MeshData {

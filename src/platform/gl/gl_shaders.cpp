@@ -4,8 +4,9 @@
 
 namespace fl::gl {
 
-// Meshes: per-vertex position, normal and two blend-shape deltas; per-instance model matrix,
-// normal matrix columns, colour and (weight0, weight1, glossiness, unused).
+// Meshes: per-vertex position, normal and three blend-shape deltas (the third moves positions
+// only); per-instance model matrix, normal matrix columns, colour and (weight0, weight1,
+// glossiness, weight2). That is all sixteen attribute slots GL 3.3 guarantees.
 const char* const kMeshVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -13,12 +14,13 @@ layout(location = 2) in vec3 aShape0Position;
 layout(location = 3) in vec3 aShape0Normal;
 layout(location = 4) in vec3 aShape1Position;
 layout(location = 5) in vec3 aShape1Normal;
-layout(location = 6) in mat4 iModel;
-layout(location = 10) in vec3 iNormal0;
-layout(location = 11) in vec3 iNormal1;
-layout(location = 12) in vec3 iNormal2;
-layout(location = 13) in vec4 iColor;
-layout(location = 14) in vec4 iParams;
+layout(location = 6) in vec3 aShape2Position;
+layout(location = 7) in mat4 iModel;
+layout(location = 11) in vec3 iNormal0;
+layout(location = 12) in vec3 iNormal1;
+layout(location = 13) in vec3 iNormal2;
+layout(location = 14) in vec4 iColor;
+layout(location = 15) in vec4 iParams;
 uniform mat4 uViewProjection;
 out vec3 vWorldPosition;
 out vec3 vNormal;
@@ -27,7 +29,8 @@ out float vGloss;
 void main() {
     float w0 = clamp(iParams.x, 0.0, 100.0) * 0.01;
     float w1 = clamp(iParams.y, 0.0, 100.0) * 0.01;
-    vec3 p = aPosition + w0 * aShape0Position + w1 * aShape1Position;
+    float w2 = clamp(iParams.w, 0.0, 100.0) * 0.01;
+    vec3 p = aPosition + w0 * aShape0Position + w1 * aShape1Position + w2 * aShape2Position;
     vec3 n = aNormal + w0 * aShape0Normal + w1 * aShape1Normal;
     vec4 world = iModel * vec4(p, 1.0);
     vWorldPosition = world.xyz;
@@ -126,7 +129,8 @@ void main() {
 )";
 
 // UI: one vertex stream for rects, sprites and text. Positions are window pixels.
-// aParams: corner radius (px), fill amount, fill method (+4 when filling from the end), sprite.
+// aParams: corner radius (px), fill amount, fill code (method + 4 when filling from the end
+// + 8 x radial origin), sprite.
 // aKind: 0 shape, 1 text texture.
 const char* const kUiVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
@@ -269,9 +273,10 @@ void main() {
 
     float fill = clamp(vParams.y, 0.0, 1.0);
     if (fill < 1.0) {
-        int method = int(vParams.z + 0.5);
-        bool fromEnd = method >= 4;
-        method = method & 3;
+        int code = int(vParams.z + 0.5);
+        int method = code & 3;
+        bool fromEnd = (code & 4) != 0;
+        float origin = float(code >> 3) * 1.57079633;
         float cover;
         if (method == 0) {
             float t = fromEnd ? 1.0 - vUv.x : vUv.x;
@@ -281,10 +286,10 @@ void main() {
             cover = clamp((fill - t) * vSize.y + 0.5, 0.0, 1.0);
         } else {
             vec2 q = vUv - 0.5;
-            float angle = atan(q.x, -q.y);  // clockwise from 12 o'clock on a y-down screen
-            if (angle < 0.0) angle += 6.28318531;
-            if (fromEnd) angle = 6.28318531 - angle;
-            cover = angle / 6.28318531 <= fill ? 1.0 : 0.0;
+            float a = atan(q.x, -q.y);  // clockwise from 12 o'clock on a y-down screen
+            float t = fromEnd ? origin - a : a - origin;
+            t = mod(t, 6.28318531);
+            cover = t / 6.28318531 <= fill ? 1.0 : 0.0;
         }
         alpha *= cover;
     }

@@ -1,0 +1,542 @@
+#include "platform/gl/gl_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <set>
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include "platform/gl/gl_meshes.h"
+#include "platform/gl/gl_shaders.h"
+#include "platform/gl/gl_text_cache.h"
+#include "platform/log.h"
+
+namespace fl {
+namespace {
+
+// One mesh instance as the mesh shader reads it (locations 7..15).
+struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float params[4];  // weight0, weight1, glossiness, weight2
+};
+static_assert(sizeof(Instance) == 33 * sizeof(float));
+
+struct ParticleInstance {
+    float positionSize[4];
+    float color[4];
+};
+
+// One UI vertex (see kUiVertexShader).
+struct UiVertex {
+    float x, y;
+    float u, v;
+    float w, h;
+    float r, g, b, a;
+    float radius, fill, method, sprite;
+    float kind;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+};
+
+constexpr int kBuiltInMeshes = 6;  // Box, Torus, Sphere, Cylinder, Cone, Quad
+
+int SpriteIndex(const std::string& name) {
+    if (name.empty()) return 0;
+    static const char* const kNames[] = {"coin", "circle", "heart", "star", "icon_sound", "icon_music", "icon_haptic"};
+    for (int i = 0; i < 7; ++i)
+        if (name == kNames[i]) return i + 1;
+    return 0;
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    GLuint meshProgram = 0, particleProgram = 0, textProgram = 0, uiProgram = 0;
+    GLint meshViewProjection = -1, meshToLight = -1, meshLightColor = -1, meshAmbient = -1, meshSky = -1, meshCamera = -1;
+    GLint particleViewProjection = -1, particleRight = -1, particleUp = -1;
+    GLint textViewProjection = -1, textOrigin = -1, textAxisX = -1, textAxisY = -1, textColor = -1, textTexture = -1;
+    GLint uiScreen = -1, uiTexture = -1;
+
+    std::vector<GpuMesh> meshes;              // built-ins first, then named ones
+    std::map<std::string, int> namedMeshes;  // name -> index in meshes (-1: unknown, drawn as a box)
+    GLuint instanceVbo = 0;
+    GLuint quadVao = 0, quadVbo = 0;      // unit quad corners for particles and labels
+    GLuint particleVbo = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint whiteTexture = 0;
+
+    std::unique_ptr<gl::TextCache> text;
+
+    // Per-frame scratch kept between frames so steady frames do not allocate.
+    std::vector<std::vector<Instance>> groups;  // by mesh index
+    std::vector<Instance> uploads;
+    struct Blended {
+        float depth;
+        int mesh;
+        Instance instance;
+    };
+    std::vector<Blended> blended;
+    std::vector<ParticleInstance> particles;
+    std::vector<UiVertex> uiVertices;
+    struct UiBatch {
+        std::size_t first, count;
+        GLuint texture;
+        bool text;
+    };
+    std::vector<UiBatch> uiBatches;
+
+    ~Impl() {
+        for (auto& m : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ebo);
+        }
+        GLuint buffers[] = {instanceVbo, quadVbo, particleVbo, uiVbo};
+        glDeleteBuffers(4, buffers);
+        GLuint arrays[] = {quadVao, uiVao};
+        glDeleteVertexArrays(2, arrays);
+        glDeleteTextures(1, &whiteTexture);
+        text.reset();
+        for (GLuint p : {meshProgram, particleProgram, textProgram, uiProgram})
+            if (p) glDeleteProgram(p);
+    }
+
+    int Upload(const gl::MeshData& data) {
+        GpuMesh m;
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ebo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(gl::MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(gl::MeshVertex);
+        const std::size_t offsets[] = {offsetof(gl::MeshVertex, position),       offsetof(gl::MeshVertex, normal),
+                                       offsetof(gl::MeshVertex, shape0Position), offsetof(gl::MeshVertex, shape0Normal),
+                                       offsetof(gl::MeshVertex, shape1Position), offsetof(gl::MeshVertex, shape1Normal),
+                                       offsetof(gl::MeshVertex, shape2Position)};
+        for (GLuint i = 0; i < 7; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsets[i]));
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        m.indexCount = static_cast<GLsizei>(data.indices.size());
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (GLuint i = 7; i < 16; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
+        glBindVertexArray(0);
+        meshes.push_back(m);
+        groups.emplace_back();
+        return static_cast<int>(meshes.size()) - 1;
+    }
+
+    // Points the instance attributes of the bound VAO at `first` instances into instanceVbo.
+    void PointInstances(std::size_t first) const {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const GLsizei stride = sizeof(Instance);
+        auto at = [&](std::size_t floats) {
+            return reinterpret_cast<const void*>(first * sizeof(Instance) + floats * sizeof(float));
+        };
+        for (GLuint c = 0; c < 4; ++c) glVertexAttribPointer(7 + c, 4, GL_FLOAT, GL_FALSE, stride, at(c * 4));
+        for (GLuint c = 0; c < 3; ++c) glVertexAttribPointer(11 + c, 3, GL_FLOAT, GL_FALSE, stride, at(16 + c * 3));
+        glVertexAttribPointer(14, 4, GL_FLOAT, GL_FALSE, stride, at(25));
+        glVertexAttribPointer(15, 4, GL_FLOAT, GL_FALSE, stride, at(29));
+    }
+
+    int MeshIndex(const MeshDraw& d) {
+        if (d.kind != MeshKind::Named) return std::clamp(static_cast<int>(d.kind), 0, kBuiltInMeshes - 1);
+        auto it = namedMeshes.find(d.name);
+        if (it != namedMeshes.end()) return it->second < 0 ? 0 : it->second;
+        gl::MeshData data;
+        int index = -1;
+        if (gl::BuildNamedMesh(d.name, data)) index = Upload(data);
+        else Log::Errorf("unknown mesh name \"{}\": drawn as a box", d.name);
+        namedMeshes[d.name] = index;
+        return index < 0 ? 0 : index;
+    }
+
+    static Instance MakeInstance(const MeshDraw& d) {
+        Instance in;
+        const float* m = &d.model[0][0];
+        std::copy(m, m + 16, in.model);
+        glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        const float* nf = &n[0][0];
+        std::copy(nf, nf + 9, in.normal);
+        in.color[0] = d.color.r;
+        in.color[1] = d.color.g;
+        in.color[2] = d.color.b;
+        in.color[3] = d.color.a;
+        in.params[0] = d.blendWeights[0];
+        in.params[1] = d.blendWeights[1];
+        in.params[2] = d.glossiness;
+        in.params[3] = d.blendWeights[2];
+        return in;
+    }
+
+    void AddUiQuad(float x, float y, float w, float h, const glm::vec4& color, float radius, float fill, float method,
+                   float sprite, float kind, GLuint texture) {
+        if (w <= 0.0f || h <= 0.0f || color.a <= 0.0f) return;
+        bool isText = kind > 0.5f;
+        if (uiBatches.empty() || uiBatches.back().text != isText || (isText && uiBatches.back().texture != texture))
+            uiBatches.push_back({uiVertices.size(), 0, texture, isText});
+        const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+        for (const auto& c : corners) {
+            uiVertices.push_back({x + c[0] * w, y + c[1] * h, c[0], c[1], w, h, color.r, color.g, color.b, color.a,
+                                  radius, fill, method, sprite, kind});
+        }
+        uiBatches.back().count += 6;
+    }
+};
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options, std::string& error) {
+    int version = epoxy_gl_version();
+    if (version < 33 || !epoxy_is_desktop_gl()) {
+        error = fmt::format("OpenGL 3.3 core is needed, the context offers {}.{}{}", version / 10, version % 10,
+                            epoxy_is_desktop_gl() ? "" : " ES");
+        return nullptr;
+    }
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    r->m_impl = std::make_unique<Impl>();
+    Impl& im = *r->m_impl;
+
+    im.meshProgram = gl::CompileProgram("mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, error);
+    if (!im.meshProgram) return nullptr;
+    im.particleProgram = gl::CompileProgram("particle", gl::kParticleVertexShader, gl::kParticleFragmentShader, error);
+    if (!im.particleProgram) return nullptr;
+    im.textProgram = gl::CompileProgram("world text", gl::kBillboardTextVertexShader, gl::kBillboardTextFragmentShader, error);
+    if (!im.textProgram) return nullptr;
+    im.uiProgram = gl::CompileProgram("ui", gl::kUiVertexShader, gl::kUiFragmentShader, error);
+    if (!im.uiProgram) return nullptr;
+
+    im.meshViewProjection = glGetUniformLocation(im.meshProgram, "uViewProjection");
+    im.meshToLight = glGetUniformLocation(im.meshProgram, "uToLight");
+    im.meshLightColor = glGetUniformLocation(im.meshProgram, "uLightColor");
+    im.meshAmbient = glGetUniformLocation(im.meshProgram, "uAmbient");
+    im.meshSky = glGetUniformLocation(im.meshProgram, "uSkyColor");
+    im.meshCamera = glGetUniformLocation(im.meshProgram, "uCameraPosition");
+    im.particleViewProjection = glGetUniformLocation(im.particleProgram, "uViewProjection");
+    im.particleRight = glGetUniformLocation(im.particleProgram, "uCameraRight");
+    im.particleUp = glGetUniformLocation(im.particleProgram, "uCameraUp");
+    im.textViewProjection = glGetUniformLocation(im.textProgram, "uViewProjection");
+    im.textOrigin = glGetUniformLocation(im.textProgram, "uOrigin");
+    im.textAxisX = glGetUniformLocation(im.textProgram, "uAxisX");
+    im.textAxisY = glGetUniformLocation(im.textProgram, "uAxisY");
+    im.textColor = glGetUniformLocation(im.textProgram, "uColor");
+    im.textTexture = glGetUniformLocation(im.textProgram, "uTexture");
+    im.uiScreen = glGetUniformLocation(im.uiProgram, "uScreenSize");
+    im.uiTexture = glGetUniformLocation(im.uiProgram, "uTexture");
+
+    glGenBuffers(1, &im.instanceVbo);
+    im.Upload(gl::BuildBox());
+    im.Upload(gl::BuildTorus());
+    im.Upload(gl::BuildSphere());
+    im.Upload(gl::BuildCylinder());
+    im.Upload(gl::BuildCone());
+    im.Upload(gl::BuildQuad());
+
+    // Unit quad, corners at +-0.5, for particles and world labels.
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glGenVertexArrays(1, &im.quadVao);
+    glGenBuffers(1, &im.quadVbo);
+    glGenBuffers(1, &im.particleVbo);
+    glBindVertexArray(im.quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, im.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, im.particleVbo);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<const void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+
+    glGenVertexArrays(1, &im.uiVao);
+    glGenBuffers(1, &im.uiVbo);
+    glBindVertexArray(im.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, im.uiVbo);
+    const GLsizei uiStride = sizeof(UiVertex);
+    auto uiAt = [](std::size_t floats) { return reinterpret_cast<const void*>(floats * sizeof(float)); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, uiAt(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, uiAt(2));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, uiStride, uiAt(4));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, uiStride, uiAt(6));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, uiStride, uiAt(10));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, uiStride, uiAt(14));
+    glBindVertexArray(0);
+
+    // Shapes sample a texture too; a white texel keeps the sampler valid.
+    const std::uint8_t white = 255;
+    glGenTextures(1, &im.whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, im.whiteTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    im.text = std::make_unique<gl::TextCache>(options.fontPath, options.boldFontPath, options.textCacheCapacity);
+
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        error = fmt::format("OpenGL error 0x{:x} while setting up the renderer", err);
+        return nullptr;
+    }
+    return r;
+}
+
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::TextAvailable() const { return m_impl->text && m_impl->text->Available(); }
+
+void GlRenderer::Render(const RenderList& list, int width, int height) {
+    Impl& im = *m_impl;
+    m_width = std::max(1, width);
+    m_height = std::max(1, height);
+    m_stats = {};
+
+    glViewport(0, 0, m_width, m_height);
+    const glm::vec4& sky = list.camera.clearColor;
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const float aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
+    const glm::mat4 view = list.camera.ViewMatrix();
+    const glm::mat4 viewProjection = list.camera.ProjectionMatrix(aspect) * view;
+    const glm::vec3 cameraForward = list.camera.Forward();
+    const glm::vec3 cameraPosition = list.camera.position;
+
+    // ---- meshes: opaque ones grouped by mesh and drawn instanced, blended ones sorted
+    for (auto& g : im.groups) g.clear();
+    im.blended.clear();
+    for (const MeshDraw& d : list.meshes) {
+        if (d.color.a <= 0.0f) continue;
+        int mesh = im.MeshIndex(d);
+        if (d.color.a < 1.0f) {
+            glm::vec3 at(d.model[3]);
+            im.blended.push_back({glm::dot(at - cameraPosition, cameraForward), mesh, Impl::MakeInstance(d)});
+        } else {
+            im.groups[static_cast<std::size_t>(mesh)].push_back(Impl::MakeInstance(d));
+        }
+    }
+    std::sort(im.blended.begin(), im.blended.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
+    im.uploads.clear();
+    for (const auto& g : im.groups) im.uploads.insert(im.uploads.end(), g.begin(), g.end());
+    for (const auto& b : im.blended) im.uploads.push_back(b.instance);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // The view matrix mirrors z to go from the game's left-handed world to GL's right-handed eye
+    // space; a mirror flips every triangle's winding, so outward faces arrive clockwise.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    if (!im.uploads.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.uploads.size() * sizeof(Instance)), im.uploads.data(),
+                     GL_STREAM_DRAW);
+        glUseProgram(im.meshProgram);
+        glUniformMatrix4fv(im.meshViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+        glm::vec3 toLight = -glm::normalize(list.light.direction);
+        glm::vec3 lightColor = list.light.color * list.light.intensity;
+        glUniform3fv(im.meshToLight, 1, &toLight[0]);
+        glUniform3fv(im.meshLightColor, 1, &lightColor[0]);
+        glUniform3fv(im.meshAmbient, 1, &list.light.ambient[0]);
+        glUniform3f(im.meshSky, sky.r, sky.g, sky.b);
+        glUniform3fv(im.meshCamera, 1, &cameraPosition[0]);
+
+        std::size_t first = 0;
+        for (std::size_t m = 0; m < im.groups.size(); ++m) {
+            const auto& g = im.groups[m];
+            if (g.empty()) continue;
+            glBindVertexArray(im.meshes[m].vao);
+            im.PointInstances(first);
+            glDrawElementsInstanced(GL_TRIANGLES, im.meshes[m].indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(g.size()));
+            first += g.size();
+            ++m_stats.drawCalls;
+            m_stats.meshInstances += static_cast<int>(g.size());
+        }
+        if (!im.blended.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (const auto& b : im.blended) {
+                glBindVertexArray(im.meshes[static_cast<std::size_t>(b.mesh)].vao);
+                im.PointInstances(first++);
+                glDrawElementsInstanced(GL_TRIANGLES, im.meshes[static_cast<std::size_t>(b.mesh)].indexCount,
+                                        GL_UNSIGNED_INT, nullptr, 1);
+                ++m_stats.drawCalls;
+                ++m_stats.meshInstances;
+            }
+            glDepthMask(GL_TRUE);
+        }
+    }
+
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    // ---- particles: soft billboards, depth-tested but not writing depth
+    if (!list.particles.empty()) {
+        im.particles.clear();
+        for (const ParticleDraw& p : list.particles)
+            im.particles.push_back({{p.position.x, p.position.y, p.position.z, p.size}, {p.color.r, p.color.g, p.color.b, p.color.a}});
+        glDepthMask(GL_FALSE);
+        glUseProgram(im.particleProgram);
+        glUniformMatrix4fv(im.particleViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+        glm::vec3 right = list.camera.Right(), up = list.camera.Up();
+        glUniform3fv(im.particleRight, 1, &right[0]);
+        glUniform3fv(im.particleUp, 1, &up[0]);
+        glBindVertexArray(im.quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, im.particleVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.particles.size() * sizeof(ParticleInstance)),
+                     im.particles.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(im.particles.size()));
+        ++m_stats.drawCalls;
+        glDepthMask(GL_TRUE);
+    }
+
+    // ---- labels in the world
+    if (!list.worldTexts.empty() && im.text->Available()) {
+        glDepthMask(GL_FALSE);
+        glUseProgram(im.textProgram);
+        glUniformMatrix4fv(im.textViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+        glUniform1i(im.textTexture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(im.quadVao);
+        const float tanHalf = std::tan(glm::radians(list.camera.fovYDegrees) * 0.5f);
+        for (const WorldTextDraw& t : list.worldTexts) {
+            if (t.text.empty() || t.color.a <= 0.0f) continue;
+            float depth = glm::dot(t.position - cameraPosition, cameraForward);
+            if (depth <= list.camera.nearClip) continue;
+            // Rasterise at about the size it shows on screen, so it stays crisp and cheap.
+            float onScreen = t.size / (2.0f * depth * tanHalf) * static_cast<float>(m_height);
+            int pixelSize = static_cast<int>(std::clamp(std::round(onScreen / 4.0f) * 4.0f, 12.0f, 160.0f));
+            const gl::TextTexture* tex = im.text->Get(t.text, pixelSize, t.bold, 0, gl::TextAlign::Center);
+            if (!tex) continue;
+            float perPixel = t.size / static_cast<float>(pixelSize);
+            glm::vec3 axisX = (t.billboard ? list.camera.Right() : t.rotation * glm::vec3(1, 0, 0)) * (static_cast<float>(tex->width) * perPixel);
+            glm::vec3 axisY = (t.billboard ? list.camera.Up() : t.rotation * glm::vec3(0, 1, 0)) * (static_cast<float>(tex->height) * perPixel);
+            glUniform3fv(im.textOrigin, 1, &t.position[0]);
+            glUniform3fv(im.textAxisX, 1, &axisX[0]);
+            glUniform3fv(im.textAxisY, 1, &axisY[0]);
+            glUniform4fv(im.textColor, 1, &t.color[0]);
+            glBindTexture(GL_TEXTURE_2D, tex->texture);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            ++m_stats.drawCalls;
+        }
+        glDepthMask(GL_TRUE);
+    }
+
+    // ---- screen-space UI on the reference canvas, in list order
+    if (!list.ui.empty()) {
+        im.uiVertices.clear();
+        im.uiBatches.clear();
+        UiCanvas canvas = UiCanvas::ForWindow(m_width, m_height);
+        for (const UiDraw& item : list.ui) {
+            if (const auto* r = std::get_if<UiRectDraw>(&item)) {
+                glm::vec2 p = canvas.ToScreen({r->rect.x, r->rect.y});
+                float method = static_cast<float>(static_cast<int>(r->fillMethod) + (r->fillFromEnd ? 4 : 0) +
+                                                  8 * (std::clamp(r->fillOrigin, 0, 3)));
+                im.AddUiQuad(p.x, p.y, r->rect.width * canvas.scale, r->rect.height * canvas.scale, r->color,
+                             r->cornerRadius * canvas.scale, std::clamp(r->fillAmount, 0.0f, 1.0f), method,
+                             static_cast<float>(SpriteIndex(r->sprite)), 0.0f, im.whiteTexture);
+            } else if (const auto* t = std::get_if<UiTextDraw>(&item)) {
+                if (t->text.empty() || !im.text->Available()) continue;
+                int pixelSize = std::max(4, static_cast<int>(std::lround(t->size * canvas.scale)));
+                gl::TextAlign align = t->alignH == TextAlignH::Left    ? gl::TextAlign::Left
+                                      : t->alignH == TextAlignH::Right ? gl::TextAlign::Right
+                                                                       : gl::TextAlign::Center;
+                int wrap = t->wrap ? std::max(1, static_cast<int>(t->rect.width * canvas.scale)) : 0;
+                const gl::TextTexture* tex = im.text->Get(t->text, pixelSize, t->bold, wrap, align);
+                if (!tex) continue;
+                glm::vec2 p = canvas.ToScreen({t->rect.x, t->rect.y});
+                float rw = t->rect.width * canvas.scale, rh = t->rect.height * canvas.scale;
+                float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
+                float x = t->alignH == TextAlignH::Left ? p.x : t->alignH == TextAlignH::Right ? p.x + rw - tw : p.x + (rw - tw) * 0.5f;
+                float y = t->alignV == TextAlignV::Top ? p.y : t->alignV == TextAlignV::Bottom ? p.y + rh - th : p.y + (rh - th) * 0.5f;
+                // Whole pixels keep glyphs sharp: the texture maps texel to pixel.
+                im.AddUiQuad(std::round(x), std::round(y), tw, th, t->color, 0, 1, 0, 0, 1.0f, tex->texture);
+            }
+        }
+        if (!im.uiVertices.empty()) {
+            glDisable(GL_DEPTH_TEST);
+            glUseProgram(im.uiProgram);
+            glUniform2f(im.uiScreen, static_cast<float>(m_width), static_cast<float>(m_height));
+            glUniform1i(im.uiTexture, 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindVertexArray(im.uiVao);
+            glBindBuffer(GL_ARRAY_BUFFER, im.uiVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.uiVertices.size() * sizeof(UiVertex)),
+                         im.uiVertices.data(), GL_STREAM_DRAW);
+            for (const auto& b : im.uiBatches) {
+                glBindTexture(GL_TEXTURE_2D, b.texture);
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+                ++m_stats.drawCalls;
+            }
+            glEnable(GL_DEPTH_TEST);
+        }
+    }
+
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    im.text->EndFrame();
+    m_stats.cachedTexts = static_cast<int>(im.text->Size());
+}
+
+RgbaImage GlRenderer::ReadPixels() const {
+    RgbaImage img;
+    img.width = m_width;
+    img.height = m_height;
+    img.pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4);
+    std::vector<std::uint8_t> raw(img.pixels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    // GL's rows run bottom to top; images run top to bottom.
+    const std::size_t row = static_cast<std::size_t>(m_width) * 4;
+    for (int y = 0; y < m_height; ++y)
+        std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(m_height - 1 - y) * row),
+                    row, img.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
+    // The window is opaque whatever alpha the blending left behind.
+    for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+    return img;
+}
+
+bool GlRenderer::SavePng(const std::string& path) const {
+    RgbaImage img = ReadPixels();
+    if (img.width <= 0 || img.height <= 0 ||
+        !stbi_write_png(path.c_str(), img.width, img.height, 4, img.pixels.data(), img.width * 4)) {
+        Log::Errorf("screenshot cannot be written: {}", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fl
