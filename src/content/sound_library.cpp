@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "game_flow/sound_manager.h"
 #include "platform/audio_synth.h"
 
 namespace fl {
@@ -276,6 +277,18 @@ const ClipRef& SoundLibrary::Get(std::string_view name) {
     for (const Entry& e : Library())
         if (e.name == name) return e.clip;
     throw std::out_of_range(fmt::format("sound library: no clip named '{}'", name));
+}
+
+SoundManager* BuildSoundManager(World& world) {
+    GameObject* go = world.CreateGameObject("SoundManager");
+    auto* effects = go->AddComponent<AudioSource>("effects");
+    auto* music = go->AddComponent<AudioSource>("music");
+    music->SetLoop(true);
+    music->SetVolume(0.6f);  // under the effects, so a pop is never lost in the tune
+    auto* manager = go->AddComponent<SoundManager>();
+    manager->EffectsSource = effects;
+    manager->MusicSource = music;
+    return manager;
 }
 
 }  // namespace fl

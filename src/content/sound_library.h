@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/world.h"
 
 namespace fl {
+
+class SoundManager;
 
 class SoundLibrary {
 public:
@@ -23,5 +26,10 @@ public:
     // Throws std::out_of_range naming the clip when there is no clip of that name.
     static const ClipRef& Get(std::string_view name);
 };
+
+// The sound manager's scene object: "SoundManager" with an effects speaker and a looping music
+// speaker a little quieter than the effects. Returns its SoundManager, which is the process's
+// Instance unless one existed before (then this object goes away at the end of the frame).
+SoundManager* BuildSoundManager(World& world);
 
 }  // namespace fl

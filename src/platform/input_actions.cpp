@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/world.h"
+
 namespace fl {
 
 namespace {
@@ -675,7 +677,9 @@ void InputDevices::BeginFrame() {
         c.pendingPresses = c.pendingReleases = 0;
     }
     // A callback may create or destroy assets; walk a snapshot and skip the ones gone since.
-    const std::vector<InputActionAsset*> assets = g_assets;
+    // The snapshot keeps its capacity, so a frame allocates nothing once the set is stable.
+    static std::vector<InputActionAsset*> assets;
+    assets.assign(g_assets.begin(), g_assets.end());
     for (InputActionAsset* asset : assets) {
         if (!Registered(asset)) continue;
         for (size_t m = 0; Registered(asset) && m < asset->maps_.size(); ++m) {
@@ -683,6 +687,19 @@ void InputDevices::BeginFrame() {
             for (size_t a = 0; Registered(asset) && a < map->actions_.size(); ++a) map->actions_[a]->Update();
         }
     }
+}
+
+namespace {
+// A named type, so AttachTo can tell whether a world already carries the hook.
+struct InputPhaseHook {
+    void operator()() const { InputDevices::BeginFrame(); }
+};
+}  // namespace
+
+void InputDevices::AttachTo(World& world) {
+    for (const auto& hook : world.inputHooks)
+        if (hook.target<InputPhaseHook>()) return;
+    world.inputHooks.push_back(InputPhaseHook{});
 }
 
 void InputDevices::Reset() {

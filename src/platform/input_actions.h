@@ -24,6 +24,8 @@
 
 namespace fl {
 
+class World;
+
 // A description that does not parse or a lookup that must not fail, did. The message names the
 // file (and byte or field) or the action.
 class InputMapError : public std::runtime_error {
@@ -257,6 +259,11 @@ public:
     // The frame boundary: commits what was set since the last call, computes this frame's
     // edges, updates every enabled action and runs their callbacks.
     static void BeginFrame();
+
+    // Runs BeginFrame in `world`'s input phase, once per frame. Whatever feeds controls (the SDL
+    // event pump before RunFrame, a sim script's input hook added before this one) must come
+    // first, or its presses show up a frame late. Attaching the same world twice is harmless.
+    static void AttachTo(World& world);
 
     // Releases every control and forgets all edges (tests, and a fresh sim run).
     static void Reset();
