@@ -1,0 +1,129 @@
+#include "startup/save_data_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace fl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LoadDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedRoot = Resources::Root();
+        root = fs::temp_directory_path() / ("frostaloo-leveldata-" + std::to_string(::getpid()));
+        fs::create_directories(root / "LevelJson");
+        Resources::SetRoot(root.string());
+        GameConstants::RestoreInitialValues();
+        SaveDataProgress::ResetForTests();
+        SaveDataProgress::persistentDataFolder = "/data/frostaloo";
+        Log::SetEcho(false);
+        Log::Clear();
+    }
+    void TearDown() override {
+        Resources::SetRoot(savedRoot);
+        fs::remove_all(root);
+        GameConstants::RestoreInitialValues();
+        SaveDataProgress::ResetForTests();
+    }
+    void WriteFile(const std::string& text) { std::ofstream(root / "LevelJson" / "data.json") << text; }
+
+    std::string savedRoot;
+    fs::path root;
+};
+
+TEST_F(LoadDataTest, ReadsTheRecordsOnceAndFillsMissingKeysWithTheirInitialValues) {
+    WriteFile(R"({"level": [{"_levelNo": 1, "_floor": [1, 2]}, {"_levelNo": 2, "_bodyPos": []}], "other": 3})");
+    SaveDataProgress::LoadData();
+    const auto& records = GameConstants::Instance().level;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]._floor, (std::vector<int>{1, 2}));
+    EXPECT_EQ(records[0]._machine, (std::vector<int>{0, 1, 2, 3, 3, 4, 5}));  // absent: initial value
+    EXPECT_EQ(records[1]._levelNo, 2);
+    EXPECT_TRUE(records[1]._bodyPos.empty());
+    EXPECT_EQ(records[1]._floor, (std::vector<int>{0, 0, 8}));
+    EXPECT_TRUE(Log::Contains("Data Loaded./data/frostaloo/data.json"));
+    EXPECT_TRUE(Log::Contains("File Loaded."));
+    EXPECT_FALSE(SaveDataProgress::isFirstTime);
+
+    // A second call does nothing, even when the file has changed meanwhile.
+    WriteFile(R"({"level": []})");
+    Log::Clear();
+    SaveDataProgress::LoadData();
+    EXPECT_EQ(GameConstants::Instance().level.size(), 2u);
+    EXPECT_TRUE(Log::Lines().empty());
+}
+
+TEST_F(LoadDataTest, AnEmptyArrayGivesAnEmptyList) {
+    WriteFile(R"({"level": []})");
+    GameConstants::Instance().level.resize(4);  // whatever was there is replaced
+    SaveDataProgress::LoadData();
+    EXPECT_TRUE(GameConstants::Instance().level.empty());
+    EXPECT_TRUE(Log::Contains("File Loaded."));
+}
+
+TEST_F(LoadDataTest, ABrokenFileNamesTheFileAndTheEntryAndLeavesTheListEmpty) {
+    struct Case {
+        const char* text;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {R"({"level": [{"_levelNo": 1}, )", "does not parse"},
+        {R"({"level": {"_levelNo": 1}})", "level: is not an array"},
+        {R"({"level": [{"_levelNo": 1}, 7]})", "level[1]: is not an object"},
+        {R"({"level": [{}, {}, {"_floor": [0, "x"]}]})", "level[2]._floor"},
+        {R"({"level": [{"_levelNo": "one"}]})", "level[0]._levelNo"},
+        {R"([1, 2])", "is not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(c.text);
+        SaveDataProgress::ResetForTests();
+        Log::Clear();
+        SaveDataProgress::LoadData();
+        EXPECT_TRUE(GameConstants::Instance().level.empty()) << c.text;
+        ASSERT_FALSE(Log::Lines().empty());
+        int errors = 0;
+        for (const LogLine& l : Log::Lines())
+            if (l.level == LogLevel::Error) {
+                ++errors;
+                EXPECT_NE(l.text.find("LevelJson/data.json"), std::string::npos) << l.text;
+                EXPECT_NE(l.text.find(c.entry), std::string::npos) << l.text;
+            }
+        EXPECT_EQ(errors, 1) << c.text;
+        EXPECT_FALSE(Log::Contains("File Loaded.")) << c.text;
+    }
+
+    fs::remove(root / "LevelJson" / "data.json");
+    SaveDataProgress::ResetForTests();
+    Log::Clear();
+    SaveDataProgress::LoadData();
+    EXPECT_TRUE(Log::Contains("not found"));
+    EXPECT_TRUE(GameConstants::Instance().level.empty());
+}
+
+TEST(LevelDataFileTest, TheShippedFileParsesIntoAtLeastTenRecords) {
+    Resources::SetRoot(FROSTALOO_ASSET_DIR);
+    auto text = Resources::LoadText("LevelJson/data");
+    ASSERT_TRUE(text);
+    GameConstants parsed;
+    std::string error;
+    ASSERT_TRUE(ParseLevelData(*text, "data.json", parsed, error)) << error;
+    ASSERT_GE(parsed.level.size(), 10u);
+    for (size_t i = 0; i < parsed.level.size(); ++i) {
+        const Levels& r = parsed.level[i];
+        EXPECT_EQ(r._levelNo, static_cast<int>(i) + 1);
+        EXPECT_GE(r._floor.size(), 2u);
+        EXPECT_GE(r._machinePoints.size(), r._machine.size());
+        EXPECT_GE(r._obstaclePoints.size(), r._obstacle.size());
+        EXPECT_GE(r._gatePoints.size(), r._gate.size());
+    }
+}
+
+}  // namespace
+}  // namespace fl
