@@ -24,6 +24,8 @@ Samples Bell(float hz, double seconds, float amp, float rate) {
 Samples StackAdd() {
     Samples s = Sweep(Wave::Sine, 520.0f, 1100.0f, 0.09, 0.8f, {0.002f, 0.0f, 1.0f, 0.04f, 0.0f});
     MixInto(s, Sweep(Wave::Triangle, 1040.0f, 2200.0f, 0.06, 0.15f, Envelope::Pluck(30)), 0.01);
+    // A short sparkle on top, an octave up, so a run of pickups reads as a happy patter.
+    MixInto(s, Tone(Wave::Sine, Note(96), 0.06, 0.12f, Envelope::Pluck(45)), 0.06);
     return s;
 }
 
@@ -184,8 +186,8 @@ Samples Music() {
                     barAt + b * kBeat);
         // Off-beat chord stabs give it the bounce.
         for (int b = 0; b < 4; ++b)
-            MixInto(s, Chord(Wave::Square, {Note(triads[bar][0]), Note(triads[bar][1]), Note(triads[bar][2])},
-                             0.14, 0.14f, {0.003f, 0.04f, 0.6f, 0.04f, 0.0f}),
+            MixInto(s, Chord(Wave::Triangle, {Note(triads[bar][0]), Note(triads[bar][1]), Note(triads[bar][2])},
+                             0.14, 0.2f, {0.003f, 0.04f, 0.6f, 0.04f, 0.0f}),
                     barAt + b * kBeat + kBeat / 2);
         // Kick on 1 and 3, snare on 2 and 4, hats on the off-beats.
         for (int b = 0; b < 4; ++b) {
@@ -212,7 +214,8 @@ Samples Music() {
     };
     for (const MelodyNote& n : melody) {
         const double len = n.beats * kBeat * 0.9;
-        Samples lead = Tone(Wave::Square, Note(n.midi), len, 0.1f, {0.005f, 0.08f, 0.6f, 0.05f, 0.0f});
+        // Mostly sine with a little square for edge: soft enough to sit under the effects.
+        Samples lead = Tone(Wave::Square, Note(n.midi), len, 0.05f, {0.005f, 0.08f, 0.6f, 0.05f, 0.0f});
         MixInto(lead, Tone(Wave::Sine, Note(n.midi), len, 0.25f, {0.005f, 0.08f, 0.6f, 0.05f, 0.0f}), 0.0);
         MixInto(s, lead, n.beat * kBeat);
     }

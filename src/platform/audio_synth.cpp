@@ -9,12 +9,34 @@ namespace fl::synth {
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-float WaveAt(Wave wave, double phase) {  // phase in [0, 1)
+// Smooths a hard edge of a square or saw over one sample either side (polyBLEP), so high notes
+// do not fold back into harsh, out-of-tune whistles.
+double Blep(double t, double dt) {
+    if (dt <= 0.0) return 0.0;
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+
+// phase in [0, 1); dt is the phase advance per sample (frequency / rate).
+float WaveAt(Wave wave, double phase, double dt) {
     switch (wave) {
     case Wave::Sine: return static_cast<float>(std::sin(kTwoPi * phase));
-    case Wave::Square: return phase < 0.5 ? 1.0f : -1.0f;
+    case Wave::Square: {
+        double v = phase < 0.5 ? 1.0 : -1.0;
+        double half = phase + 0.5;
+        half -= std::floor(half);
+        v += Blep(phase, dt) - Blep(half, dt);
+        return static_cast<float>(v);
+    }
     case Wave::Triangle: return static_cast<float>(1.0 - 4.0 * std::abs(phase - 0.5));
-    case Wave::Saw: return static_cast<float>(2.0 * phase - 1.0);
+    case Wave::Saw: return static_cast<float>(2.0 * phase - 1.0 - Blep(phase, dt));
     }
     return 0.0f;
 }
@@ -29,8 +51,9 @@ Samples Oscillate(Wave wave, double seconds, float amp, const Envelope& env, HzA
     double phase = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kAudioSampleRate;
-        out[i] = amp * env.At(t, duration) * WaveAt(wave, phase);
-        phase += hzAt(n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0) / kAudioSampleRate;
+        const double dt = hzAt(n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0) / kAudioSampleRate;
+        out[i] = amp * env.At(t, duration) * WaveAt(wave, phase, dt);
+        phase += dt;
         phase -= std::floor(phase);
     }
     return out;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/audio_synth.h"
 #include "platform/engine.h"
+#include "platform/sdl/sdl_audio.h"
 
 using namespace fl;
 
@@ -144,6 +146,50 @@ TEST_F(AudioTest, AudioSourceStopsWhenItsObjectIsHiddenAndCopiesGetTheirOwnChann
     EXPECT_FALSE(src->isPlaying());
     EXPECT_TRUE(copySrc->isPlaying());
     EXPECT_EQ(Summary(*audio), (std::vector<std::string>{"start tune@music", "start tune@music", "stop tune@music"}));
+}
+
+// The play-mode backend on SDL's dummy driver: a real mixer with no sound card behind it.
+TEST(SdlAudio, PlaysCutsPausesAndStopsThroughTheMixer) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Log::SetEcho(false);
+    AudioBackend::Install(OpenSdlAudio());
+    ASSERT_STREQ(AudioBackend::Current().Name(), "sdl") << "the dummy driver should always open";
+    {
+        AudioChannel effects("effects"), music("music");
+        effects.SetClip(ClipOf("pop", 2.0, 22050));
+        effects.SetPitch(1.5f);
+        effects.Play();
+        music.SetClip(ClipOf("tune", 2.0));
+        music.SetLoop(true);
+        music.Play();
+        EXPECT_TRUE(effects.isPlaying());
+        EXPECT_TRUE(music.isPlaying());
+
+        music.Pause();
+        EXPECT_FALSE(music.isPlaying());
+        EXPECT_TRUE(effects.isPlaying()) << "each channel has its own mixer channel";
+        music.UnPause();
+        EXPECT_TRUE(music.isPlaying());
+        music.Pause();
+        music.Play();  // playing again from paused starts afresh, not paused
+        EXPECT_TRUE(music.isPlaying());
+
+        effects.SetClip(ClipOf("ding", 2.0));  // a new clip cuts the old one
+        EXPECT_FALSE(effects.isPlaying());
+        effects.Play();
+        EXPECT_TRUE(effects.isPlaying());
+        effects.Stop();
+        music.Stop();
+        EXPECT_FALSE(effects.isPlaying());
+        EXPECT_FALSE(music.isPlaying());
+
+        AudioChannel empty("effects");
+        empty.SetClip(MakeClip("nothing", {}));
+        empty.Play();  // an empty clip plays nothing and must not crash the mixer
+        EXPECT_FALSE(empty.isPlaying());
+    }
+    AudioBackend::Install(nullptr);  // closes the device
+    EXPECT_STREQ(AudioBackend::Current().Name(), "silent");
 }
 
 TEST(AudioSynth, ClipsAreDeterministicAndEndSilentSoLoopsDoNotClick) {
