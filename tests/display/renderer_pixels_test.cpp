@@ -1,0 +1,285 @@
+// Renders known scenes through the real window and GL renderer and reads pixels back. Needs an X
+// server: it uses $DISPLAY when that works, else starts its own Xvfb, else skips.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/render_components.h"
+#include "platform/scene_render.h"
+#include "platform/sdl/sdl_window.h"
+
+extern char** environ;
+
+using namespace fl;
+
+namespace {
+
+constexpr int kWidth = 270;
+constexpr int kHeight = 480;
+
+pid_t g_xvfb = 0;
+std::unique_ptr<SdlWindow> g_window;
+std::unique_ptr<GlRenderer> g_renderer;
+std::string g_skipReason;
+
+bool StartXvfb() {
+    for (int display = 87; display < 99; ++display) {
+        std::string number = std::to_string(display);
+        std::string socket = std::string("/tmp/.X11-unix/X").append(number);
+        struct stat st;
+        if (stat(socket.c_str(), &st) == 0) continue;  // taken
+        std::string name = std::string(":").append(number);
+        const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "1024x1280x24", "-nolisten", "tcp", nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+        for (int i = 0; i < 100; ++i) {
+            if (stat(socket.c_str(), &st) == 0) {
+                g_xvfb = pid;
+                setenv("DISPLAY", name.c_str(), 1);
+                return true;
+            }
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) break;  // it died: try the next number
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (g_xvfb == 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    return false;
+}
+
+class RendererPixelsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Log::SetEcho(false);
+        WindowOptions wo;
+        wo.width = kWidth;
+        wo.height = kHeight;
+        wo.resizable = false;
+        wo.msaaSamples = 0;  // exact edges make the pixel checks simple
+        wo.vsync = false;
+        std::string error;
+        if (std::getenv("DISPLAY")) g_window = SdlWindow::Open(wo, error);
+        if (!g_window) {
+            if (!StartXvfb()) {
+                g_skipReason = "no X display and Xvfb cannot be started (" + error + ")";
+                return;
+            }
+            g_window = SdlWindow::Open(wo, error);
+        }
+        if (!g_window) {
+            g_skipReason = "no window with an OpenGL 3.3 core context: " + error;
+            return;
+        }
+        g_renderer = GlRenderer::Create(GlRendererOptions{}, error);
+        if (!g_renderer) g_skipReason = "renderer does not start: " + error;
+    }
+    static void TearDownTestSuite() {
+        g_renderer.reset();
+        g_window.reset();
+        if (g_xvfb > 0) {
+            kill(g_xvfb, SIGTERM);
+            waitpid(g_xvfb, nullptr, 0);
+            g_xvfb = 0;
+        }
+    }
+    void SetUp() override {
+        if (!g_renderer) GTEST_SKIP() << g_skipReason;
+        Screen::SetSize(g_window->Width(), g_window->Height());
+    }
+
+    // Light travelling along the camera's view with no ambient: a face turned to the camera shows
+    // exactly its material colour, a face turned away shows black.
+    static void HeadLight(RenderList& list) {
+        list.light.direction = list.camera.Forward();
+        list.light.color = {1, 1, 1};
+        list.light.intensity = 1.0f;
+        list.light.ambient = {0, 0, 0};
+    }
+
+    RgbaImage Draw(RenderList& list) {
+        g_renderer->Render(list, Screen::width(), Screen::height());
+        RgbaImage img = g_renderer->ReadPixels();
+        g_window->SwapBuffers();
+        return img;
+    }
+
+    // Screen point of the camera API (bottom-left origin) to image pixel (top-left origin).
+    static glm::ivec2 ToImage(const Vec3& screen) {
+        return {static_cast<int>(std::lround(screen.x)), Screen::height() - 1 - static_cast<int>(std::lround(screen.y))};
+    }
+
+    World world;
+};
+
+void ExpectColor(const RgbaImage& img, glm::ivec2 at, const Color& c, int tolerance, const char* what) {
+    ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x < img.width && at.y < img.height) << what;
+    glm::u8vec4 p = img.At(at.x, at.y);
+    auto near = [&](float want, int got) { return std::abs(static_cast<int>(std::lround(want * 255.0f)) - got) <= tolerance; };
+    EXPECT_TRUE(near(c.r, p.r) && near(c.g, p.g) && near(c.b, p.b))
+        << what << " at (" << at.x << ", " << at.y << "): got " << int(p.r) << "," << int(p.g) << "," << int(p.b)
+        << " want " << c.r * 255 << "," << c.g * 255 << "," << c.b * 255;
+}
+
+TEST_F(RendererPixelsTest, SkyAtTheCornersAndBoxesWhereTheCameraProjectsThem) {
+    GameObject* camObj = world.CreateGameObject("Main Camera");
+    camObj->tag = "MainCamera";
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->backgroundColor = Color(0.62f, 0.84f, 0.98f);
+    camObj->transform().SetPosition({0, 0, -10});
+
+    struct Box {
+        Vec3 at;
+        Color color;
+    };
+    // +x must land right of centre and +y above it: the left-handed world seen from behind.
+    const Box boxes[] = {{{2.5f, 0, 0}, Color(0.9f, 0.2f, 0.3f)},
+                         {{-2.5f, 0, 0}, Color(0.2f, 0.4f, 0.9f)},
+                         {{0, 3.5f, 0}, Color(0.3f, 0.8f, 0.3f)},
+                         {{0, -3.5f, 4}, Color(0.95f, 0.75f, 0.2f)}};
+    for (const Box& b : boxes) {
+        GameObject* go = world.CreateGameObject("Block");
+        go->transform().SetPosition(b.at);
+        auto* r = go->AddComponent<MeshRenderer>(MeshShape::Box);
+        r->SetSharedMaterial(Material::Create("Block", b.color));
+    }
+    RenderList list;
+    BuildRenderList(world, {Screen::width(), Screen::height(), true}, list);
+    HeadLight(list);
+    RgbaImage img = Draw(list);
+
+    const Color sky(0.62f, 0.84f, 0.98f);
+    ExpectColor(img, {0, 0}, sky, 1, "top-left corner");
+    ExpectColor(img, {img.width - 1, img.height - 1}, sky, 1, "bottom-right corner");
+    for (const Box& b : boxes) {
+        Vec3 s = cam->WorldToScreenPoint(b.at);
+        // Faces toward the camera show the material colour: outward faces are the ones kept.
+        ExpectColor(img, ToImage(s), b.color, 2, "box centre");
+    }
+    EXPECT_GT(cam->WorldToScreenPoint(boxes[0].at).x, Screen::width() * 0.5f);
+    EXPECT_GT(img.At(ToImage(cam->WorldToScreenPoint(boxes[0].at)).x, ToImage(cam->WorldToScreenPoint(boxes[0].at)).y).r, 200);
+}
+
+TEST_F(RendererPixelsTest, DonutShowsItsOwnMaterialColourWhereItProjects) {
+    GameObject* camObj = world.CreateGameObject("Main Camera");
+    auto* cam = camObj->AddComponent<Camera>();
+    camObj->transform().SetPosition({0, 4.0f, -1.2f});  // steep enough to see through the holes
+    camObj->transform().LookAt({0, 0, 0});
+
+    MaterialPtr glaze = Material::Create("Glaze", Color(0.95f, 0.45f, 0.7f), 0.0f);
+    const Vec3 places[] = {{-0.8f, 0, 0}, {0.8f, 0, 0}};
+    MeshRenderer* donuts[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject* d = world.CreateGameObject("Dounut_Round");
+        d->transform().SetPosition(places[i]);
+        d->transform().localScale = Vec3(1.2f);
+        donuts[i] = d->AddComponent<MeshRenderer>(MeshShape::Torus);
+        donuts[i]->SetSharedMaterial(glaze);
+    }
+    // The second donut blinks: only it turns mint.
+    donuts[1]->material()->color = Color(0.3f, 0.9f, 0.6f);
+
+    RenderList list;
+    BuildRenderList(world, {Screen::width(), Screen::height(), true}, list);
+    HeadLight(list);
+    RgbaImage img = Draw(list);
+
+    const Color expected[] = {Color(0.95f, 0.45f, 0.7f), Color(0.3f, 0.9f, 0.6f)};
+    for (int i = 0; i < 2; ++i) {
+        // The near side of the ring, on top of the tube: outer radius 0.5 x scale, tube 0.18.
+        Vec3 onTube = places[i] + Vec3(0, 0.18f * 1.2f, -0.32f * 1.2f);
+        glm::ivec2 px = ToImage(cam->WorldToScreenPoint(onTube));
+        glm::u8vec4 p = img.At(px.x, px.y);
+        // Lit by the head light the colour keeps its proportions; only the brightness changes.
+        float k = static_cast<float>(p.r + p.g + p.b) / (255.0f * (expected[i].r + expected[i].g + expected[i].b));
+        EXPECT_GT(k, 0.4f) << "donut " << i;
+        ExpectColor(img, px, Color(expected[i].r * k, expected[i].g * k, expected[i].b * k), 4, "donut tube");
+        // The hole shows the floor-less sky.
+        ExpectColor(img, ToImage(cam->WorldToScreenPoint(places[i])), Color(0.62f, 0.84f, 0.98f), 1, "donut hole");
+    }
+}
+
+TEST_F(RendererPixelsTest, BlendShapeWeightChangesTheOutline) {
+    GameObject* camObj = world.CreateGameObject("Main Camera");
+    auto* cam = camObj->AddComponent<Camera>();
+    camObj->transform().SetPosition({0, 0, -4});
+    GameObject* face = world.CreateGameObject("Face");
+    face->transform().localScale = Vec3(2.0f);
+    auto* skin = face->AddComponent<SkinnedMeshRenderer>(MeshShape::Sphere);
+    skin->SetSharedMaterial(Material::Create("Skin", Color(1.0f, 0.8f, 0.6f)));
+    // Near the top of the ball: inside it round, outside it squashed flat.
+    glm::ivec2 probe = ToImage(cam->WorldToScreenPoint({0, 0.8f, -0.3f}));
+    const Color sky(0.62f, 0.84f, 0.98f);
+
+    RenderList list;
+    BuildRenderList(world, {Screen::width(), Screen::height(), true}, list);
+    HeadLight(list);
+    RgbaImage round = Draw(list);
+    glm::u8vec4 before = round.At(probe.x, probe.y);
+    EXPECT_GT(std::abs(before.b - static_cast<int>(sky.b * 255)), 40) << "the probe starts on the ball";
+
+    skin->SetBlendShapeWeight(1, 100.0f);
+    BuildRenderList(world, {Screen::width(), Screen::height(), true}, list);
+    HeadLight(list);
+    RgbaImage squashed = Draw(list);
+    ExpectColor(squashed, probe, sky, 1, "squashed ball leaves the probe");
+}
+
+TEST_F(RendererPixelsTest, UiRectsFillAndLabelsDrawOverTheScene) {
+    RenderList list;
+    list.camera.clearColor = {0.2f, 0.2f, 0.25f, 1.0f};
+    UiCanvas canvas = UiCanvas::ForWindow(Screen::width(), Screen::height());
+    UiRectDraw panel;
+    panel.rect = {140, 200, 800, 300};
+    panel.color = {1.0f, 0.85f, 0.3f, 1.0f};
+    panel.cornerRadius = 40;
+    UiRectDraw bar;
+    bar.rect = {140, 800, 800, 100};
+    bar.color = {0.3f, 0.9f, 0.4f, 1.0f};
+    bar.fillAmount = 0.5f;
+    UiTextDraw label;
+    label.rect = {140, 1200, 800, 200};
+    label.text = "LEVEL 7";
+    label.size = 150;
+    label.color = {1.0f, 0.2f, 0.6f, 1.0f};
+    list.ui = {panel, bar, label};
+    RgbaImage img = Draw(list);
+
+    auto px = [&](float rx, float ry) {
+        glm::vec2 s = canvas.ToScreen({rx, ry});
+        return glm::ivec2(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    ExpectColor(img, px(540, 350), Color(1.0f, 0.85f, 0.3f), 1, "panel centre");
+    ExpectColor(img, px(142, 202), Color(0.2f, 0.2f, 0.25f), 1, "rounded-off panel corner");
+    ExpectColor(img, px(340, 850), Color(0.3f, 0.9f, 0.4f), 1, "filled half of the bar");
+    ExpectColor(img, px(740, 850), Color(0.2f, 0.2f, 0.25f), 1, "empty half of the bar");
+
+    if (!g_renderer->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    int labelPixels = 0;
+    glm::ivec2 a = px(140, 1200), b = px(940, 1400);
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x) {
+            glm::u8vec4 p = img.At(x, y);
+            if (p.r > 240 && p.g < 70 && p.b > 130 && p.b < 170) ++labelPixels;
+        }
+    // Solid glyph strokes in the label's colour, and only inside its rect.
+    EXPECT_GT(labelPixels, 100);
+}
+
+}  // namespace
