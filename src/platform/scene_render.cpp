@@ -5,6 +5,7 @@
 
 #include "platform/render_components.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace fl {
@@ -60,8 +61,96 @@ void AddTrail(RenderList& out, const TrailRenderer& trail, float now) {
     }
 }
 
-// The widgets' traversal is not linked in yet; until it is, frames carry 3D only.
-void AppendUi(World&, const SceneRenderOptions&, RenderList&) {}
+bool IsProceduralSprite(const std::string& s) {
+    return s == "coin" || s == "circle" || s == "heart" || s == "star" || s == "icon_sound" || s == "icon_music" ||
+           s == "icon_haptic";
+}
+
+TextAlignH AlignH(TextAlignment a) {
+    switch (a) {
+    case TextAlignment::UpperLeft: case TextAlignment::MiddleLeft: case TextAlignment::LowerLeft: return TextAlignH::Left;
+    case TextAlignment::UpperRight: case TextAlignment::MiddleRight: case TextAlignment::LowerRight: return TextAlignH::Right;
+    default: return TextAlignH::Center;
+    }
+}
+
+TextAlignV AlignV(TextAlignment a) {
+    switch (a) {
+    case TextAlignment::UpperLeft: case TextAlignment::UpperCenter: case TextAlignment::UpperRight: return TextAlignV::Top;
+    case TextAlignment::LowerLeft: case TextAlignment::LowerCenter: case TextAlignment::LowerRight: return TextAlignV::Bottom;
+    default: return TextAlignV::Middle;
+    }
+}
+
+Color Tinted(const Color& c, const Color& tint) { return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a}; }
+
+// Widgets to UI draws: world canvases (projected through the camera) first, then the screen
+// canvases in their sort order, each parent before its children.
+void AppendUi(World& world, const SceneRenderOptions& options, RenderList& out) {
+    const int w = std::max(1, options.screenWidth), h = std::max(1, options.screenHeight);
+    const UiCanvas canvas = UiCanvas::ForWindow(w, h);
+    const RenderCamera& cam = out.camera;
+    UiProjector project = [&](const Vec3& p) -> Vec2 {
+        bool visible = false;
+        glm::vec2 s = cam.WorldToScreen(p, w, h, &visible);
+        return visible ? Vec2(s) : Vec2(NAN, NAN);
+    };
+    auto toReference = [&](const UiRect& r) {
+        glm::vec2 a = canvas.ToReference({r.x, r.y});
+        return UiRectF{a.x, a.y, r.width / canvas.scale, r.height / canvas.scale};
+    };
+    ForEachUiElement(
+        world, w, h, UiPass::All,
+        [&](const UiElement& e) {
+            if (!e.hasScreenRect || !std::isfinite(e.screenRect.x) || !std::isfinite(e.screenRect.y) ||
+                !std::isfinite(e.screenRect.width) || !std::isfinite(e.screenRect.height))
+                return;
+            UiRectF rect = toReference(e.screenRect);
+            if (const Image* img = e.image) {
+                UiRectDraw d;
+                d.rect = rect;
+                Color c = Tinted(img->color, e.tint);
+                d.color = {c.r, c.g, c.b, c.a};
+                d.sprite = IsProceduralSprite(img->sprite) ? img->sprite : std::string();
+                // Named panel and button art we do not have becomes a soft rounded rectangle.
+                if (!img->sprite.empty() && d.sprite.empty())
+                    d.cornerRadius = std::min(48.0f, 0.2f * std::min(rect.width, rect.height));
+                d.fillAmount = img->fillAmount;
+                switch (img->fillMethod) {
+                case FillMethod::Horizontal: d.fillMethod = UiFillMethod::Horizontal; d.fillFromEnd = img->fillOrigin == 1; break;
+                case FillMethod::Vertical: d.fillMethod = UiFillMethod::Vertical; d.fillFromEnd = img->fillOrigin == 1; break;
+                case FillMethod::Radial360:
+                    d.fillMethod = UiFillMethod::Radial;
+                    d.fillFromEnd = !img->fillClockwise;
+                    d.fillOrigin = img->fillOrigin;
+                    break;
+                }
+                out.ui.emplace_back(std::move(d));
+            }
+            if (const Text* t = e.text; t && !t->text.empty()) {
+                float pixelsPerUnit = e.scale;
+                if (e.worldSpace) {
+                    // World canvases: measure how many screen pixels one canvas unit covers here.
+                    Vec2 a = project(e.worldCorners[0]), b = project(e.worldCorners[1]);
+                    float world = glm::length(e.worldCorners[1] - e.worldCorners[0]);
+                    if (!std::isfinite(a.x) || !std::isfinite(b.x) || world <= 1e-6f) return;
+                    pixelsPerUnit = glm::length(b - a) / world * e.scale;
+                }
+                UiTextDraw d;
+                d.rect = rect;
+                d.text = t->text;
+                Color c = Tinted(t->color, e.tint);
+                d.color = {c.r, c.g, c.b, c.a};
+                d.size = t->fontSize * pixelsPerUnit / canvas.scale;
+                d.alignH = AlignH(t->alignment);
+                d.alignV = AlignV(t->alignment);
+                d.bold = t->bold;
+                d.wrap = t->wrap;
+                out.ui.emplace_back(std::move(d));
+            }
+        },
+        project);
+}
 
 }  // namespace
 
