@@ -161,6 +161,7 @@ auto FindNamed(List& list, std::string_view name) {
 }
 
 const std::string kNoClip;
+constexpr float kSlack = 1e-5f;
 
 }  // namespace
 
@@ -330,25 +331,29 @@ void Animator::Step(float dt) {
     std::shared_ptr<const AnimationClip> clip = clip_;
     const float len = clip->length();
     if (!finished_) {
+        // Event times are compared with a little slack, the same on both ends of every frame's
+        // span, so an event at 0.5 s fires after 30 frames of 1/60 s (0.49999997 s) and still
+        // exactly once.
         float from = time_;
         float to = time_ + d;
         bool includeFrom = fresh_;
         fresh_ = false;
+        auto lower = [&](float f, bool inclusive) { return inclusive ? f : f + kSlack; };
         if (!clip->loop() || len <= 0) {
-            if (to >= len) {
+            if (to >= len - kSlack) {
                 to = len;
                 finished_ = true;
             }
             time_ = to;
-            if (!FireEvents(*clip, from, to, includeFrom)) return;
+            if (!FireEvents(*clip, lower(from, includeFrom), std::min(to + kSlack, len), includeFrom)) return;
         } else {
             // A long frame may wrap a looping clip more than once; every pass fires its events.
             for (int pass = 0; pass < 1000; ++pass) {
-                const bool wraps = to >= len;
+                const bool wraps = to >= len - kSlack;
                 time_ = wraps ? len : to;
-                if (!FireEvents(*clip, from, time_, includeFrom)) return;
+                if (!FireEvents(*clip, lower(from, includeFrom), wraps ? len : to + kSlack, includeFrom)) return;
                 if (!wraps) break;
-                to -= len;
+                to = std::max(to - len, 0.0f);
                 from = 0;
                 includeFrom = true;
                 time_ = to;

@@ -12,6 +12,7 @@ namespace fl {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+constexpr float kEndSlack = 1e-5f;
 
 struct RunnerEntry {
     World* world;
@@ -260,7 +261,9 @@ void TweenRunner::Step(TweenState& s, float dt) {
         if (s.dead || !Alive(s)) return;
     }
     s.elapsed += dt;
-    float t = s.duration > 0 ? std::min(s.elapsed / s.duration, 1.0f) : 1.0f;
+    // Frame times summed in floats fall a hair short of round durations (30 frames of 1/60 s
+    // make 0.49999997 s); such a tween is done, not one more frame away.
+    float t = s.elapsed >= s.duration - kEndSlack ? 1.0f : s.elapsed / s.duration;
     ApplyAt(s, go, t);
     if (t < 1 || s.dead) return;
     s.dead = true;
