@@ -59,7 +59,7 @@ struct AdCard {
     double Countdown(double clock) const { return closesClock > clock ? closesClock - clock : 0.0; }
 };
 
-class SimAds final : public AdSdk {
+class SimAds : public AdSdk {
 public:
     explicit SimAds(AdsSettings settings);
     ~SimAds() override;
