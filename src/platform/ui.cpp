@@ -428,10 +428,12 @@ const char* ToString(UiClickResult r) {
 }
 
 GameObject* UiDriver::Find(World& world, std::string_view path) {
+    // Every name must be there: "a//b", "/a" and "a/" name nothing.
+    if (path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string_view::npos)
+        return nullptr;
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    if (first.empty() || (slash != std::string_view::npos && rest.empty())) return nullptr;
     for (const auto& o : world.objects()) {
         GameObject* go = o.get();
         if (go->destroyPending() || go->name != first || !IsRootCanvasObject(*go)) continue;
