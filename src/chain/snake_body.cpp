@@ -1,6 +1,10 @@
 #include "chain/snake_body.h"
 
 #include "movement/snake_controller.h"
+#include "platform/physics.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+#include "platform/value_tween.h"
 #include "platform/world.h"
 
 namespace fl {
@@ -57,5 +61,61 @@ void SnakeBody::InitializeReplace() {
 }
 
 void SnakeBody::ResetScale(Transform& objTemp) { objTemp.localScale = Vec3(1, 1, 1); }
+
+void SnakeBody::changeColormat(std::shared_ptr<Material> _mat, Color _color, float _time) {
+    StartCoroutine(ChangeColor(std::move(_mat), _color, _time));
+}
+
+Routine SnakeBody::ChangeColor(std::shared_ptr<Material> tMaterial, Color lerpColor, float _time) {
+    lerpColor.a = 0.0f;
+    const Object* guard = &gameObject();
+    ValueTween::BlendColor(tMaterial, lerpColor, _time, guard);
+    co_await WaitForSeconds(_time);
+    ValueTween::BlendColor(tMaterial, Color::white(), _time, guard);
+    co_await WaitForSeconds(_time);
+    ValueTween::BlendColor(tMaterial, lerpColor, _time, guard);
+    co_await WaitForSeconds(_time);
+    ValueTween::BlendColor(tMaterial, Color::white(), _time, guard);
+}
+
+void SnakeBody::JumpTrigger() { StartCoroutine(jump()); }
+
+Routine SnakeBody::jump() {
+    jumpp = true;
+    Rigidbody* rb = GetComponent<Rigidbody>();
+    if (rb) rb->isKinematic = false;
+    co_await WaitForSeconds(0.05f);
+    if ((rb = GetComponent<Rigidbody>())) rb->AddImpulse(Vec3(0, 10, 0));
+    // The landing is timed in frames of the current rate, as the donut was tuned that way.
+    Invoke([this] { Triggerbody(); }, Time::deltaTime() * 115.0f);
+}
+
+void SnakeBody::Triggerbody() {
+    jumpp = false;
+    once_gate = false;
+    if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->isKinematic = true;
+    Transform& t = transform();
+    Vec3 p = t.position();
+    p.y = 0.45f;
+    t.SetPosition(p);
+}
+
+Routine SnakeBody::Flip(Ref<GameObject> g) {
+    if (g) ValueTween::Rotate(g, Vec3(0, 0, -15), 0.5f);
+    co_await WaitForSeconds(0.5f);
+    if (g) ValueTween::Rotate(g, Vec3(0, 0, 15), 0.5f);
+    co_await WaitForSeconds(0.1f);
+    if (g) ValueTween::Rotate(g, Vec3(0, 0, 0), 0.5f);
+}
+
+void SnakeBody::ResetTweenState() {
+    Tween::Kill(&gameObject());
+    transform().localScale = Vec3(1, 1, 1);
+}
+
+void SnakeBody::StopTween() {
+    ResetTweenState();
+    transform().SetEulerAngles(Vec3(0, 0, 0));
+}
 
 }  // namespace fl

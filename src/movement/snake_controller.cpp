@@ -2,17 +2,132 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "chain/snake_body.h"
 #include "game_flow/game_manager.h"
 #include "movement/camera_follow.h"
 #include "movement/player_movement.h"
+#include "level/object_pool.h"
 #include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render_components.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 #include "startup/game_constants.h"
 
 namespace fl {
 
 void SnakeController::Start() { UpdateScore(m_cash); }
+
+void SnakeController::Update() {
+    const float t = Time::deltaTime();
+    deltaTime += (t - deltaTime) * 0.1f;
+    if (Text* meter = fpsMeter.get()) meter->text = fmt::format("{:.0f} fps", 1.0f / deltaTime);
+}
+
+namespace {
+void DestroyChildren(GameObject* parent, int keepFirst = 0) {
+    if (!parent) return;
+    Transform& t = parent->transform();
+    for (int i = t.childCount() - 1; i >= keepFirst; --i) parent->world().Destroy(&t.GetChild(i)->gameObject());
+}
+}  // namespace
+
+void SnakeController::InitializeLevel() {
+    World& world = gameObject().world();
+    GameManager* gm = GameManager::inst.get();
+
+    cakeEnding = true;
+    m_cash = 1;
+    UpdateScore(m_cash);
+    xCount = 1;
+
+    GameObject* floor = world.Find("Floor");
+    BoxCollider* floorBox = floor ? floor->GetComponent<BoxCollider>() : nullptr;
+    if (floorBox) {
+        maxFloorLength = floorBox->bounds().max().z + 5.0f;
+    } else {
+        Log::Error("SnakeController: the level has no object \"Floor\" with a box collider");
+        maxFloorLength = 0.0f;
+    }
+
+    if (Text* cashText = m_cashText.get()) {
+        if (Transform* display = cashText->transform().parent()) {
+            if (Transform* canvas = display->parent()) {
+                canvasObj = &canvas->gameObject();
+                if (auto* rt = canvas->gameObject().GetComponent<RectTransform>()) rt->SetAnchoredPosition(Vec2(1, 1));
+                canvas->localScale = Vec3(1, 1, 1);
+                canvas->localRotation = Quat(1, 0, 0, 0);
+            }
+            if (auto* rt = display->gameObject().GetComponent<RectTransform>()) rt->SetAnchoredPosition(Vec2(-3.5f, 1.5f));
+        }
+    }
+
+    GameConstants::IsPlayerMoving = false;
+    finishlineCrossed = gateCrossed = changeScale = isMagnetic = isShieldActive = reachEnd = false;
+    if (gm) gm->SetPlayerSpeed(20.0f);
+    if (gm) {
+        const int a = gm->m_levelActive;
+        gm->leveltype = (a == 2 || a == 3 || a == 6 || a == 7) ? 11 : 0;
+    }
+
+    const bool oddLevel = gm && gm->m_levelActive % 2 != 0;
+    if (oddLevel) {
+        mouth = world.Find("TestCube");
+        Log::Errorf("{}", mouth ? mouth->name : std::string("null"));
+        Transform* mouthParent = mouth ? mouth->transform().parent() : nullptr;
+        if (mouthParent && mouthParent->gameObject().name.find("End") != std::string::npos) {
+            m_Face = world.FindWithTag("Face1");
+            if (m_Face) {
+                m_FaceSkin = m_Face->GetComponent<SkinnedMeshRenderer>();
+                if (Transform* faceParent = m_Face->transform().parent()) {
+                    if (Transform* c1 = faceParent->GetChild(1)) camTarget = &c1->gameObject();
+                    if (Transform* c2 = faceParent->GetChild(2))
+                        if (Transform* c20 = c2->GetChild(0)) blockLayout = &c20->gameObject();
+                }
+                cakeEnding = false;
+            }
+        }
+    }
+
+    if (MagnetImg) MagnetImg->SetActive(false);
+    if (ShieldImg) ShieldImg->SetActive(false);
+    magnetCollider = MagnetObject ? MagnetObject->GetComponent<BoxCollider>() : nullptr;
+    if (BoxCollider* mc = magnetCollider.get()) {
+        mc->center = Vec3(0, 0, 6);
+        mc->SetEnabled(false);
+    }
+
+    if (gm) RemoveSameGate(gm->leveltype);
+    CheckSnakeDonut();
+
+    BodyParts.clear();
+    DestroyChildren(m_BodyParts.get());
+    DestroyChildren(passedDonuts.get());
+    if (oddLevel) {
+        DestroyChildren(mouth.get());
+        if (blockLayout) DestroyChildren(blockLayout.get(), 1);
+    }
+
+    if (m_BodyParts) {
+        m_BodyParts->transform().SetPosition(transform().position());
+        m_BodyParts->transform().SetRotation(transform().rotation());
+    }
+    if (Text* cashText = m_cashText.get())
+        if (Transform* display = cashText->transform().parent()) display->gameObject().SetActive(true);
+
+    if (AdvancedCamFollow* cam = AdvancedCamFollow::Instance.get()) {
+        cam->minDistance = 6.0f;
+        cam->endView = false;
+    }
+    if (ObjectPool* pool = ObjectPool::SharedInstance.get()) pool->PoolObjects();
+    if (gm) gm->PlaceStartingDonut();
+
+    donuts.clear();
+    for (GameObject* g : world.FindGameObjectsWithTag("Coin")) donuts.push_back(g);
+    Log::Infof("{}", cakeEnding ? "True" : "False");
+}
 
 void SnakeController::StartMovement() {
     GameConstants::IsPlayerMoving = true;

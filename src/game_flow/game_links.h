@@ -1,0 +1,46 @@
+#pragma once
+// The few places where the game manager and the head reach services that other parts of the
+// game own (sound, the boot controller, the ad manager, analytics). Kept in one file so each
+// link is one line to follow.
+#include <functional>
+#include <string>
+
+#include "platform/audio.h"
+
+namespace fl {
+
+class GameObject;
+class GameManager;
+
+namespace links {
+
+// Sound effects and music through the sound manager.
+void PlayClip(const ClipRef& clip);
+void PlayMusic(const ClipRef& clip);
+void StopMusic();
+
+// Whether the first analytics service may be sent events (the boot controller's flag).
+bool FirstAnalyticsReady();
+void LogFirst(const std::string& event, const std::string& parameter, int value);
+void LogFirst(const std::string& event, const std::string& parameter, const std::string& value);
+void LogThirdCustom(const std::string& event, const std::string& value);
+void LogThirdProgression(int status /*0 started, 1 completed, 2 failed*/, const std::string& environment,
+                         const std::string& stage);
+
+// The boot controller's ad-manager object and its start of the ad SDK.
+GameObject* BootAdsManager();
+// Sets gm.MaxAds to the ad manager on gm.AdsManager.
+void BindMaxAds(GameManager& gm);
+void StartLoadingSDKS();
+
+// The ad manager's operations the game manager uses; each does nothing without gm.MaxAds.
+bool AdSdkInitialized();
+void ShowInterstitial(GameManager& gm);
+void ShowRewarded(GameManager& gm, std::function<void()> reward);
+void ShowMrec(GameManager& gm);
+void HideMrec(GameManager& gm);
+void ShowBanner(GameManager& gm);
+void HideBanner(GameManager& gm);
+
+}  // namespace links
+}  // namespace fl

@@ -1,0 +1,49 @@
+// The level progress bar, the exit panel and the ad placements around the start screen.
+#include "game_flow/game_links.h"
+#include "game_flow/game_manager.h"
+#include "platform/ui.h"
+#include "startup/game_constants.h"
+
+namespace fl {
+
+void GameManager::UpdateLevelMenu(float f) {
+    if (Image* bar = levelMenuBar.get()) bar->fillAmount = f;
+}
+
+void GameManager::ShowExitPanel() {
+    if (button_dailyReward) button_dailyReward->SetActive(false);
+    if (ui_exitPanel) ui_exitPanel->SetActive(true);
+}
+
+void GameManager::HideExitPanel() {
+    HideMRECAd();
+    links::LogFirst("Game_Exit", "Exit", std::string("Not Exited"));
+    links::LogThirdCustom("Game_Exit", "Exit=Not_Exited;");
+    if (ui_exitPanel) ui_exitPanel->SetActive(false);
+    GameConstants::IsPlayerMoving = true;
+}
+
+void GameManager::ShowMRECAd() {
+    if (!GameConstants::AdsRemoved && GameConstants::isMaxInitialized) links::ShowMrec(*this);
+}
+
+void GameManager::HideMRECAd() {
+    if (GameConstants::isMaxInitialized) links::HideMrec(*this);
+    if (button_CloseMrec) button_CloseMrec->SetActive(false);
+}
+
+void GameManager::ShowBannerAd() {
+    if (!AdsManager || !GameConstants::isMaxInitialized) return;
+    if (GameConstants::AdsRemoved)
+        links::HideBanner(*this);
+    else
+        links::ShowBanner(*this);
+}
+
+void GameManager::HideDailyRewardpanel() {
+    if (button_dailyReward) button_dailyReward->SetActive(true);
+    ShowMRECAd();
+    if (ui_dailyRewardPanel) ui_dailyRewardPanel->SetActive(false);
+}
+
+}  // namespace fl
