@@ -28,13 +28,14 @@ struct MeshData {
 MeshData BuildBox();
 MeshData BuildQuad();
 MeshData BuildSphere(int segments = 32, int rings = 20);
-MeshData BuildTorus(int segments = 48, int sides = 20);
+// Tessellation is kept modest: a chain of fifty donuts must stay cheap on software GL too.
+MeshData BuildTorus(int segments = 32, int sides = 14);
 MeshData BuildCylinder(int segments = 32);
 MeshData BuildCone(int segments = 32);
 MeshData BuildCapsule(int segments = 24, int rings = 8);
 MeshData BuildPlane();  // 10 x 10 in xz, facing +y
 // Donuts of other outlines: "donut_star", "donut_heart", "donut_octa".
-MeshData BuildShapedDonut(std::string_view outline, int segments = 96, int sides = 18);
+MeshData BuildShapedDonut(std::string_view outline, int segments = 64, int sides = 14);
 
 // The Named meshes: "capsule", "plane", "donut_star", "donut_heart", "donut_octa" (any case).
 // Returns false for an unknown name.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include "platform/log.h"
 
@@ -69,6 +70,22 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     }
     if (!context) return fail("cannot create an OpenGL 3.3 core context", window);
     SDL_GL_MakeCurrent(window, context);
+    if (samples > 0 && !options.msaaOnSoftwareGl) {
+        // Software rasterisers (a virtual display, a box without a GPU) pay for every sample
+        // on the CPU: a 50-donut frame costs twice as much with 4x. Start again without it.
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::string name = renderer ? renderer : "";
+        if (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+            name.find("Software") != std::string::npos) {
+            SDL_GL_DeleteContext(context);
+            SDL_DestroyWindow(window);
+            window = CreateGlWindow(options, samples = 0);
+            if (!window) return fail("cannot create a window with an OpenGL 3.3 core context", nullptr);
+            context = SDL_GL_CreateContext(window);
+            if (!context) return fail("cannot create an OpenGL 3.3 core context", window);
+            SDL_GL_MakeCurrent(window, context);
+        }
+    }
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         Log::Infof("v-sync is not available here ({}); frames are paced by the frame loop only", SDL_GetError());
 

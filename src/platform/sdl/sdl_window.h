@@ -18,6 +18,7 @@ struct WindowOptions {
     bool vsync = true;
     bool resizable = true;
     int msaaSamples = 4;      // 0 for none; falls back to none when the driver refuses
+    bool msaaOnSoftwareGl = false;  // keep multisampling on a software rasteriser (slow)
     // SDL video driver to force ("x11", "wayland", ...); empty lets SDL choose.
     std::string videoDriver;
 };
