@@ -231,7 +231,7 @@ bool Animator::Play(std::string_view name, float normalizedTime) {
     auto it = std::find_if(clips_.begin(), clips_.end(), [&](const auto& c) { return c->name() == name; });
     if (it == clips_.end()) {
         ReportOnce("clip:" + std::string(name),
-                   fmt::format("Animator on '{}': no clip named '{}'", gameObject().name, name));
+                   [&] { return fmt::format("Animator on '{}': no clip named '{}'", gameObject().name, name); });
         return false;
     }
     clip_ = *it;
@@ -280,10 +280,10 @@ void Animator::EngineEnable() {
     TweenRunner::Of(gameObject().world()).AddAnimator(this);
 }
 
-void Animator::ReportOnce(std::string key, std::string_view message) {
+void Animator::ReportOnce(std::string key, const std::function<std::string()>& message) {
     if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return;
     reported_.push_back(std::move(key));
-    Log::Error(message);
+    Log::Error(message());
 }
 
 void Animator::Dispatch(const AnimationEvent& e) {
@@ -293,8 +293,9 @@ void Animator::Dispatch(const AnimationEvent& e) {
     }
     auto it = FindNamed(handlers_, e.name);
     if (it == handlers_.end() || !it->second) {
-        ReportOnce("event:" + e.name,
-                   fmt::format("Animator on '{}': animation event '{}' has no handler", gameObject().name, e.name));
+        ReportOnce("event:" + e.name, [&] {
+            return fmt::format("Animator on '{}': animation event '{}' has no handler", gameObject().name, e.name);
+        });
         return;
     }
     // A copy: the handler may replace itself or others while it runs.
@@ -362,9 +363,10 @@ void Animator::Step(float dt) {
         }
     }
     if (const std::string* missing = clip_->Sample(transform(), time_))
-        ReportOnce("path:" + clip_->name() + "/" + *missing,
-                   fmt::format("Animator on '{}': clip '{}' animates '{}', which is not there",
-                               gameObject().name, clip_->name(), *missing));
+        ReportOnce("path:" + clip_->name() + "/" + *missing, [&] {
+            return fmt::format("Animator on '{}': clip '{}' animates '{}', which is not there", gameObject().name,
+                               clip_->name(), *missing);
+        });
 }
 
 }  // namespace fl

@@ -213,7 +213,8 @@ private:
     // destroyed).
     bool FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom);
     void Dispatch(const AnimationEvent& e);
-    void ReportOnce(std::string key, std::string_view message);
+    // Logs a content mistake the first time it shows; `message` is only built then.
+    void ReportOnce(std::string key, const std::function<std::string()>& message);
 
     std::vector<std::pair<std::string, bool>> bools_;
     std::vector<std::pair<std::string, bool>> triggers_;

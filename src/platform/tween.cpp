@@ -272,12 +272,37 @@ void TweenRunner::Step(TweenState& s, float dt) {
     if (done && Alive(s)) done();
 }
 
+// Which part of the transform a punch or shake swings: 0 position, 1 rotation, 2 scale.
+static int SwingGroup(TweenKind k) {
+    switch (k) {
+        case TweenKind::PunchPosition:
+        case TweenKind::ShakePosition: return 0;
+        case TweenKind::PunchRotation:
+        case TweenKind::ShakeRotation: return 1;
+        default: return 2;
+    }
+}
+
 void TweenRunner::Begin(TweenState& s, GameObject* go) {
     if (s.kind == TweenKind::Custom) {
         if (s.begin) s.begin();
         return;
     }
     Transform& tr = go->transform();
+    if (IsPunchOrShake(s.kind)) {
+        // A punch on top of a running one (the cash label punched at every pay-out) would
+        // take the swollen value as its rest and leave the object that size. It takes over the
+        // running swing's rest value instead and replaces it.
+        for (TweenState& o : tweens_) {
+            if (&o == &s || o.dead || !o.started || !(o.target == s.target) || !IsPunchOrShake(o.kind) ||
+                SwingGroup(o.kind) != SwingGroup(s.kind))
+                continue;
+            s.a = o.a;
+            s.qa = o.qa;
+            o.dead = true;
+            return;
+        }
+    }
     switch (s.kind) {
         case TweenKind::Move:
         case TweenKind::MoveAxis:

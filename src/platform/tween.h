@@ -17,6 +17,11 @@
 // are the exception: they put the object at the given value at once and return to the value it
 // had at the call.
 //
+// Tweens keep running on hidden objects (a price pop-up rises while it waits to be pooled).
+// A punch or shake started while another punch or shake of the same part (position, rotation,
+// scale) is swinging the object replaces it and keeps its rest value, so repeated punches never
+// leave the object swollen.
+//
 // Default ease: Ease::OutExpo. Punch and shake tweens follow time linearly unless an ease is
 // set on them explicitly: their own decay is their shape, and an extra curve on top would squash
 // every swing into the first few frames.

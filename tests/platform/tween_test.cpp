@@ -91,6 +91,18 @@ TEST_F(TweenTest, PunchScaleSwingsAndReturnsExactlyToTheStartScale) {
     EXPECT_FALSE(Tween::IsTweening(go));
 }
 
+TEST_F(TweenTest, PunchOnARunningPunchKeepsTheRestValue) {
+    // The cash label is punched at every pay-out, often mid-swing.
+    Tween::PunchScale(go, Vec3(1), 0.5f);
+    Run(0.03f);
+    ASSERT_GT(go->transform().localScale.x, 1.2f);
+    Tween::PunchScale(go, Vec3(1), 0.5f);
+    Run(0.1f);
+    Tween::ShakeScale(go, Vec3(0.4f), 0.5f);
+    Run(1.0f);
+    EXPECT_EQ(go->transform().localScale, Vec3(1, 1, 1));
+}
+
 TEST_F(TweenTest, PunchWithoutElasticityNeverSwingsPastTheStart) {
     go->transform().localPosition = {1, 0, 0};
     Tween::PunchPosition(go, {2, 0, 0}, 1.0f, 10, 0.0f);
