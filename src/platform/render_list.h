@@ -65,8 +65,10 @@ struct RenderCamera {
 struct DirectionalLight {
     glm::vec3 direction{0.35f, -0.8f, 0.5f};  // the way the light travels (world), need not be unit
     glm::vec3 color{1.0f, 0.98f, 0.94f};
-    float intensity = 0.75f;
-    glm::vec3 ambient{0.52f, 0.54f, 0.6f};
+    // With the ambient below, a face turned up to the light lands just under full brightness,
+    // so pastel materials keep their colour instead of washing out to white.
+    float intensity = 0.6f;
+    glm::vec3 ambient{0.42f, 0.44f, 0.5f};
 };
 
 // ---------------------------------------------------------------------------------------------

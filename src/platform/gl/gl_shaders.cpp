@@ -35,8 +35,11 @@ void main() {
     vec4 world = iModel * vec4(p, 1.0);
     vWorldPosition = world.xyz;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * n;
-    vColor = iColor;
-    vGloss = clamp(iParams.z, 0.0, 1.0);
+    // The third shape carves a cavity (the face's mouth); shade its inside dark, as a normal
+    // delta alone would not.
+    float cavity = w2 * clamp(length(aShape2Position) * 3.0, 0.0, 0.85);
+    vColor = vec4(iColor.rgb * (1.0 - cavity), iColor.a);
+    vGloss = clamp(iParams.z, 0.0, 1.0) * (1.0 - cavity);
     gl_Position = uViewProjection * world;
 }
 )";
