@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "game_flow/game_manager.h"
 #include "game_flow/sound_manager.h"
 #include "platform/audio_synth.h"
 
@@ -280,6 +281,23 @@ const ClipRef& SoundLibrary::Get(std::string_view name) {
     for (const Entry& e : Library())
         if (e.name == name) return e.clip;
     throw std::out_of_range(fmt::format("sound library: no clip named '{}'", name));
+}
+
+void SetGameManagerClips(GameManager& gm) {
+    gm.s_knifeCut = SoundLibrary::Get("s_knifeCut");
+    gm.s_stackAdd = SoundLibrary::Get("s_stackAdd");
+    gm.s_levelComplete = SoundLibrary::Get("s_levelComplete");
+    gm.s_levelFail = SoundLibrary::Get("s_levelFail");
+    gm.s_coinAdd = SoundLibrary::Get("s_coinAdd");
+    gm.s_music = SoundLibrary::Get("s_music");
+    gm.s_chewingSound = SoundLibrary::Get("s_chewingSound");
+    gm.s_crowdSound = SoundLibrary::Get("s_crowdSound");
+    gm.s_pass = SoundLibrary::Get("s_pass");
+    gm.s_fry = SoundLibrary::Get("s_fry");
+    gm.s_thief = SoundLibrary::Get("s_thief");
+    gm.s_special = SoundLibrary::Get("s_special");
+    gm.s_reward = SoundLibrary::Get("s_reward");
+    gm.s_addcash = SoundLibrary::Get("s_addcash");
 }
 
 SoundManager* BuildSoundManager(World& world) {

@@ -16,6 +16,7 @@
 
 namespace fl {
 
+class GameManager;
 class SoundManager;
 
 class SoundLibrary {
@@ -26,6 +27,9 @@ public:
     // Throws std::out_of_range naming the clip when there is no clip of that name.
     static const ClipRef& Get(std::string_view name);
 };
+
+// Puts every library clip into the game manager field of the same name (the scene set-up).
+void SetGameManagerClips(GameManager& gm);
 
 // The sound manager's scene object: "SoundManager" with an effects speaker and a looping music
 // speaker a little quieter than the effects. Returns its SoundManager, which is the process's

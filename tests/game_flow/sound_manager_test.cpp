@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/sound_library.h"
+#include "game_flow/game_manager.h"
 #include "game_flow/haptic_feedback.h"
 #include "game_flow/sound_manager.h"
 #include "platform/audio_synth.h"
@@ -189,6 +190,21 @@ TEST(SoundLibrary, EveryClipOfTheGameManagerIsShortAudibleAndBoundedAndUnknownNa
         EXPECT_NEAR(clip->samples.back(), 0.0f, 0.02f) << "ends without a click";
     }
     EXPECT_EQ(SoundLibrary::Get("s_music")->length(), 8.0) << "the loop falls on the bar grid";
+    // The scene set-up hands each clip to the game manager field of its name.
+    GameManager gm;
+    SetGameManagerClips(gm);
+    const std::pair<const ClipRef*, const char*> fields[] = {
+        {&gm.s_knifeCut, "s_knifeCut"}, {&gm.s_stackAdd, "s_stackAdd"}, {&gm.s_levelComplete, "s_levelComplete"},
+        {&gm.s_levelFail, "s_levelFail"}, {&gm.s_coinAdd, "s_coinAdd"}, {&gm.s_music, "s_music"},
+        {&gm.s_chewingSound, "s_chewingSound"}, {&gm.s_crowdSound, "s_crowdSound"}, {&gm.s_pass, "s_pass"},
+        {&gm.s_fry, "s_fry"}, {&gm.s_thief, "s_thief"}, {&gm.s_special, "s_special"},
+        {&gm.s_reward, "s_reward"}, {&gm.s_addcash, "s_addcash"},
+    };
+    for (const auto& [field, name] : fields) {
+        ASSERT_TRUE(*field) << name;
+        EXPECT_EQ((*field)->name, name);
+    }
+
     EXPECT_FALSE(SoundLibrary::Has("s_coin"));
     EXPECT_THROW(SoundLibrary::Get("s_coin"), std::out_of_range);
 }
