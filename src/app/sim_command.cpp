@@ -1,13 +1,249 @@
-// `frostaloo sim`: the headless, deterministic run.
+// `frostaloo sim`: the game from the boot scene, headless and deterministic. Fixed frames of
+// 1/60 s, the seeded generator, a fixed device (screen size from --size, 4096 MB of memory),
+// saved settings in the data folder (a fresh temporary one unless --data-dir is given), the
+// simulated services, and input from the script's timed steps.
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "app/app_options.h"
+#include "app/sim_dump.h"
+#include "app/sim_script.h"
+#include "content/scenes.h"
+#include "platform/audio.h"
+#include "platform/data_dir.h"
+#include "platform/device.h"
+#include "platform/haptics.h"
+#include "platform/input_actions.h"
+#include "platform/log.h"
+#include "platform/pointer_input.h"
+#include "platform/random.h"
+#include "platform/saved_settings.h"
+#include "platform/sim/sim_config.h"
+#include "platform/sim/sim_scheduler.h"
+#include "platform/touch_translate.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "startup/data.h"
+#include "startup/game_constants.h"
+#include "startup/save_data_progress.h"
 
 namespace fl::app {
+namespace {
 
-int RunSim(const AppOptions&) {
-    std::fprintf(stderr, "frostaloo sim: not built yet\n");
-    return 2;
+using json = nlohmann::json;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Fires the script's steps in the input phase of the first frame whose clock has reached them
+// (and between paused clock ticks, when no frame runs).
+class StepRunner {
+public:
+    StepRunner(World& world, const std::vector<SimStep>& steps) : world_(world), steps_(steps) {}
+
+    void FireDue() {
+        const double clock = world_.clock();
+        while (next_ < steps_.size() && steps_[next_].at <= clock + 1e-9 && !failed_) Fire(steps_[next_++]);
+    }
+    bool failed() const { return failed_; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    void Fire(const SimStep& s) {
+        switch (s.kind) {
+            case SimStep::Kind::Drag: {
+                std::string error;
+                if (!StartScriptedDrag(world_, s.drag, s.over, s.from, &error))
+                    Log::Errorf("sim: {}: {}", s.Describe(), error);
+                break;
+            }
+            case SimStep::Kind::Back: InputDevices::SetBack(s.flag); break;
+            case SimStep::Kind::Click: {
+                UiClickResult r = UiDriver::Click(world_, s.path);
+                if (r == UiClickResult::NotFound || r == UiClickResult::NotAControl) {
+                    failed_ = true;
+                    failure_ = fmt::format("{}: click \"{}\": {}", s.Describe(), s.path, ToString(r));
+                    Log::Error("sim: " + failure_);
+                }
+                break;
+            }
+            case SimStep::Kind::Pause: world_.SetApplicationPaused(s.flag); break;
+        }
+    }
+
+    World& world_;
+    const std::vector<SimStep>& steps_;
+    size_t next_ = 0;
+    bool failed_ = false;
+    std::string failure_;
+};
+
+const char* LevelName(LogLevel l) { return l == LogLevel::Error ? "error" : "info"; }
+
+json SettingJson(const SettingValue& v) {
+    switch (v.type) {
+        case SettingType::Int: return v.i;
+        case SettingType::Float: return v.f;
+        case SettingType::Text: return v.s;
+    }
+    return nullptr;
+}
+
+void RegisterCommonSections(World& world) {
+    AddDumpSection("time", [] { return json(Time::timeAsDouble()); });
+    AddDumpSection("clock", [&world] { return json(world.clock()); });
+    AddDumpSection("scene", [&world] { return json(world.activeScene()); });
+    AddDumpSection("GameConstants", [] {
+        json out = json::object();
+        GameConstants::ForEachField([&](std::string_view name, const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, Ref<GameObject>>) {
+                out[std::string(name)] = value ? json(value->name) : json(nullptr);
+            } else {
+                out[std::string(name)] = value;
+            }
+        });
+        out["level"] = GameConstants::Instance().level;
+        return out;
+    });
+    AddDumpSection("Data", [] {
+        if (!Data::HasInstance()) return json(nullptr);
+        return json{{"firebaseLoaded", Data::Instance()->firebaseLoaded.load()}};
+    });
+    AddDumpSection("saved", [] {
+        json out = json::object();
+        for (const SettingValue& v : SavedSettings::Current().All()) out[v.key] = SettingJson(v);
+        return out;
+    });
+    AddDumpSection("log", [] {
+        json out = json::array();
+        for (const LogLine& l : Log::Lines()) out.push_back({{"level", LevelName(l.level)}, {"text", l.text}, {"time", l.time}});
+        return out;
+    });
+    AddDumpSection("sounds", [] {
+        json out = json::array();
+        if (SilentAudio* audio = CurrentSilentAudio())
+            for (const AudioEvent& e : audio->Events())
+                out.push_back({{"kind", e.kind}, {"clip", e.clip}, {"channel", e.channel}, {"time", e.time},
+                               {"pitch", e.pitch}, {"volume", e.volume}});
+        return out;
+    });
+    AddDumpSection("haptics", [] {
+        json out = json::array();
+        for (const HapticPulse& p : Haptics::Pulses()) out.push_back({{"kind", p.kind}, {"time", p.time}, {"felt", p.felt}});
+        return out;
+    });
+    AddDumpSection("analytics", [] { return sim::AnalyticsDump(); });
+    AddDumpSection("ads", [] { return sim::AdsDump(); });
+    AddDumpSection("ui", [&world] {
+        json out = json::array();
+        for (const UiNodeInfo& n : UiDriver::ListShown(world)) {
+            json node{{"path", n.path}};
+            if (!n.texts.empty()) node["texts"] = n.texts;
+            if (n.fillAmount) node["fillAmount"] = *n.fillAmount;
+            if (n.sliderValue) node["sliderValue"] = *n.sliderValue;
+            if (n.interactable) node["interactable"] = *n.interactable;
+            out.push_back(std::move(node));
+        }
+        return out;
+    });
+}
+
+bool WriteDump(const std::string& path, const std::string& text) {
+    if (path == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        return true;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text << '\n';
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int RunSim(const AppOptions& options) {
+    Log::SetEcho(false);
+    Log::Clear();
+
+    SimScript script;
+    std::string error;
+    if (!options.scriptPath.empty() && !LoadSimScript(options.scriptPath, script, error)) {
+        std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
+        return 2;
+    }
+    if (!std::isfinite(options.seconds) || options.seconds < 0) {
+        std::fprintf(stderr, "frostaloo sim: --seconds must be 0 or more\n");
+        return 2;
+    }
+
+    const std::string dataDir =
+        ResolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<std::string>(options.dataDir), true);
+    SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir)));
+    SaveDataProgress::persistentDataFolder = dataDir;
+    for (const SimSavedValue& v : script.saved) {
+        SavedSettings& store = SavedSettings::Current();
+        switch (v.key.type) {
+            case SettingType::Int: store.SetInt(v.key.name, v.i); break;
+            case SettingType::Float: store.SetFloat(v.key.name, v.f); break;
+            case SettingType::Text: store.SetString(v.key.name, v.s); break;
+        }
+    }
+
+    Random::InitState(options.seed);
+    Screen::SetSize(options.width, options.height);
+    SystemInfo::OverrideMemorySize(4096);
+    InstallSilentAudio();
+    Haptics::ClearPulses();
+
+    World world;
+    if (!sim::ConfigureServices(script.services, script.ads, dataDir, error)) {
+        std::fprintf(stderr, "frostaloo sim: %s: %s\n", options.scriptPath.c_str(), error.c_str());
+        return 2;
+    }
+
+    // The script's hook goes in first, so what it feeds is seen by the pointer and the input map
+    // in the same input phase.
+    StepRunner steps(world, script.steps);
+    world.inputHooks.push_back([&steps] { steps.FireDue(); });
+    PointerInput::Install(world);
+    InputDevices::Reset();
+    InputDevices::AttachTo(world);
+
+    RegisterGameScenes(world);
+    RegisterCommonSections(world);
+    if (script.generate) SetGeneratorPreviewLevel(*script.generate);
+    world.LoadScene(script.generate ? kGeneratorPreviewScene : 0);
+    // Frame 0 builds the first scene; frame 1 is that scene's first frame (its Starts and first
+    // Update) at game time 0, as on a freshly launched device. Frames of 1/60 s follow.
+    world.RunFrame(0.0f);
+    world.RunFrame(0.0f);
+
+    const double end = options.seconds - 1e-9;
+    while (world.clock() < end && !steps.failed() && !Application::quitRequested()) {
+        if (world.applicationPaused()) {
+            world.AdvanceClockWhilePaused(kFrame);
+            sim::PumpPaused(world);
+            steps.FireDue();
+        } else {
+            world.RunFrame(kFrame);
+        }
+    }
+
+    int status = steps.failed() ? 1 : 0;
+    if (steps.failed()) std::fprintf(stderr, "frostaloo sim: %s\n", steps.failure().c_str());
+    if (!options.dumpPath.empty()) {
+        std::string text = BuildDump().dump(2);
+        if (!WriteDump(options.dumpPath, text)) {
+            std::fprintf(stderr, "frostaloo sim: cannot write the dump to %s\n", options.dumpPath.c_str());
+            status = status ? status : 1;
+        }
+    }
+    sim::Scheduler::Instance().CancelAll();
+    return status;
 }
 
 }  // namespace fl::app

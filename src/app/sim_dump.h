@@ -1,0 +1,33 @@
+#pragma once
+// The sim's end-of-run dump: one JSON object whose sections are registered by name. The sim
+// command registers the common ones (time, clock, scene, GameConstants, Data, saved, log,
+// sounds, haptics, analytics, ads, ui); any other part adds its own from a file in src/app:
+//
+//   static const fl::app::DumpSectionRegistrar kHead("head", [] { return HeadJson(); });
+//
+// Sections appear in registration order; registering a name again replaces that section.
+// Conventions: vectors as [x, y, z], rotations as Euler degrees [x, y, z], floats unrounded.
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/math.h"
+
+namespace fl::app {
+
+using DumpSection = std::function<nlohmann::json()>;
+
+void AddDumpSection(std::string name, DumpSection section);
+void RemoveDumpSection(const std::string& name);
+// Every registered section, evaluated now.
+nlohmann::ordered_json BuildDump();
+
+struct DumpSectionRegistrar {
+    DumpSectionRegistrar(std::string name, DumpSection section) { AddDumpSection(std::move(name), std::move(section)); }
+};
+
+nlohmann::json VecJson(const Vec3& v);
+nlohmann::json EulerJson(const Quat& q);
+
+}  // namespace fl::app
