@@ -521,7 +521,12 @@ void World::RunFrame(float dt) {
     Time::s_deltaTime = static_cast<float>(scaled);
 
     // 2. input
-    for (auto& h : inputHooks) h();
+    // A hook may install another hook (a system created on first use), which can reallocate the
+    // list under the running call: index loops over copies keep that safe.
+    for (size_t i = 0; i < inputHooks.size(); ++i) {
+        auto hook = inputHooks[i];
+        hook();
+    }
     // 3. work handed over from other threads
     MainThread::Drain(realtime_);
     // 4. pending Starts
@@ -535,7 +540,10 @@ void World::RunFrame(float dt) {
     // 6. timed routines
     ResumeRoutines(false);
     // 7. tweens
-    for (auto& h : tweenHooks) h(static_cast<float>(scaled));
+    for (size_t i = 0; i < tweenHooks.size(); ++i) {
+        auto hook = tweenHooks[i];
+        hook(static_cast<float>(scaled));
+    }
     // 8. LateUpdate
     MergeBehaviours();
     for (size_t i = 0; i < behaviours_.size(); ++i) {
@@ -543,10 +551,16 @@ void World::RunFrame(float dt) {
         if (b->callbacksOn_ && b->started_) b->LateUpdate();
     }
     // 9. render
-    for (auto& h : renderHooks) h();
+    for (size_t i = 0; i < renderHooks.size(); ++i) {
+        auto hook = renderHooks[i];
+        hook();
+    }
     // 10. end of frame
     ResumeRoutines(true);
-    for (auto& h : endOfFrameHooks) h();
+    for (size_t i = 0; i < endOfFrameHooks.size(); ++i) {
+        auto hook = endOfFrameHooks[i];
+        hook();
+    }
     // 11. destroys, then scene switches
     FlushDestroys();
     SwitchScenes();
