@@ -181,18 +181,24 @@ TweenState* TweenRunner::Find(uint64_t id) {
 }
 
 int TweenRunner::Kill(ObjectId target, TweenFamily family, bool complete) {
+    if (!complete) {
+        // The common case (every donut contact resets its tweens): no callbacks, no list.
+        int n = 0;
+        for (auto* list : {&tweens_, &pending_})
+            for (TweenState& s : *list)
+                if (!s.dead && s.target == target && s.family == family) {
+                    s.dead = true;
+                    ++n;
+                }
+        return n;
+    }
     std::vector<uint64_t> ids;
     for (auto* list : {&tweens_, &pending_})
         for (TweenState& s : *list)
             if (!s.dead && s.target == target && s.family == family) ids.push_back(s.id);
     for (uint64_t id : ids) {
         TweenState* s = Find(id);
-        if (!s || s->dead) continue;
-        if (complete) {
-            Complete(*s);  // may start new tweens: look the next one up afresh
-        } else {
-            s->dead = true;
-        }
+        if (s && !s->dead) Complete(*s);  // may start new tweens: look the next one up afresh
     }
     return static_cast<int>(ids.size());
 }
