@@ -87,6 +87,8 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
+    // Destroy was called on it (it is freed at the end of the frame); engine systems skip it.
+    bool destroyed() const { return destroyed_; }
 
 protected:
     friend class World;

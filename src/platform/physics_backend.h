@@ -16,7 +16,8 @@
 //   it comes back while still overlapping.
 // - Triggers never push anything. Dynamic non-trigger bodies collide with every other non-trigger
 //   collider (the floor, moving gates, kinematic bodies, other dynamic bodies).
-// - Gravity is (0, -9.81, 0); rigid bodies have mass 1, so an impulse adds straight to velocity.
+// - Gravity starts at (0, -9.81, 0); rigid bodies have mass 1, so an impulse adds straight to
+//   velocity.
 // - Same calls in the same order give the same results, bit for bit.
 #include <cstdint>
 #include <memory>
@@ -115,6 +116,10 @@ public:
     void SetVelocity(BodyId id, glm::vec3 velocity);
     // Mass is 1, so this is velocity += impulse. Dynamic bodies only.
     void AddImpulse(BodyId id, glm::vec3 impulse);
+
+    // Acts on every body that uses gravity, sleeping ones included.
+    void SetGravity(glm::vec3 gravity);
+    glm::vec3 Gravity() const;
 
     // One step of exactly `dt` seconds, then the trigger pairs of the result.
     void Step(float dt);

@@ -24,7 +24,7 @@ namespace fl {
 
 namespace {
 
-constexpr float kGravityY = -9.81f;
+constexpr glm::vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
 
 // Broadphase group bits, one per kind of collider.
 enum : int {
@@ -199,13 +199,14 @@ struct PhysicsBackend::Impl {
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> dynamics;  // slots of dynamic bodies, refreshed after each step
     uint32_t nextSeq = 1;
+    glm::vec3 gravity = kDefaultGravity;
 
     std::vector<Touch> touching;  // sorted by key
     std::vector<Touch> scratch;
     std::vector<TriggerEvent> events;
 
     Impl() {
-        world.setGravity(btVector3(0.0f, kGravityY, 0.0f));
+        world.setGravity(ToBt(gravity));
         dispatcher.setNearCallback(&NearCallback);
         // Static colliders are asleep and their AABBs are refreshed when code moves them, so the
         // per-step AABB pass only visits bodies that can move by themselves.
@@ -292,7 +293,7 @@ struct PhysicsBackend::Impl {
         btRigidBody* body = s.Body();
         if (s.useGravity) {
             body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-            body->setGravity(btVector3(0.0f, kGravityY, 0.0f));
+            body->setGravity(ToBt(gravity));
         } else {
             body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
             body->setGravity(btVector3(0.0f, 0.0f, 0.0f));
@@ -312,6 +313,9 @@ struct PhysicsBackend::Impl {
         const int mask = group == 0 ? 0 : MaskFor(group);
         if (s.hasBody) {
             world.addRigidBody(s.Body(), group, mask);
+            // What it collides with has changed, so a body asleep on the floor must wake to notice
+            // (a donut whose collider goes off falls through).
+            if (s.IsDynamic()) s.object->activate(true);
         } else {
             world.addCollisionObject(s.object.get(), group, mask);
         }
@@ -641,6 +645,20 @@ void PhysicsBackend::AddImpulse(BodyId id, glm::vec3 impulse) {
     s->Body()->applyCentralImpulse(ToBt(impulse));
     s->object->activate(true);
 }
+
+void PhysicsBackend::SetGravity(glm::vec3 gravity) {
+    Impl& m = *impl_;
+    m.gravity = gravity;
+    m.world.setGravity(ToBt(gravity));
+    // Bullet only tells awake bodies; a sleeping one must hear of it too, and wake to act on it.
+    for (Impl::Slot& s : m.slots) {
+        if (!s.alive || !s.IsDynamic()) continue;
+        m.ApplyGravity(s);
+        s.object->activate(true);
+    }
+}
+
+glm::vec3 PhysicsBackend::Gravity() const { return impl_->gravity; }
 
 void PhysicsBackend::Step(float dt) { impl_->Step(dt); }
 

@@ -1,0 +1,403 @@
+#include "platform/physics.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/time.h"
+#include "platform/world.h"
+
+namespace fl {
+
+namespace {
+
+// Creation order of colliders across the process; copies get a fresh one.
+uint32_t g_nextColliderOrder = 0;
+
+// What the world's physics-step hook holds. The world owns the service through it, so the
+// service dies with the world; anything that was on the hook before runs after us.
+struct PhysicsHook {
+    std::shared_ptr<Physics> physics;
+    std::function<void(float)> chained;
+    void operator()(float dt) const {
+        physics->Step(dt);
+        if (chained) chained(dt);
+    }
+};
+
+uint64_t PackPointer(const Collider* c) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c)); }
+Collider* UnpackPointer(uint64_t v) { return reinterpret_cast<Collider*>(static_cast<uintptr_t>(v)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- Bounds
+
+bool Bounds::Contains(const Vec3& p) const {
+    const Vec3 d = glm::abs(p - center);
+    return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
+}
+
+bool Bounds::Intersects(const Bounds& o) const {
+    const Vec3 d = glm::abs(o.center - center);
+    const Vec3 r = extents + o.extents;
+    return d.x <= r.x && d.y <= r.y && d.z <= r.z;
+}
+
+// ---------------------------------------------------------------- Collider
+
+Collider::Collider() : order_(++g_nextColliderOrder) {}
+
+// A copy is a new collider: it joins a physics world when its own object is shown.
+Collider::Collider(const Collider& other)
+    : Component(other), isTrigger(other.isTrigger), order_(++g_nextColliderOrder), enabled_(other.enabled_) {}
+
+Collider::~Collider() {
+    if (physics_) physics_->Unregister(this);
+}
+
+void Collider::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!on) ++epoch_;
+    if (physics_) physics_->ColliderEnabledChanged(this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const { return GetComponent<Rigidbody>(); }
+
+Bounds BoxCollider::bounds() const {
+    const Mat4 m = transform().localToWorldMatrix();
+    const Vec3 half = glm::abs(size) * 0.5f;
+    Bounds b;
+    b.center = Vec3(m * Vec4(center, 1.0f));
+    b.extents = glm::abs(Vec3(m[0])) * half.x + glm::abs(Vec3(m[1])) * half.y + glm::abs(Vec3(m[2])) * half.z;
+    return b;
+}
+
+// The engine calls these as the object is shown, hidden and destroyed; the collider's own
+// enabled flag is ours (SetEnabled), since a disabled collider keeps its body in the world.
+void BoxCollider::EngineEnable() {
+    if (!physics_) Physics::Of(gameObject().world()).Register(this);
+}
+void BoxCollider::EngineDisable() {
+    if (physics_) physics_->Unregister(this);
+}
+void BoxCollider::EngineDestroy() {
+    if (physics_) physics_->Unregister(this);
+}
+
+// ---------------------------------------------------------------- Rigidbody
+
+Rigidbody::Rigidbody(const Rigidbody& other)
+    : Component(other), isKinematic(other.isKinematic), useGravity(other.useGravity) {}
+
+Rigidbody::~Rigidbody() {
+    if (physics_) physics_->DetachBody(this);
+}
+
+Vec3 Rigidbody::velocity() const {
+    if (hasPendingVelocity_) return pendingVelocity_;
+    return physics_ ? physics_->VelocityOf(this) : Vec3(0.0f);
+}
+
+void Rigidbody::SetVelocity(const Vec3& v) {
+    pendingVelocity_ = v;
+    hasPendingVelocity_ = true;
+}
+
+void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
+    switch (mode) {
+        case ForceMode::Force:
+        case ForceMode::Acceleration: pendingDeltaV_ += force * Time::fixedDeltaTime(); break;
+        case ForceMode::Impulse:
+        case ForceMode::VelocityChange: pendingDeltaV_ += force; break;
+    }
+}
+
+void Rigidbody::EngineEnable() {
+    if (!physics_) Physics::Of(gameObject().world()).AttachBody(this);
+}
+void Rigidbody::EngineDisable() {
+    if (physics_) physics_->DetachBody(this);
+}
+void Rigidbody::EngineDestroy() {
+    if (physics_) physics_->DetachBody(this);
+}
+
+// ---------------------------------------------------------------- Physics: service
+
+Physics& Physics::Of(World& world) {
+    if (Physics* p = Find(world)) return *p;
+    auto physics = std::make_shared<Physics>(world);
+    Physics& ref = *physics;
+    world.physicsStep = PhysicsHook{std::move(physics), std::move(world.physicsStep)};
+    return ref;
+}
+
+Physics* Physics::Find(const World& world) {
+    const PhysicsHook* hook = world.physicsStep.target<PhysicsHook>();
+    return hook ? hook->physics.get() : nullptr;
+}
+
+Physics::Physics(World& world) : world_(&world) {
+    backend_.SetGravity(gravity);
+}
+
+Physics::~Physics() {
+    // Normally the world has taken every object down first; whatever is left lets go of us.
+    for (Entry& e : entries_) e.collider->physics_ = nullptr;
+    for (Rigidbody* rb : bodies_) {
+        rb->physics_ = nullptr;
+        rb->driver_ = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- Physics: registry
+
+std::optional<RigidBodyDesc> Physics::DescFor(const Entry& e) const {
+    if (!e.body) return std::nullopt;
+    RigidBodyDesc d;
+    d.kinematic = e.body->isKinematic || e.body->driver_ != e.collider;
+    d.useGravity = e.body->useGravity;
+    return d;
+}
+
+void Physics::Register(BoxCollider* c) {
+    Entry e;
+    e.collider = c;
+    if (Rigidbody* rb = c->GetComponent<Rigidbody>(); rb && rb->physics_ == this) {
+        e.body = rb;
+        if (!rb->driver_) rb->driver_ = c;
+    }
+    const Transform& t = c->transform();
+    e.position = t.position();
+    e.rotation = t.rotation();
+    e.scale = t.lossyScale();
+    e.center = c->center;
+    e.size = c->size;
+    e.isTrigger = c->isTrigger;
+    const std::optional<RigidBodyDesc> body = DescFor(e);
+    e.hasBody = body.has_value();
+    e.kinematic = e.hasBody && body->kinematic;
+    e.useGravity = e.hasBody && body->useGravity;
+
+    ColliderDesc d;
+    d.position = e.position;
+    d.rotation = e.rotation;
+    d.scale = e.scale;
+    d.center = e.center;
+    d.size = e.size;
+    d.isTrigger = e.isTrigger;
+    d.enabled = c->enabled_;
+    d.rigidBody = body;
+    d.userData = PackPointer(c);
+    e.id = backend_.AddCollider(d);
+
+    c->physics_ = this;
+    c->entry_ = static_cast<uint32_t>(entries_.size());
+    entries_.push_back(e);
+}
+
+void Physics::Unregister(Collider* c) {
+    assert(c->physics_ == this);
+    const uint32_t index = c->entry_;
+    Entry& e = entries_[index];
+    backend_.Remove(e.id);
+    ++c->epoch_;
+    c->physics_ = nullptr;
+    Rigidbody* rb = e.body;
+    if (index + 1 != entries_.size()) {
+        entries_[index] = entries_.back();
+        entries_[index].collider->entry_ = index;
+    }
+    entries_.pop_back();
+    if (rb && rb->driver_ == c) PickDriver(rb, c);
+}
+
+// The first other collider of the object that is in this world takes over moving it.
+void Physics::PickDriver(Rigidbody* rb, const Collider* leaving) {
+    rb->driver_ = nullptr;
+    for (const auto& comp : rb->gameObject().components()) {
+        auto* bc = dynamic_cast<BoxCollider*>(comp.get());
+        if (bc && bc != leaving && bc->physics_ == this) {
+            rb->driver_ = bc;
+            return;
+        }
+    }
+}
+
+void Physics::AttachBody(Rigidbody* rb) {
+    rb->physics_ = this;
+    rb->bodyIndex_ = static_cast<uint32_t>(bodies_.size());
+    bodies_.push_back(rb);
+    for (const auto& comp : rb->gameObject().components()) {
+        auto* bc = dynamic_cast<BoxCollider*>(comp.get());
+        if (!bc || bc->physics_ != this) continue;
+        entries_[bc->entry_].body = rb;
+        if (!rb->driver_) rb->driver_ = bc;
+    }
+}
+
+void Physics::DetachBody(Rigidbody* rb) {
+    assert(rb->physics_ == this);
+    for (const auto& comp : rb->gameObject().components()) {
+        auto* bc = dynamic_cast<BoxCollider*>(comp.get());
+        if (bc && bc->physics_ == this && entries_[bc->entry_].body == rb) entries_[bc->entry_].body = nullptr;
+    }
+    const uint32_t index = rb->bodyIndex_;
+    if (index + 1 != bodies_.size()) {
+        bodies_[index] = bodies_.back();
+        bodies_[index]->bodyIndex_ = index;
+    }
+    bodies_.pop_back();
+    rb->physics_ = nullptr;
+    rb->driver_ = nullptr;
+}
+
+void Physics::ColliderEnabledChanged(Collider* c) { backend_.SetEnabled(entries_[c->entry_].id, c->enabled_); }
+
+Vec3 Physics::VelocityOf(const Rigidbody* rb) const {
+    if (!rb->driver_ || rb->driver_->physics_ != this) return Vec3(0.0f);
+    return backend_.GetVelocity(entries_[rb->driver_->entry_].id);
+}
+
+// ---------------------------------------------------------------- Physics: the step
+
+void Physics::Step(float dt) {
+    if (gravity != backend_.Gravity()) backend_.SetGravity(gravity);
+    Sync();
+    backend_.Step(dt);
+    WriteBack();
+    CollectEvents();
+    Dispatch();
+}
+
+// Transforms and fields are plain data that code changes at will, so every step compares them
+// with what the backend was last given and passes on only the differences.
+void Physics::Sync() {
+    for (Entry& e : entries_) {
+        BoxCollider& c = *e.collider;
+
+        // Kind first: a body that turns dynamic and is then moved keeps the move.
+        const bool hasBody = e.body != nullptr;
+        if (hasBody != e.hasBody) {
+            const std::optional<RigidBodyDesc> body = DescFor(e);
+            backend_.SetRigidBody(e.id, body);
+            e.hasBody = hasBody;
+            e.kinematic = hasBody && body->kinematic;
+            e.useGravity = hasBody && body->useGravity;
+        } else if (hasBody) {
+            const bool kinematic = e.body->isKinematic || e.body->driver_ != &c;
+            if (kinematic != e.kinematic) {
+                backend_.SetKinematic(e.id, kinematic);
+                e.kinematic = kinematic;
+            }
+            if (e.body->useGravity != e.useGravity) {
+                backend_.SetUseGravity(e.id, e.body->useGravity);
+                e.useGravity = e.body->useGravity;
+            }
+        }
+        if (c.isTrigger != e.isTrigger) {
+            backend_.SetIsTrigger(e.id, c.isTrigger);
+            e.isTrigger = c.isTrigger;
+        }
+        if (c.size != e.size) {
+            backend_.SetSize(e.id, c.size);
+            e.size = c.size;
+        }
+        if (c.center != e.center) {
+            backend_.SetCenter(e.id, c.center);
+            e.center = c.center;
+        }
+
+        const Transform& t = c.transform();
+        const Vec3 position = t.position();
+        const Quat rotation = t.rotation();
+        const Vec3 scale = t.lossyScale();
+        if (position != e.position || rotation != e.rotation || scale != e.scale) {
+            backend_.SetPose(e.id, position, rotation, scale);
+            e.position = position;
+            e.rotation = rotation;
+            e.scale = scale;
+        }
+
+        if (hasBody && e.body->driver_ == &c) {
+            Rigidbody& rb = *e.body;
+            if (rb.hasPendingVelocity_) {
+                if (!e.kinematic) backend_.SetVelocity(e.id, rb.pendingVelocity_);
+                rb.hasPendingVelocity_ = false;
+            }
+            if (rb.pendingDeltaV_ != Vec3(0.0f)) {
+                if (!e.kinematic) backend_.AddImpulse(e.id, rb.pendingDeltaV_);
+                rb.pendingDeltaV_ = Vec3(0.0f);
+            }
+        }
+    }
+}
+
+void Physics::WriteBack() {
+    for (Entry& e : entries_) {
+        if (!e.hasBody || e.kinematic) continue;
+        const BodyPose pose = backend_.GetPose(e.id);
+        Transform& t = e.collider->transform();
+        t.SetPosition(pose.position);
+        t.SetRotation(pose.rotation);
+        // Remember what the transform reads now (a parent's matrix may round it), so only a move
+        // by code counts as a move at the next sync.
+        e.position = t.position();
+        e.rotation = t.rotation();
+    }
+}
+
+void Physics::CollectEvents() {
+    pending_.clear();
+    for (const TriggerEvent& ev : backend_.Events()) {
+        Collider* a = UnpackPointer(backend_.UserData(ev.a));
+        Collider* b = UnpackPointer(backend_.UserData(ev.b));
+        // An object's own colliders never meet.
+        if (&a->gameObject() == &b->gameObject()) continue;
+        if (b->order_ < a->order_) std::swap(a, b);
+        pending_.push_back({(uint64_t{a->order_} << 32) | b->order_, Ref<Collider>(a), Ref<Collider>(b), a->epoch_,
+                            b->epoch_, ev.kind == TriggerEvent::Kind::Enter});
+    }
+    std::sort(pending_.begin(), pending_.end(), [](const Pending& x, const Pending& y) { return x.key < y.key; });
+}
+
+// A pair stays deliverable while both colliders exist, are on and in this world, have not been
+// switched off in between (epoch), and neither object is on its way out.
+bool Physics::Live(const Pending& p) const {
+    const Collider* a = p.a.get();
+    const Collider* b = p.b.get();
+    return a && b && a->epoch_ == p.epochA && b->epoch_ == p.epochB && a->enabled_ && b->enabled_ &&
+           a->physics_ == this && b->physics_ == this && !a->gameObject().destroyPending() &&
+           !b->gameObject().destroyPending();
+}
+
+void Physics::Dispatch() {
+    // Handlers may add colliders (and so events of later steps) but never touch pending_.
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const Pending p = pending_[i];
+        Deliver(p, true);
+        Deliver(p, false);
+    }
+}
+
+// Every enabled behaviour of one side's object, in component order. Everything is looked up
+// again before each call, since the previous handler may have changed anything.
+void Physics::Deliver(const Pending& p, bool toA) {
+    for (size_t i = 0;; ++i) {
+        if (!Live(p)) return;
+        Collider* self = toA ? p.a.get() : p.b.get();
+        Collider* other = toA ? p.b.get() : p.a.get();
+        const auto& comps = self->gameObject().components();
+        if (i >= comps.size()) return;
+        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        if (!b || b->destroyed() || !b->isActiveAndEnabled()) continue;
+        if (p.enter) {
+            b->OnTriggerEnter(*other);
+        } else {
+            b->OnTriggerExit(*other);
+        }
+    }
+}
+
+}  // namespace fl
