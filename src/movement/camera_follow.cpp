@@ -5,6 +5,7 @@
 
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/render_components.h"
 #include "platform/time.h"
@@ -57,13 +58,33 @@ void AdvancedCamFollow::calculateScreenLimits() {
 }
 
 bool AdvancedCamFollow::FindLimitsCollider() {
-    // Box colliders arrive with the physics layer.
-    return false;
+    limits = GetComponent<BoxCollider>();
+    return static_cast<bool>(limits);
 }
 
-void AdvancedCamFollow::ExtendByTargetColliders(Vec3&, Vec3&) const {}
+void AdvancedCamFollow::ExtendByTargetColliders(Vec3& lo, Vec3& hi) const {
+    for (const Ref<GameObject>& t : targets) {
+        GameObject* g = t.get();
+        if (!g) continue;
+        const Collider* c = g->GetComponent<Collider>();
+        if (!c) continue;
+        const Bounds b = c->bounds();
+        lo = glm::min(lo, b.min());
+        hi = glm::max(hi, b.max());
+    }
+}
 
-void AdvancedCamFollow::ClampCenterToLimits() {}
+void AdvancedCamFollow::ClampCenterToLimits() {
+    if (!useLimits || !limits) return;
+    calculateScreenLimits();
+    const Bounds box = limits->bounds();
+    const Vec3 size = box.size();
+    const float halfW = (screen_right - screen_left) / 2.0f;
+    const float halfH = (screen_down - screen_up) / 2.0f;
+    // std::clamp would assert when the box is narrower than the screen; min/max keeps the order.
+    center.x = std::min(std::max(center.x, box.center.x - size.x / 2 + halfW), box.center.x + size.x / 2 - halfW);
+    center.y = std::min(std::max(center.y, box.center.y - size.y / 2 + halfH), box.center.y + size.y / 2 - halfH);
+}
 
 void AdvancedCamFollow::Start() {
     calculateScreenLimits();

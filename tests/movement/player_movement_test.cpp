@@ -1,0 +1,80 @@
+// The head's own motion: speed ramp, jump rise, back key.
+#include "chain/chain_scene.h"
+
+#include "platform/input_actions.h"
+
+namespace fl {
+namespace {
+
+using testing::ChainScene;
+
+class PlayerMovementTest : public ChainScene {
+protected:
+    void SetUp() override {
+        ChainScene::SetUp();
+        GameConstants::LevelStarted = true;  // no automatic start in these cases
+        Step();
+    }
+};
+
+struct RampCase {
+    float start;
+    float secondsToTwenty;  // < 0: the speed is left as it is
+};
+
+TEST_F(PlayerMovementTest, SpeedRampsBackToTwentyAndBoostsAreKept) {
+    const RampCase cases[] = {{12.0f, 0.8f}, {10.0f, 1.0f}, {25.5f, -1.0f}};
+    const float dt = 1.0f / 60.0f;
+    for (const RampCase& c : cases) {
+        gm->SetPlayerSpeed(c.start);
+        float elapsed = 0;
+        while (movement->playerSpeed < 20.0f && elapsed < 3.0f) {
+            Step(1, dt);
+            elapsed += dt;
+        }
+        if (c.secondsToTwenty < 0) {
+            Step(30, dt);
+            EXPECT_FLOAT_EQ(movement->playerSpeed, c.start);
+        } else {
+            EXPECT_NEAR(elapsed, c.secondsToTwenty, dt + 1e-4f) << "from " << c.start;
+            EXPECT_LT(movement->playerSpeed, 20.0f + 10.0f * dt + 1e-4f);
+        }
+        EXPECT_FLOAT_EQ(movement->bodySpeed, movement->playerSpeed);
+    }
+}
+
+TEST_F(PlayerMovementTest, JumpRisesAtTwentyFivePerSecondUpToFour) {
+    GameConstants::IsPlayerMoving = true;
+    movement->jump = true;
+    Step(5);  // five physics steps of 0.02 s
+    EXPECT_NEAR(head->transform().position().y, 2.5f, 1e-4f);
+    EXPECT_NEAR(head->transform().position().z, 20 * 0.1f, 1e-4f);
+    Step(20);
+    const float y = head->transform().position().y;
+    EXPECT_GE(y, 4.0f - 1e-4f);
+    EXPECT_LT(y, 4.0f + 25 * 0.02f);
+    movement->jump = false;
+    Step(40);
+    EXPECT_LE(head->transform().position().y, 0.0f);
+}
+
+TEST_F(PlayerMovementTest, BackKeyOpensTheExitPanelAndStopsTheHead) {
+    InputDevices::AttachTo(world);
+    GameConstants::IsPlayerMoving = true;
+    Step(5);
+    InputDevices::SetBack(true);
+    Step(1);  // this frame's physics step still moved the head; its Update stopped it
+    EXPECT_FALSE(GameConstants::IsPlayerMoving);
+    EXPECT_TRUE(exitPanel->activeSelf());
+    const float z = head->transform().position().z;
+    Step(10);
+    EXPECT_FLOAT_EQ(head->transform().position().z, z);
+    GameConstants::IsPlayerMoving = true;  // while the key is held, every frame stops it again
+    Step(1);
+    EXPECT_FALSE(GameConstants::IsPlayerMoving);
+    InputDevices::SetBack(false);
+    InputDevices::Reset();
+}
+
+}  // namespace
+}  // namespace fl
