@@ -4,7 +4,10 @@
 
 #include <set>
 
+#include "content/scenes.h"
 #include "generator_fixture.h"
+#include "platform/resources.h"
+#include "startup/save_data_progress.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/saved_settings.h"
@@ -195,6 +198,37 @@ TEST_F(LevelGeneratorTest, IndicesTheSceneCannotServeAreLoggedAndSkipped) {
     SetRecords({});
     gen->GenerateLevel(1);
     EXPECT_TRUE(Log::Contains("no level records"));
+}
+
+// The shipped level data file and the preview scene are written for each other: every record
+// builds whole, with nothing skipped.
+TEST(LevelDataFitTest, EveryShippedRecordBuildsInThePreviewSceneWithoutAnError) {
+    SavedSettings::Install(MakeMemorySettings());
+    GameConstants::RestoreInitialValues();
+    SaveDataProgress::ResetForTests();
+    Resources::SetRoot(FROSTALOO_ASSET_DIR);
+    Log::SetEcho(false);
+    World world;
+    BuildGeneratorPreview(world);
+    world.RunFrame(1.0f / 60);  // the preview loads the file and builds record 1
+    const size_t n = GameConstants::Instance().level.size();
+    ASSERT_GE(n, 10u);
+    auto* gen = world.FindObjectOfType<LevelGenerator>();
+    ASSERT_NE(gen, nullptr);
+    for (size_t i = 1; i <= n; ++i) {
+        Log::Clear();
+        gen->GenerateLevel(static_cast<int>(i));
+        world.RunFrame(1.0f / 60);
+        const Levels& r = GameConstants::Instance().level[i - 1];
+        EXPECT_FALSE(Log::Contains("LevelGenerator")) << "record " << i << ": " << Log::Lines().front().text;
+        EXPECT_EQ(gen->gates.size(), r._gate.size()) << "record " << i;
+        EXPECT_EQ(gen->Obstacle->transform().childCount(), static_cast<int>(r._obstacle.size())) << "record " << i;
+        int machines = 0;
+        for (int used : gen->machineIndex) machines += used;
+        EXPECT_EQ(machines, static_cast<int>(r._machine.size())) << "record " << i;
+    }
+    GameConstants::RestoreInitialValues();
+    SaveDataProgress::ResetForTests();
 }
 
 }  // namespace

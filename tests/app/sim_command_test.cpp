@@ -1,0 +1,156 @@
+// `frostaloo sim` as a user runs it: the real executable, a script file, the dump it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+struct SimRun {
+    int status = -1;
+    std::string err;
+    json dump;
+};
+
+class SimCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
+        ASSERT_TRUE(fs::exists(exe)) << exe << " is not built (build the frostaloo target first)";
+        dir = fs::temp_directory_path() / ("frostaloo-simtest-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    SimRun Sim(double seconds, const std::string& script, const std::string& extra = "") {
+        std::string scriptPath = (dir / "script.json").string();
+        std::ofstream(scriptPath) << script;
+        std::string dumpPath = (dir / "dump.json").string();
+        fs::remove(dumpPath);
+        std::string errPath = (dir / "stderr.txt").string();
+        std::string cmd = exe.string() + " sim --seconds " + std::to_string(seconds) + " --script " + scriptPath +
+                          " --dump " + dumpPath + " " + extra + " 2>" + errPath;
+        SimRun r;
+        int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream e(errPath);
+        std::stringstream ss;
+        ss << e.rdbuf();
+        r.err = ss.str();
+        if (std::ifstream d(dumpPath); d) r.dump = json::parse(d, nullptr, false);
+        return r;
+    }
+    static std::string LoadingLabel(const json& dump) {
+        for (const json& n : dump["ui"])
+            if (n["path"] == "Canvas/LoadingText") return n["texts"][0];
+        return "";
+    }
+
+    fs::path exe, dir;
+};
+
+TEST_F(SimCommandTest, AfterOneSecondTheBootSceneShowsTheBarNearHalf) {
+    SimRun r = Sim(1.0, "{}");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& d = r.dump;
+    for (const char* section : {"time", "clock", "scene", "GameConstants", "Data", "saved", "log", "sounds",
+                                "haptics", "analytics", "ads", "ui"})
+        EXPECT_TRUE(d.contains(section)) << section;
+    EXPECT_EQ(d["scene"], 0);
+    EXPECT_NEAR(d["clock"].get<double>(), 1.0, 1e-6);
+    std::string label = LoadingLabel(d);
+    EXPECT_TRUE(label == "49%" || label == "50%") << label;
+    EXPECT_EQ(d["GameConstants"]["canShowAd"], false);
+    EXPECT_EQ(d["GameConstants"]["centerOffset"], 3);
+    EXPECT_EQ(d["GameConstants"]["shieldTime"], 10.0);
+}
+
+TEST_F(SimCommandTest, AfterFourSecondsTheGameplaySceneRunsOnTheConstantsOfTheHandOver) {
+    std::string data = (dir / "data").string();
+    SimRun r = Sim(4.0, R"({"saved": {"Level": 3, "Coins": 500, "Render": 0.5},
+                         "services": {"remote": {"LevelPerAd": 2}}})",
+                "--data-dir " + data);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& d = r.dump;
+    EXPECT_EQ(d["scene"], 1);
+    EXPECT_EQ(d["GameConstants"]["canShowAd"], true);
+    EXPECT_EQ(d["GameConstants"]["LevelPerAd"], 2);
+    EXPECT_EQ(d["saved"]["LevelPerAd"], 2);  // the remote value, copied before the hand-over
+    EXPECT_EQ(d["Data"]["firebaseLoaded"], true);
+    EXPECT_EQ(d["saved"]["Render"], 0.5);
+    EXPECT_EQ(d["saved"]["Level"], 3);
+    EXPECT_TRUE(fs::exists(data));  // the store is in the folder asked for
+
+    // The same folder again: the store kept what the first run wrote.
+    SimRun again = Sim(0.1, "{}", "--data-dir " + data);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.dump["saved"]["Coins"], 500);
+}
+
+TEST_F(SimCommandTest, TheSameScriptAndSeedGiveTheSameDump) {
+    const char* script = R"({"steps": [{"at": 0.5, "pause": true}, {"at": 1.5, "pause": false}]})";
+    SimRun a = Sim(3.0, script, "--seed 7");
+    SimRun b = Sim(3.0, script, "--seed 7");
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.dump, b.dump);
+    // One second of it was paused: the sim's clock ran on, game time stood still.
+    EXPECT_NEAR(a.dump["clock"].get<double>(), 3.0, 1e-6);
+    EXPECT_NEAR(a.dump["time"].get<double>(), 2.0, 0.02);
+}
+
+TEST_F(SimCommandTest, ScriptErrorsNameTheStepOrKey) {
+    struct Case {
+        const char* script;
+        const char* named;
+    };
+    const Case cases[] = {
+        {R"({"steps": [{"at": 1, "pause": true}, {"at": 2, "jump": true}]})", "steps[1] (at 2 s): unknown key \"jump\""},
+        {R"({"steps": [{"at": 1, "back": "yes"}]})", "steps[0] (at 1 s).back: must be true or false"},
+        {R"({"steps": [{"pause": true}]})", "steps[0]: has no \"at\""},
+        {R"({"steps": [{"at": -1, "pause": true}]})", "steps[0].at"},
+        {R"({"steps": [{"at": 1, "drag": 1, "click": "Canvas/X"}]})", "steps[0] (at 1 s): has two actions"},
+        {R"({"steps": [{"at": 1, "click": "Canvas/X", "over": 1}]})", "\"over\" belongs to a drag"},
+        {R"({"steps": [{"at": 1, "drag": 1, "from": [1]}]})", "steps[0] (at 1 s).from"},
+        {R"({"saved": {"Render": "half"}})", "saved.\"Render\": must be a number"},
+        {R"({"saved": {"Level": 2.5}})", "saved.\"Level\": must be a 32-bit integer"},
+        {R"({"saved": {"level": 2}})", "saved.\"level\": not a saved key"},
+        {R"({"sav": {}})", "unknown key \"sav\""},
+        {R"({"steps": [)", "does not parse"},
+        {R"({"ads": {"rewarded": {"load": 3}}})", "ads.rewarded.load"},
+    };
+    for (const Case& c : cases) {
+        SimRun r = Sim(1.0, c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.script << "\n" << r.err;
+        EXPECT_TRUE(r.dump.is_null()) << "a refused script runs nothing";
+    }
+}
+
+TEST_F(SimCommandTest, AClickOnAPathThatNamesNothingStopsTheRun) {
+    SimRun r = Sim(3.0, R"({"steps": [{"at": 0.5, "click": "Canvas/NoSuchPanel/Button"}]})");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("steps[0] (at 0.5 s): click \"Canvas/NoSuchPanel/Button\""), std::string::npos) << r.err;
+    ASSERT_FALSE(r.dump.is_null());  // the dump still shows where it stopped
+    EXPECT_LT(r.dump["clock"].get<double>(), 0.6);
+}
+
+TEST_F(SimCommandTest, TheGeneratePreviewBuildsARecordOfTheLevelDataFile) {
+    SimRun r = Sim(0.2, R"({"generate": 4})");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dump["scene"], 4);
+    EXPECT_EQ(r.dump["GameConstants"]["level"].size(), 12u);
+    for (const json& l : r.dump["log"]) EXPECT_NE(l["level"], "error") << l["text"];
+}
+
+}  // namespace

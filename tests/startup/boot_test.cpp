@@ -1,0 +1,195 @@
+// The boot scene end to end, in-process: services simulated, fixed 1/60 s frames.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "content/scenes.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/saved_settings.h"
+#include "platform/sim/sim_analytics.h"
+#include "platform/sim/sim_config.h"
+#include "platform/sim/sim_scheduler.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "services/firebase_remote.h"
+#include "startup/data.h"
+#include "startup/game_constants.h"
+#include "startup/save_data_progress.h"
+#include "startup/saved_keys.h"
+#include "startup/smooth_loader.h"
+
+namespace fl {
+namespace {
+
+using json = nlohmann::json;
+constexpr float kFrame = 1.0f / 60;
+
+class BootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        Log::Clear();
+        SavedSettings::Install(MakeMemorySettings());
+        GameConstants::RestoreInitialValues();
+        SaveDataProgress::ResetForTests();
+        SystemInfo::OverrideMemorySize(4096);
+        MainThread::Reset();
+    }
+    void TearDown() override {
+        sim::Scheduler::Instance().CancelAll();
+        MainThread::Reset();
+        GameConstants::RestoreInitialValues();
+    }
+
+    // Boots with the given simulated services; frame 1 is the boot scene's first frame.
+    void Boot(json services = json::object(), int scene = 0) {
+        std::string error;
+        ASSERT_TRUE(sim::ConfigureServices(services, json::object(), "", error)) << error;
+        RegisterGameScenes(world);
+        world.LoadScene(scene);
+        world.RunFrame(0);
+        world.RunFrame(0);
+    }
+    void RunUntil(double clock, const std::function<void()>& eachFrame = {}) {
+        while (world.clock() < clock - 1e-9) {
+            world.RunFrame(kFrame);
+            if (eachFrame) eachFrame();
+        }
+    }
+    std::string Label() const {
+        GameObject* go = UiDriver::Find(const_cast<World&>(world), "Canvas/LoadingText");
+        return go && go->GetComponent<Text>() ? go->GetComponent<Text>()->text : "";
+    }
+    std::vector<std::string> AnalyticsNames() const {
+        std::vector<std::string> out;
+        if (auto* log = sim::CurrentAnalytics())
+            for (auto& e : log->Events()) out.push_back(e.value("service", "") + ":" + e.value("name", ""));
+        return out;
+    }
+
+    World world;
+};
+
+TEST_F(BootTest, TheBarFillsAtHalfPerSecondAndTheHandOverComesAfterTwoSeconds) {
+    WriteSaved(keys::LevelPerAd, 3);
+    WriteSaved(keys::RemoveAds, 1);
+    Boot({{"remote", {{"LevelPerAd", 3}}}});
+
+    double handOver = -1;
+    int highest = -1;
+    bool labelsClimb = true;
+    auto watch = [&] {
+        if (world.activeScene() == 0) {
+            std::string l = Label();
+            ASSERT_FALSE(l.empty());
+            ASSERT_EQ(l.back(), '%');
+            int v = std::stoi(l);
+            labelsClimb = labelsClimb && v >= highest;
+            highest = std::max(highest, v);
+        } else if (handOver < 0) {
+            handOver = world.clock();
+        }
+    };
+    RunUntil(1.0, watch);
+    EXPECT_EQ(world.activeScene(), 0);
+    EXPECT_TRUE(Label() == "49%" || Label() == "50%") << Label();
+    EXPECT_FALSE(GameConstants::canShowAd);  // InitializeConstants has not run yet
+
+    RunUntil(4.0, watch);
+    EXPECT_EQ(world.activeScene(), 1);
+    EXPECT_GE(handOver, 2.0);
+    EXPECT_LT(handOver, 2.1);
+    EXPECT_TRUE(labelsClimb);
+    EXPECT_LE(highest, 100);
+    // InitializeConstants ran at the hand-over with the saved values of that moment.
+    EXPECT_TRUE(GameConstants::canShowAd);
+    EXPECT_EQ(GameConstants::LevelPerAd, 3);
+    EXPECT_TRUE(GameConstants::AdsRemoved);
+    // The boot scene's long-lived objects came along.
+    ASSERT_TRUE(Data::HasInstance());
+    EXPECT_EQ(Data::Instance()->gameObject().scene(), kDontDestroyScene);
+    EXPECT_TRUE(FirebaseRemote::Instance);
+    EXPECT_EQ(world.Find("Canvas"), nullptr);  // the loading screen went with its scene
+}
+
+TEST_F(BootTest, TheDependencyCheckDecidesFirebaseLoadedAndTheSplashEvents) {
+    struct Case {
+        const char* dependencies;
+        bool loaded;
+    };
+    for (Case c : {Case{"available", true}, Case{"unavailable_missing", false}}) {
+        SCOPED_TRACE(c.dependencies);
+        World fresh;  // a process of its own
+        Log::Clear();
+        GameConstants::RestoreInitialValues();
+        std::string error;
+        ASSERT_TRUE(sim::ConfigureServices({{"dependencies", c.dependencies}}, json::object(), "", error)) << error;
+        RegisterGameScenes(fresh);
+        fresh.LoadScene(0);
+        fresh.RunFrame(0);
+        fresh.RunFrame(0);
+        while (fresh.clock() < 3.0) fresh.RunFrame(kFrame);
+
+        EXPECT_EQ(fresh.activeScene(), 1);  // the game goes on either way
+        EXPECT_EQ(Data::Instance()->firebaseLoaded.load(), c.loaded);
+        EXPECT_EQ(Log::Contains("Could not resolve all Firebase dependencies"), !c.loaded);
+        std::vector<std::string> names = AnalyticsNames();
+        if (c.loaded) {
+            // The third service hears of the splash screen first, then the first service.
+            ASSERT_GE(names.size(), 2u);
+            EXPECT_EQ(names[0], "third:Splash_Screen");
+            EXPECT_EQ(names[1], "first:Splash_Screen");
+        } else {
+            EXPECT_EQ(std::count(names.begin(), names.end(), "third:Splash_Screen"), 0);
+            EXPECT_EQ(std::count(names.begin(), names.end(), "first:Splash_Screen"), 0);
+        }
+        sim::Scheduler::Instance().CancelAll();
+        MainThread::Reset();
+    }
+}
+
+TEST_F(BootTest, ResumingShowsAnAppOpenAdOnlyWhileAllowed) {
+    Boot();
+    RunUntil(4.0);
+    ASSERT_TRUE(GameConstants::isMaxInitialized);
+    auto appOpenRequests = [] { return sim::AdsDump()["app_open"]["requests"].size(); };
+    size_t before = appOpenRequests();
+
+    GameConstants::canShowAd = false;  // an interstitial just closed
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(false);
+    RunUntil(4.1);
+    EXPECT_EQ(appOpenRequests(), before);
+    EXPECT_TRUE(sim::AdsDump()["app_open"]["shows"].empty());
+
+    GameConstants::canShowAd = true;
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(false);
+    RunUntil(4.2);
+    json dump = sim::AdsDump()["app_open"];
+    EXPECT_TRUE(dump["shows"].size() + dump["requests"].size() > before) << dump.dump();
+}
+
+TEST_F(BootTest, TheRestartScreenRelaysBackIntoTheGameplaySceneWithoutResettingConstants) {
+    Boot();
+    RunUntil(3.0);
+    ASSERT_EQ(world.activeScene(), 1);
+    GameConstants::canShowAd = false;
+    GameConstants::AdsCounter = 5;
+    Log::Clear();
+
+    world.LoadScene(3);
+    std::vector<int> scenes;
+    RunUntil(6.0, [&] {
+        if (scenes.empty() || scenes.back() != world.activeScene()) scenes.push_back(world.activeScene());
+    });
+    EXPECT_EQ(scenes, (std::vector<int>{3, 2, 1}));
+    EXPECT_FALSE(GameConstants::canShowAd);  // only the boot screen runs InitializeConstants
+    EXPECT_EQ(GameConstants::AdsCounter, 5);
+    std::vector<std::string> names = AnalyticsNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "third:Splash_Screen"), 1);
+}
+
+}  // namespace
+}  // namespace fl
