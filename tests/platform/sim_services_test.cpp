@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/crash_report.h"
+#include "platform/ui.h"
 #include "platform/resources.h"
 #include "platform/sim/sim_ads.h"
 #include "platform/sim/sim_analytics.h"
@@ -313,4 +314,26 @@ TEST(CrashReportTest, AFatalSignalWritesAReportOnlyWhileSwitchedOn) {
         }
         std::filesystem::remove_all(dir);
     }
+}
+
+TEST_F(SimServicesTest, TheCardShowsItsCountdownAndItsCloseButtonEndsARewardedAdWithoutReward) {
+    Configure();
+    StartAds();
+    const std::string unit = "dddddddddddddddd";
+    Services::Ads().LoadRewardedAd(unit);
+    RunFor(0.6);
+    Services::Ads().ShowRewardedAd(unit);
+    RunFor(0.05);
+    GameObject* label = UiDriver::Find(*world, "AdCard/Countdown");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetComponent<Text>()->text, "5");
+    RunFor(1.0);
+    EXPECT_EQ(label->GetComponent<Text>()->text, "4") << "the countdown runs on while the app is paused";
+    EXPECT_EQ(UiDriver::Click(*world, "AdCard/Close"), UiClickResult::Clicked);
+    RunFor(0.05);
+    EXPECT_FALSE(world->applicationPaused());
+    EXPECT_EQ(UiDriver::Find(*world, "AdCard"), nullptr);
+    auto events = AdEvents();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "rewarded:reward"), 0);
+    EXPECT_EQ(events.back(), "rewarded:hidden");
 }

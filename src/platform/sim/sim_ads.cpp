@@ -2,8 +2,11 @@
 
 #include <mutex>
 
+#include <cmath>
+
 #include "platform/sim/sim_scheduler.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace fl::sim {
@@ -64,6 +67,9 @@ struct SimAds::State {
     FormatState formats[kFormats];
     std::optional<AdCard> card;
     uint64_t cardId = 0;
+    // The card's UI objects; main thread only.
+    Ref<GameObject> cardView;
+    Ref<Text> countdownLabel;
     nlohmann::json events = nlohmann::json::array();
 
     FormatState& F(AdFormat f) { return formats[static_cast<int>(f)]; }
@@ -202,6 +208,66 @@ void DisplayFailed(const StatePtr& s, AdFormat f, const std::string& unit, const
     });
 }
 
+const char* CardTitle(AdFormat f) {
+    switch (f) {
+        case AdFormat::Rewarded: return "Rewarded ad";
+        case AdFormat::AppOpen: return "Welcome back ad";
+        default: return "Ad";
+    }
+}
+
+void SetCountdown(const StatePtr& s, double secondsLeft) {
+    if (Text* t = s->countdownLabel.get()) t->text = std::to_string(static_cast<int>(std::ceil(secondsLeft - 1e-6)));
+}
+
+void CloseCard(const StatePtr& s);
+
+// Main thread: the full-screen card on top of every canvas, with its countdown and a close
+// button (a rewarded card closed early grants nothing).
+void OpenCardView(const StatePtr& s, AdFormat f, double seconds) {
+    if (!World::HasCurrent()) return;
+    World& w = World::Current();
+    if (GameObject* old = s->cardView.get()) w.Destroy(old);
+    GameObject* root = w.CreateGameObject("AdCard");
+    w.DontDestroyOnLoad(root);
+    Canvas* canvas = root->AddComponent<Canvas>();
+    canvas->sortingOrder = 32000;
+    root->AddComponent<RectTransform>()->SetAnchorsAndOffsets({0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto element = [&](const char* name, Vec2 pos, Vec2 size, GameObject* parent = nullptr) {
+        GameObject* go = w.CreateGameObject(name, &(parent ? parent : root)->transform());
+        RectTransform* rt = go->AddComponent<RectTransform>();
+        rt->sizeDelta = size;
+        rt->SetAnchoredPosition(pos);
+        return go;
+    };
+    GameObject* panel = element("Panel", {0, 0}, {1080, 1920});
+    panel->AddComponent<Image>()->color = Color(0.05f, 0.05f, 0.08f, 0.92f);
+    Text* title = element("Title", {0, 200}, {900, 160})->AddComponent<Text>();
+    title->text = CardTitle(f);
+    title->fontSize = 96;
+    Text* countdown = element("Countdown", {0, -100}, {400, 200})->AddComponent<Text>();
+    countdown->fontSize = 140;
+    GameObject* close = element("Close", {440, 860}, {140, 140});
+    close->AddComponent<Image>()->color = Color(0.9f, 0.9f, 0.9f, 1.0f);
+    Text* x = element("Label", {0, 0}, {140, 140}, close)->AddComponent<Text>();
+    x->text.assign(1, 'X');  // (a one-letter literal trips a false GCC 12 warning)
+    x->color = Color::black();
+    std::weak_ptr<SimAds::State> weak = s;
+    close->AddComponent<Button>()->onClick.AddListener([weak] {
+        if (auto st = weak.lock()) CloseCard(st);
+    });
+    s->cardView = root;
+    s->countdownLabel = countdown;
+    SetCountdown(s, seconds);
+}
+
+void CloseCardView(const StatePtr& s) {
+    if (GameObject* v = s->cardView.get())
+        if (World::HasCurrent()) World::Current().Destroy(v);
+    s->cardView.reset();
+    s->countdownLabel.reset();
+}
+
 // Closes card `id` if it is still the one up. `early` is the close button before its time.
 void CloseCardNow(const StatePtr& s, uint64_t id, bool early) {
     auto closedHere = std::make_shared<bool>(false);
@@ -234,9 +300,21 @@ void CloseCardNow(const StatePtr& s, uint64_t id, bool early) {
             if (reward) reward(unit, AdReward{"Reward", 1}, info);
             if (hidden) hidden(unit, info);
         },
-        [closedHere, pauses] {
-            if (*closedHere && *pauses) PauseApp(false);
+        [s, closedHere, pauses] {
+            if (!*closedHere) return;
+            CloseCardView(s);
+            if (*pauses) PauseApp(false);
         });
+}
+
+void CloseCard(const StatePtr& s) {
+    uint64_t id;
+    {
+        std::lock_guard lock(s->mutex);
+        if (!s->card) return;
+        id = s->cardId;
+    }
+    CloseCardNow(s, id, true);
 }
 
 void Show(const StatePtr& s, AdFormat f, const std::string& unit) {
@@ -289,9 +367,21 @@ void Show(const StatePtr& s, AdFormat f, const std::string& unit) {
             if (displayed) displayed(unit, info);
             if (revenue) revenue(unit, info);
         },
-        [pauses] {
+        [s, f, pauses, close] {
+            OpenCardView(s, f, close);
             if (pauses) PauseApp(true);
         });
+    // The countdown ticks on the clock, so it runs on while the app is paused.
+    for (int k = 1; k < static_cast<int>(std::ceil(close)); ++k) {
+        Scheduler::Instance().Schedule(k, {}, [s, id, close, k] {
+            bool up;
+            {
+                std::lock_guard lock(s->mutex);
+                up = s->card && s->cardId == id;
+            }
+            if (up) SetCountdown(s, close - k);
+        });
+    }
     if (click >= 0 && click < close) {
         Scheduler::Instance().Schedule(click, [s, f, unit, id] {
             AdInfoHandler clicked;
@@ -484,15 +574,7 @@ std::optional<AdCard> SimAds::CurrentCard() const {
     return state_->card;
 }
 
-void SimAds::CloseCard() {
-    uint64_t id;
-    {
-        std::lock_guard lock(state_->mutex);
-        if (!state_->card) return;
-        id = state_->cardId;
-    }
-    CloseCardNow(state_, id, true);
-}
+void SimAds::CloseCard() { fl::sim::CloseCard(state_); }
 
 bool SimAds::IsViewVisible(AdFormat f) const {
     std::lock_guard lock(state_->mutex);
