@@ -71,8 +71,8 @@ int RunPlay(const AppOptions& options) {
     std::unique_ptr<SdlWindow> window = SdlWindow::Open(wo, error);
     if (!window) {
         std::fprintf(stderr,
-                     "frostaloo: no display to open the game window on (%s); without a screen, run it "
-                     "under a virtual one: xvfb-run -a frostaloo\n",
+                     "frostaloo: cannot open the game window: %s; without a screen, run it under a "
+                     "virtual one: xvfb-run -a frostaloo\n",
                      error.c_str());
         return 3;
     }

@@ -2,9 +2,9 @@
 // server: it uses $DISPLAY when that works, else starts its own Xvfb, else skips.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,32 +36,40 @@ std::unique_ptr<SdlWindow> g_window;
 std::unique_ptr<GlRenderer> g_renderer;
 std::string g_skipReason;
 
+// Xvfb picks a free display number itself and reports it on a pipe (-displayfd), so suites
+// running side by side never race for the same number.
 bool StartXvfb() {
-    for (int display = 87; display < 99; ++display) {
-        std::string number = std::to_string(display);
-        std::string socket = std::string("/tmp/.X11-unix/X").append(number);
-        struct stat st;
-        if (stat(socket.c_str(), &st) == 0) continue;  // taken
-        std::string name = std::string(":").append(number);
-        const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "1024x1280x24", "-nolisten", "tcp", nullptr};
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-        for (int i = 0; i < 100; ++i) {
-            if (stat(socket.c_str(), &st) == 0) {
-                g_xvfb = pid;
-                setenv("DISPLAY", name.c_str(), 1);
-                return true;
-            }
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) break;  // it died: try the next number
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (g_xvfb == 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1280x24", "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return false;
     }
-    return false;
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return false;
+    }
+    g_xvfb = pid;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return true;
 }
 
 class RendererPixelsTest : public ::testing::Test {

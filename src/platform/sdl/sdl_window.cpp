@@ -55,6 +55,17 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     };
+    // With no display SDL falls back to drivers that draw nowhere; a player would get a game
+    // running invisibly. Those count as "no display" unless asked for by name.
+    if (options.videoDriver.empty()) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (name == "offscreen" || name == "dummy" || name.empty()) {
+            error = fmt::format("no display found (SDL fell back to the '{}' video driver)", name);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return nullptr;
+        }
+    }
 
     int samples = std::max(0, options.msaaSamples);
     SDL_Window* window = CreateGlWindow(options, samples);
