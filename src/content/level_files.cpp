@@ -1,0 +1,348 @@
+#include "content/level_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "chain/pickup_movement.h"
+#include "chain/snake_body.h"
+#include "content/templates.h"
+#include "platform/physics.h"
+#include "platform/render_components.h"
+#include "platform/resources.h"
+#include "platform/world.h"
+
+namespace fl {
+
+namespace {
+
+using nlohmann::json;
+
+enum class Kind { Number, Int, Bool, Vector };
+
+const char* KindName(Kind k) {
+    switch (k) {
+        case Kind::Number: return "a number";
+        case Kind::Int: return "a whole number";
+        case Kind::Bool: return "true or false";
+        case Kind::Vector: return "an array of three numbers";
+    }
+    return "";
+}
+
+std::string TypeOf(const json& v) {
+    if (v.is_number_integer()) return "a whole number";
+    if (v.is_number()) return "a number";
+    return v.type_name();
+}
+
+bool Fits(const json& v, Kind k) {
+    switch (k) {
+        case Kind::Number: return v.is_number();
+        case Kind::Int: return v.is_number_integer();
+        case Kind::Bool: return v.is_boolean();
+        case Kind::Vector:
+            return v.is_array() && v.size() == 3 && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); });
+    }
+    return false;
+}
+
+Vec3 ToVec(const json& v) { return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()); }
+
+struct FieldDef {
+    const char* name;
+    Kind kind;
+    std::function<void(GameObject&, const json&)> set;
+};
+struct ComponentDef {
+    const char* name;
+    std::vector<FieldDef> fields;
+};
+
+template <class C>
+FieldDef Float(const char* name, float C::*m) {
+    return {name, Kind::Number, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = v.get<float>(); }};
+}
+template <class C>
+FieldDef Int(const char* name, int C::*m) {
+    return {name, Kind::Int, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = v.get<int>(); }};
+}
+template <class C>
+FieldDef Bool(const char* name, bool C::*m) {
+    return {name, Kind::Bool, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = v.get<bool>(); }};
+}
+template <class C>
+FieldDef Vector(const char* name, Vec3 C::*m) {
+    return {name, Kind::Vector, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = ToVec(v); }};
+}
+
+// The fields a level may set, by component.
+const std::vector<ComponentDef>& Components() {
+    static const std::vector<ComponentDef> defs = {
+        {"PickupMovement",
+         {Float("t", &PickupMovement::t), Float("l", &PickupMovement::l), Float("posX", &PickupMovement::posX),
+          Bool("m_stop", &PickupMovement::m_stop), Bool("m_rotation", &PickupMovement::m_rotation)}},
+        {"SnakeBody",
+         {Int("m_price", &SnakeBody::m_price), Bool("canStack", &SnakeBody::canStack),
+          Bool("bunties", &SnakeBody::bunties), Bool("chocobar", &SnakeBody::chocobar),
+          Bool("strawberry", &SnakeBody::strawberry), Bool("bottomJuice", &SnakeBody::bottomJuice),
+          Bool("topJuice", &SnakeBody::topJuice), Bool("redCream", &SnakeBody::redCream),
+          Bool("sprinkles", &SnakeBody::sprinkles), Bool("cherry", &SnakeBody::cherry), Bool("pine", &SnakeBody::pine),
+          Bool("banana", &SnakeBody::banana), Bool("plate", &SnakeBody::plate), Bool("frame", &SnakeBody::frame)}},
+        {"BoxCollider",
+         {Vector("center", &BoxCollider::center), Vector("size", &BoxCollider::size),
+          Bool("isTrigger", &BoxCollider::isTrigger)}},
+    };
+    return defs;
+}
+
+const ComponentDef* FindComponent(const std::string& name) {
+    for (const ComponentDef& c : Components())
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+const FieldDef* FindField(const ComponentDef& c, const std::string& name) {
+    for (const FieldDef& f : c.fields)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+struct ParseError {
+    std::string message;
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw ParseError{where + ": " + what}; }
+
+void CheckKeys(const json& obj, std::initializer_list<const char*> known, const std::string& where) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        bool ok = false;
+        for (const char* k : known) ok = ok || it.key() == k;
+        if (!ok) Fail(where, "unknown field \"" + it.key() + "\"");
+    }
+}
+
+const json& Require(const json& obj, const char* key, const std::string& where) {
+    auto it = obj.find(key);
+    if (it == obj.end()) Fail(where, std::string("missing required field \"") + key + "\"");
+    return *it;
+}
+
+void Expect(const json& v, Kind k, const std::string& where) {
+    if (!Fits(v, k)) Fail(where, std::string("expected ") + KindName(k) + ", got " + TypeOf(v));
+}
+
+std::string ExpectString(const json& v, const std::string& where) {
+    if (!v.is_string()) Fail(where, "expected a text, got " + TypeOf(v));
+    return v.get<std::string>();
+}
+
+LevelObjectSpec ParseObject(const json& j, const std::string& where) {
+    if (!j.is_object()) Fail(where, "expected an object, got " + TypeOf(j));
+    CheckKeys(j, {"template", "name", "tag", "position", "rotation", "scale", "active", "components", "children"}, where);
+    LevelObjectSpec spec;
+    spec.templateName = ExpectString(Require(j, "template", where), where + ".template");
+    if (!Templates::Find(spec.templateName)) Fail(where + ".template", "unknown template \"" + spec.templateName + "\"");
+    const std::string here = where + " (" + spec.templateName + ")";
+    if (auto it = j.find("name"); it != j.end()) {
+        spec.name = ExpectString(*it, here + ".name");
+        // The game tells regular and raw-dough donuts apart by these words in the object name.
+        for (const char* word : {"Dounut", "Dough"})
+            if (spec.templateName.find(word) != std::string::npos && spec.name->find(word) == std::string::npos)
+                Fail(here + ".name", "a " + std::string(word) + " donut's name must contain \"" + word + "\"");
+    }
+    if (auto it = j.find("tag"); it != j.end()) spec.tag = ExpectString(*it, here + ".tag");
+    if (auto it = j.find("position"); it != j.end()) Expect(*it, Kind::Vector, here + ".position"), spec.position = ToVec(*it);
+    if (auto it = j.find("rotation"); it != j.end()) Expect(*it, Kind::Vector, here + ".rotation"), spec.rotation = ToVec(*it);
+    if (auto it = j.find("scale"); it != j.end()) Expect(*it, Kind::Vector, here + ".scale"), spec.scale = ToVec(*it);
+    if (auto it = j.find("active"); it != j.end()) Expect(*it, Kind::Bool, here + ".active"), spec.active = it->get<bool>();
+    if (auto it = j.find("components"); it != j.end()) {
+        if (!it->is_object()) Fail(here + ".components", "expected an object, got " + TypeOf(*it));
+        for (auto c = it->begin(); c != it->end(); ++c) {
+            const std::string cw = here + ".components." + c.key();
+            const ComponentDef* def = FindComponent(c.key());
+            if (!def) Fail(cw, "unknown component \"" + c.key() + "\"");
+            if (!Templates::HasComponent(spec.templateName, c.key()))
+                Fail(cw, "template \"" + spec.templateName + "\" has no " + c.key());
+            if (!c->is_object()) Fail(cw, "expected an object, got " + TypeOf(*c));
+            std::vector<std::pair<std::string, json>> fields;
+            for (auto f = c->begin(); f != c->end(); ++f) {
+                const FieldDef* fd = FindField(*def, f.key());
+                if (!fd) Fail(cw + "." + f.key(), "unknown field \"" + f.key() + "\" of " + c.key());
+                Expect(*f, fd->kind, cw + "." + f.key());
+                fields.emplace_back(f.key(), *f);
+            }
+            spec.components.emplace_back(c.key(), std::move(fields));
+        }
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) Fail(here + ".children", "expected an array, got " + TypeOf(*it));
+        for (size_t i = 0; i < it->size(); ++i)
+            spec.children.push_back(ParseObject((*it)[i], here + ".children[" + std::to_string(i) + "]"));
+    }
+    return spec;
+}
+
+// "07-swing.json" -> 7; -1 when the name does not start with a number.
+int LeadingNumber(const std::string& filename) {
+    size_t i = 0;
+    while (i < filename.size() && std::isdigit(static_cast<unsigned char>(filename[i]))) ++i;
+    if (i == 0 || i > 6) return -1;
+    return std::stoi(filename.substr(0, i));
+}
+
+bool LoadFolder(const std::filesystem::path& dir, bool required, std::vector<LevelFile>& out, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        if (!required) return true;
+        error = dir.string() + ": not a folder of level files";
+        return false;
+    }
+    std::vector<std::pair<int, fs::path>> files;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+        const int n = LeadingNumber(e.path().filename().string());
+        if (n < 0) {
+            error = e.path().string() + ": the file name must start with its level number (\"01-name.json\")";
+            return false;
+        }
+        files.emplace_back(n, e.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (size_t i = 1; i < files.size(); ++i)
+        if (files[i].first == files[i - 1].first) {
+            error = files[i].second.string() + ": level number " + std::to_string(files[i].first) + " is also used by " +
+                    files[i - 1].second.filename().string();
+            return false;
+        }
+    if (required && files.empty()) {
+        error = dir.string() + ": no level files (\"01-name.json\") in the folder";
+        return false;
+    }
+    for (const auto& [n, path] : files) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (!in) {
+            error = path.string() + ": cannot be read";
+            return false;
+        }
+        LevelFile level;
+        if (!LevelFiles::Parse(ss.str(), path.string(), n, level, error)) return false;
+        out.push_back(std::move(level));
+    }
+    return true;
+}
+
+struct LevelSet {
+    bool loaded = false;
+    std::vector<LevelFile> normal, bonus;
+};
+LevelSet& Set() {
+    static LevelSet s;
+    return s;
+}
+
+void Apply(GameObject& g, const LevelObjectSpec& spec) {
+    Transform& t = g.transform();
+    t.localPosition = spec.position;
+    t.localRotation = EulerToQuat(spec.rotation);
+    t.localScale = spec.scale;
+    if (spec.name) g.name = *spec.name;
+    if (spec.tag) g.tag = *spec.tag;
+    for (const auto& [component, fields] : spec.components) {
+        const ComponentDef* def = FindComponent(component);
+        for (const auto& [field, value] : fields) FindField(*def, field)->set(g, value);
+    }
+}
+
+void BuildObject(World& world, const LevelObjectSpec& spec, Transform& parent) {
+    GameObject* g = world.Instantiate(*Templates::Find(spec.templateName), &parent);
+    Apply(*g, spec);
+    for (const LevelObjectSpec& child : spec.children) BuildObject(world, child, g->transform());
+    g->SetActive(spec.active);
+}
+
+}  // namespace
+
+bool LevelFiles::Parse(const std::string& text, const std::string& path, int number, LevelFile& out, std::string& error) {
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::parse_error& e) {
+        error = path + ": not valid JSON at byte " + std::to_string(e.byte);
+        return false;
+    }
+    try {
+        if (!j.is_object()) Fail(path, "expected an object at the top, got " + TypeOf(j));
+        CheckKeys(j, {"name", "floor", "objects"}, path);
+        LevelFile level;
+        level.path = path;
+        level.number = number;
+        level.name = std::filesystem::path(path).stem().string();
+        if (auto it = j.find("name"); it != j.end()) level.name = ExpectString(*it, path + ": name");
+        const json& floor = Require(j, "floor", path);
+        const std::string fw = path + ": floor";
+        if (!floor.is_object()) Fail(fw, "expected an object, got " + TypeOf(floor));
+        CheckKeys(floor, {"start", "length", "width"}, fw);
+        const json& length = Require(floor, "length", fw);
+        Expect(length, Kind::Number, fw + ".length");
+        level.floor.length = length.get<float>();
+        if (auto it = floor.find("start"); it != floor.end()) Expect(*it, Kind::Number, fw + ".start"), level.floor.start = it->get<float>();
+        if (auto it = floor.find("width"); it != floor.end()) Expect(*it, Kind::Number, fw + ".width"), level.floor.width = it->get<float>();
+        if (level.floor.length <= level.floor.start) Fail(fw + ".length", "must be greater than floor.start");
+        const json& objects = Require(j, "objects", path);
+        if (!objects.is_array()) Fail(path + ": objects", "expected an array, got " + TypeOf(objects));
+        for (size_t i = 0; i < objects.size(); ++i)
+            level.objects.push_back(ParseObject(objects[i], path + ": objects[" + std::to_string(i) + "]"));
+        out = std::move(level);
+        return true;
+    } catch (const ParseError& e) {
+        error = e.message;
+        return false;
+    }
+}
+
+std::string LevelFiles::DefaultDirectory() { return (std::filesystem::path(Resources::Root()) / "levels").string(); }
+
+bool LevelFiles::Load(const std::string& dir, std::string& error) {
+    const std::string folder = dir.empty() ? DefaultDirectory() : dir;
+    std::vector<LevelFile> normal, bonus;
+    if (!LoadFolder(folder, true, normal, error)) return false;
+    if (!LoadFolder(std::filesystem::path(folder) / "bonus", false, bonus, error)) return false;
+    LevelSet& s = Set();
+    s.normal = std::move(normal);
+    s.bonus = std::move(bonus);
+    s.loaded = true;
+    return true;
+}
+
+bool LevelFiles::EnsureLoaded(std::string& error) { return Set().loaded || Load("", error); }
+bool LevelFiles::loaded() { return Set().loaded; }
+void LevelFiles::Unload() { Set() = LevelSet{}; }
+const std::vector<LevelFile>& LevelFiles::Normal() { return Set().normal; }
+const std::vector<LevelFile>& LevelFiles::Bonus() { return Set().bonus; }
+
+GameObject* LevelFiles::Build(World& world, const LevelFile& level, Transform* parent) {
+    GameObject* root = world.CreateGameObject(level.name, parent);
+    // Hidden while it is filled, so every donut runs its show-time set-up when the level is shown.
+    root->SetActive(false);
+    GameObject* floor = world.CreateGameObject("Floor", &root->transform());
+    const float len = level.floor.length - level.floor.start;
+    auto* box = floor->AddComponent<BoxCollider>();
+    box->center = Vec3(0, -0.5f, (level.floor.start + level.floor.length) / 2);
+    box->size = Vec3(level.floor.width, 1, len);
+    GameObject* surface = world.CreateGameObject("Surface", &floor->transform());
+    surface->transform().localPosition = box->center;
+    surface->transform().localScale = box->size;
+    static const std::shared_ptr<Material> floorMaterial = Material::Create("floor", Color(0.98f, 0.86f, 0.92f, 1), 0.1f);
+    surface->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(floorMaterial);
+    for (const LevelObjectSpec& spec : level.objects) BuildObject(world, spec, root->transform());
+    return root;
+}
+
+}  // namespace fl

@@ -1,0 +1,75 @@
+#pragma once
+// Level files: one JSON file per level object of `Levels` (and of `BonusLevels`, from the
+// bonus/ subfolder). Files are ordered by the number their name starts with
+// ("01-first-steps.json", "02-..."). The format is docs/level-format.md.
+//
+//   std::string error;
+//   if (!LevelFiles::Load("assets/levels", error)) { print(error); exit(1); }
+//   ... the gameplay scene then builds every level from the loaded set.
+//
+// Loading checks everything a build needs (templates, components, fields and their types), so a
+// set that loaded always builds; the first problem found is the one error, naming the file, the
+// object and the field.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/math.h"
+
+namespace fl {
+
+class GameObject;
+class Transform;
+class World;
+
+struct LevelObjectSpec {
+    std::string templateName;
+    std::optional<std::string> name;
+    std::optional<std::string> tag;
+    Vec3 position{0, 0, 0};
+    Vec3 rotation{0, 0, 0};  // Euler degrees
+    Vec3 scale{1, 1, 1};
+    bool active = true;
+    // component name -> field name -> value (checked at load)
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, nlohmann::json>>>> components;
+    std::vector<LevelObjectSpec> children;
+};
+
+struct LevelFloorSpec {
+    float start = -10.0f;
+    float length = 0.0f;  // z of the far end
+    float width = 12.0f;
+};
+
+struct LevelFile {
+    std::string path;
+    int number = 0;
+    std::string name;  // the level object's name
+    LevelFloorSpec floor;
+    std::vector<LevelObjectSpec> objects;
+};
+
+class LevelFiles {
+public:
+    // The default folder: assets/levels under the resource root.
+    static std::string DefaultDirectory();
+    // Reads every level file of `dir` and of `dir`/bonus. On failure keeps the previous set and
+    // returns false with one line in `error`.
+    static bool Load(const std::string& dir, std::string& error);
+    // Loads the default folder unless a set is loaded already.
+    static bool EnsureLoaded(std::string& error);
+    static bool loaded();
+    static void Unload();
+    static const std::vector<LevelFile>& Normal();
+    static const std::vector<LevelFile>& Bonus();
+
+    // Parses one file's text; `path` names it in errors.
+    static bool Parse(const std::string& text, const std::string& path, int number, LevelFile& out, std::string& error);
+    // Builds the level under `parent`, hidden, and returns its root.
+    static GameObject* Build(World& world, const LevelFile& level, Transform* parent);
+};
+
+}  // namespace fl

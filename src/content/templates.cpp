@@ -1,0 +1,225 @@
+#include "content/templates.h"
+
+#include <map>
+#include <memory>
+
+#include "chain/pickup_movement.h"
+#include "chain/snake_body.h"
+#include "platform/physics.h"
+#include "platform/render_components.h"
+#include "platform/ui.h"
+
+namespace fl {
+
+namespace {
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+// One shared material per look, so every copy of a template shares it until it blinks.
+MaterialPtr Mat(const std::string& name, Color c, float gloss = 0.0f) {
+    static std::map<std::string, MaterialPtr> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    return cache[name] = Material::Create(name, c, gloss);
+}
+
+GameObject* Part(GameObject& parent, const char* name, MeshShape shape, const MaterialPtr& m, Vec3 pos, Vec3 scale,
+                 bool shown, const char* meshName = "") {
+    GameObject* g = parent.world().CreateGameObject(name, &parent.transform());
+    g->transform().localPosition = pos;
+    g->transform().localScale = scale;
+    auto* r = g->AddComponent<MeshRenderer>(shape, meshName);
+    r->SetSharedMaterial(m);
+    g->SetActive(shown);
+    return g;
+}
+
+struct DonutLook {
+    MeshShape bodyShape;
+    const char* bodyMesh;
+    Color dough;
+    Color icing;
+    bool dough_only;  // the raw-dough shape: no icing, a pale ball
+};
+
+// The donut layout every shape shares; the children by index are listed in the catalogue.
+void BuildDonut(GameObject& root, const DonutLook& look) {
+    root.tag = "Coin";
+    auto* box = root.AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = Vec3(1.6f, 0.8f, 1.6f);
+    auto* rb = root.AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    auto* body = root.AddComponent<SnakeBody>();
+    root.AddComponent<PickupMovement>();
+
+    const float s = 1.6f;
+    const MaterialPtr dough = Mat(std::string("dough_") + root.name, look.dough, 0.2f);
+    const MaterialPtr icing = Mat(std::string("icing_") + root.name, look.icing, 0.8f);
+    // 0: the unfried overlay, 1: the top with the fork mark, 2: the body, 3: the glaze pair.
+    body->m_frame = Part(root, "Frame", MeshShape::Torus, Mat("frame", Color(1, 0.93f, 0.82f, 1), 0.1f),
+                         Vec3(0, 0.02f, 0), Vec3(s * 1.02f, s * 0.3f, s * 1.02f), !look.dough_only);
+    GameObject* top = Part(root, "Top", look.bodyShape, icing, Vec3(0, 0.12f, 0), Vec3(s * 0.98f, s * 0.45f, s * 0.98f),
+                           !look.dough_only, look.bodyMesh);
+    Part(*top, "ForkMark", MeshShape::Box, Mat("fork", Color(0.6f, 0.6f, 0.65f, 1)), Vec3(0, 0.6f, 0.3f),
+         Vec3(0.1f, 0.05f, 0.5f), false);
+    if (look.dough_only)
+        Part(root, "Body", MeshShape::Sphere, dough, Vec3(0, 0, 0), Vec3(s * 0.9f, s * 0.55f, s * 0.9f), true);
+    else
+        Part(root, "Body", look.bodyShape, dough, Vec3(0, 0, 0), Vec3(s, s, s), true, look.bodyMesh);
+    GameObject* glaze = root.world().CreateGameObject("Glaze", &root.transform());
+    Part(*glaze, "GlazeInner", MeshShape::Torus, Mat("glaze_inner", Color(1, 1, 1, 0.35f), 1.0f), Vec3(0, 0.2f, 0),
+         Vec3(s * 0.7f, s * 0.2f, s * 0.7f), true);
+    Part(*glaze, "GlazeOuter", MeshShape::Torus, Mat("glaze_outer", Color(1, 1, 1, 0.25f), 1.0f), Vec3(0, 0.22f, 0),
+         Vec3(s * 1.0f, s * 0.2f, s * 1.0f), true);
+
+    GameObject* bottom = Part(root, "BottomJuice", MeshShape::Torus, Mat("juice_bottom", Color(0.93f, 0.35f, 0.5f, 1), 0.9f),
+                              Vec3(0, 0.15f, 0), Vec3(s * 1.03f, s * 0.4f, s * 1.03f), false);
+    body->m_bottom_juice = bottom;
+    body->m_bottom_mesh = bottom->GetComponent<MeshRenderer>();
+    GameObject* topJuice = Part(root, "TopJuice", MeshShape::Torus, Mat("juice_top", Color(0.98f, 0.55f, 0.7f, 1), 0.9f),
+                                Vec3(0, 0.3f, 0), Vec3(s * 0.95f, s * 0.3f, s * 0.95f), false);
+    body->m_top_juice = topJuice;
+    body->m_top_mesh = topJuice->GetComponent<MeshRenderer>();
+    body->donutPlate = Part(root, "Plate", MeshShape::Cylinder, Mat("plate", Color(0.97f, 0.97f, 1, 1), 0.5f),
+                            Vec3(0, -0.3f, 0), Vec3(s * 1.5f, 0.05f, s * 1.5f), false);
+    body->m_cream = Part(root, "Cream", MeshShape::Sphere, Mat("cream_pink", Color(1, 0.7f, 0.8f, 1)), Vec3(0, 0.45f, 0),
+                         Vec3(0.7f, 0.35f, 0.7f), false);
+    body->m_cream2 = Part(root, "Cream2", MeshShape::Cone, Mat("cream_white", Color(1, 0.98f, 0.95f, 1)), Vec3(0, 0.5f, 0),
+                          Vec3(0.6f, 0.45f, 0.6f), false);
+    body->m_cream3 = Part(root, "Cream3", MeshShape::Sphere, Mat("cream_choc", Color(0.45f, 0.27f, 0.18f, 1)),
+                          Vec3(0, 0.45f, 0), Vec3(0.8f, 0.3f, 0.8f), false);
+    body->m_banana = Part(root, "Banana", MeshShape::Cylinder, Mat("banana", Color(1, 0.92f, 0.45f, 1)), Vec3(0.4f, 0.45f, 0),
+                          Vec3(0.3f, 0.05f, 0.3f), false);
+    body->m_cherry = Part(root, "Cherry", MeshShape::Sphere, Mat("cherry", Color(0.85f, 0.05f, 0.15f, 1), 0.9f),
+                          Vec3(0, 0.6f, 0), Vec3(0.3f, 0.3f, 0.3f), false);
+    body->m_pine = Part(root, "Pine", MeshShape::Box, Mat("pine", Color(1, 0.8f, 0.2f, 1)), Vec3(-0.4f, 0.45f, 0),
+                        Vec3(0.25f, 0.12f, 0.25f), false);
+    body->m_bunties = Part(root, "Bunties", MeshShape::Sphere, Mat("bunties", Color(0.4f, 0.8f, 1, 1)), Vec3(0, 0.42f, 0.4f),
+                           Vec3(0.15f, 0.08f, 0.15f), false);
+    body->m_chocobar = Part(root, "Chocobar", MeshShape::Box, Mat("choco", Color(0.35f, 0.2f, 0.12f, 1)),
+                            Vec3(0, 0.42f, -0.4f), Vec3(0.4f, 0.08f, 0.12f), false);
+    body->m_strawberry = Part(root, "Strawberry", MeshShape::Cone, Mat("strawberry", Color(0.95f, 0.2f, 0.3f, 1)),
+                              Vec3(0.3f, 0.5f, 0.3f), Vec3(0.25f, 0.3f, 0.25f), false);
+    body->m_sprinkles = Part(root, "Sprinkles", MeshShape::Torus, Mat("sprinkles", Color(1, 1, 0.6f, 1)), Vec3(0, 0.38f, 0),
+                             Vec3(s * 0.9f, s * 0.1f, s * 0.9f), false);
+
+    auto* juice = root.AddComponent<ParticleSystem>();
+    juice->startColor = Color(0.93f, 0.35f, 0.5f, 1);
+    body->juiceParticle = juice;
+    auto* drip = root.AddComponent<ParticleSystem>();
+    drip->startColor = Color(0.98f, 0.55f, 0.7f, 1);
+    drip->burstCount = 8;
+    body->drippingParticle = drip;
+}
+
+Prefab DonutTemplate(std::string name, DonutLook look) {
+    return Prefab(std::move(name), [look](GameObject& root) { BuildDonut(root, look); });
+}
+
+// A stacked piece: a mesh and its name (the end line counts pieces by name).
+Prefab PieceTemplate(std::string name, MeshShape shape, Color c, Vec3 scale) {
+    return Prefab(name, [name, shape, c, scale](GameObject& root) {
+        auto* r = root.AddComponent<MeshRenderer>(shape);
+        r->SetSharedMaterial(Mat("piece_" + name, c, 0.3f));
+        root.transform().localScale = scale;
+    });
+}
+
+struct Catalogue {
+    std::vector<std::string> names;
+    std::map<std::string, Prefab, std::less<>> byName;
+    std::vector<std::string> changePrefab;  // by index
+    Prefab popup;
+
+    void Add(const Prefab& p) {
+        names.push_back(p.name());
+        byName.emplace(p.name(), p);
+    }
+
+    Catalogue() {
+        const Color dough(0.93f, 0.72f, 0.45f, 1);
+        Add(DonutTemplate("Dounut_Round", {MeshShape::Torus, "", dough, Color(1, 0.6f, 0.75f, 1), false}));
+        Add(DonutTemplate("Dounut_Octa", {MeshShape::Named, "donut_octa", dough, Color(0.6f, 0.8f, 1, 1), false}));
+        Add(DonutTemplate("Dounut_Heart", {MeshShape::Named, "donut_heart", dough, Color(1, 0.45f, 0.55f, 1), false}));
+        Add(DonutTemplate("Dounut_Star", {MeshShape::Named, "donut_star", dough, Color(1, 0.9f, 0.4f, 1), false}));
+        Add(DonutTemplate("Dounut_Mint", {MeshShape::Torus, "", dough, Color(0.6f, 0.95f, 0.8f, 1), false}));
+        Add(DonutTemplate("Dounut_Choco", {MeshShape::Torus, "", dough, Color(0.45f, 0.28f, 0.2f, 1), false}));
+        Add(DonutTemplate("Dounut_Glazed", {MeshShape::Torus, "", dough, Color(1, 0.97f, 0.9f, 1), false}));
+        Add(DonutTemplate("Dounut_Unicorn", {MeshShape::Torus, "", dough, Color(0.8f, 0.6f, 1, 1), false}));
+        Add(DonutTemplate("Dough_Raw", {MeshShape::Sphere, "", Color(0.98f, 0.9f, 0.75f, 1), Color(1, 1, 1, 1), true}));
+
+        Add(PieceTemplate("Onion", MeshShape::Torus, Color(0.85f, 0.75f, 0.95f, 1), Vec3(1.2f, 0.8f, 1.2f)));
+        Add(PieceTemplate("Pattie", MeshShape::Cylinder, Color(0.45f, 0.25f, 0.15f, 1), Vec3(1.3f, 0.12f, 1.3f)));
+        Add(PieceTemplate("Lettuce", MeshShape::Cylinder, Color(0.45f, 0.85f, 0.35f, 1), Vec3(1.4f, 0.05f, 1.4f)));
+        Add(PieceTemplate("Tomato", MeshShape::Cylinder, Color(0.95f, 0.25f, 0.2f, 1), Vec3(1.1f, 0.08f, 1.1f)));
+        Add(PieceTemplate("Beacon", MeshShape::Box, Color(0.9f, 0.45f, 0.4f, 1), Vec3(1.4f, 0.08f, 0.35f)));
+        Add(PieceTemplate("Cheese", MeshShape::Box, Color(1, 0.85f, 0.3f, 1), Vec3(1.3f, 0.05f, 1.3f)));
+        Add(PieceTemplate("Cucumber", MeshShape::Cylinder, Color(0.3f, 0.65f, 0.3f, 1), Vec3(0.8f, 0.06f, 0.8f)));
+        Add(PieceTemplate("Chilli", MeshShape::Cone, Color(0.9f, 0.1f, 0.1f, 1), Vec3(0.3f, 0.9f, 0.3f)));
+        Add(PieceTemplate("Poop", MeshShape::Cone, Color(0.45f, 0.3f, 0.2f, 1), Vec3(0.9f, 0.8f, 0.9f)));
+        Add(PieceTemplate("Candy1", MeshShape::Sphere, Color(1, 0.4f, 0.6f, 1), Vec3(0.6f)));
+        Add(PieceTemplate("Candy2", MeshShape::Sphere, Color(0.4f, 0.7f, 1, 1), Vec3(0.6f)));
+        Add(PieceTemplate("Candy3", MeshShape::Sphere, Color(0.5f, 0.95f, 0.5f, 1), Vec3(0.6f)));
+        Add(PieceTemplate("Candy4", MeshShape::Sphere, Color(1, 0.9f, 0.3f, 1), Vec3(0.6f)));
+        Add(PieceTemplate("Candy5", MeshShape::Sphere, Color(0.75f, 0.5f, 1, 1), Vec3(0.6f)));
+
+        Add(Prefab("Empty", [](GameObject&) {}));
+        Add(Prefab("Cube", [](GameObject& root) {
+            root.AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Mat("cube", Color(1, 1, 1, 1)));
+        }));
+
+        changePrefab = {"Dounut_Round", "Dounut_Octa", "Dounut_Heart", "Dounut_Star", "Dounut_Mint", "Dounut_Choco",
+                        "Dounut_Glazed", "Dounut_Unicorn", "Onion", "Pattie", "Lettuce", "Dough_Raw",
+                        "Tomato", "Beacon", "Cheese", "Cucumber", "Chilli", "Poop",
+                        "Candy1", "Candy2", "Candy3", "Candy4", "Candy5"};
+
+        popup = Prefab("PricePopup", [](GameObject& root) {
+            auto* canvas = root.AddComponent<Canvas>();
+            canvas->renderMode = RenderMode::WorldSpace;
+            auto* rt = root.AddComponent<RectTransform>();
+            rt->sizeDelta = Vec2(3, 1);
+            GameObject* label = root.world().CreateGameObject("Amount", &root.transform());
+            label->AddComponent<RectTransform>()->sizeDelta = Vec2(3, 1);
+            auto* text = label->AddComponent<Text>();
+            text->fontSize = 0.8f;
+            text->raycastTarget = false;
+        });
+    }
+};
+
+const Catalogue& Cat() {
+    static const Catalogue c;
+    return c;
+}
+
+}  // namespace
+
+const Prefab* Templates::Find(std::string_view name) {
+    const auto& m = Cat().byName;
+    auto it = m.find(name);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+const std::vector<std::string>& Templates::Names() { return Cat().names; }
+
+const std::vector<std::string>& Templates::ChangePrefabNames() { return Cat().changePrefab; }
+
+std::vector<Prefab> Templates::ChangePrefabTable() {
+    std::vector<Prefab> out;
+    for (const std::string& n : Cat().changePrefab) out.push_back(n.empty() ? Prefab() : *Find(n));
+    return out;
+}
+
+const Prefab& Templates::PricePopup() { return Cat().popup; }
+
+bool Templates::HasComponent(std::string_view templateName, std::string_view component) {
+    const bool donut = templateName.find("Dounut") != std::string_view::npos ||
+                       templateName.find("Dough") != std::string_view::npos;
+    if (donut)
+        return component == "SnakeBody" || component == "PickupMovement" || component == "BoxCollider" ||
+               component == "Rigidbody";
+    return false;
+}
+
+}  // namespace fl

@@ -1,0 +1,30 @@
+#pragma once
+// The object templates of the gameplay scene: the donut shapes, the raw-dough donut, the
+// unicorn's loose donut, the stacked pieces, the plain level pieces and the price pop-up. Level
+// files place them by name; the head's changePrefab table holds them by index. The catalogue
+// (children by index, tags, the index table) is docs/level-format.md.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/world.h"
+
+namespace fl {
+
+class Templates {
+public:
+    // The template of that name, or null.
+    static const Prefab* Find(std::string_view name);
+    // Every template name, in catalogue order.
+    static const std::vector<std::string>& Names();
+    // The head's changePrefab: index -> template (empty entries where nothing is placed).
+    static std::vector<Prefab> ChangePrefabTable();
+    // Template names of changePrefab by index ("" for an empty entry).
+    static const std::vector<std::string>& ChangePrefabNames();
+    // Whether copies of the template carry that component (level files set fields on them).
+    static bool HasComponent(std::string_view templateName, std::string_view component);
+    // The pooled price pop-up: a world-space label on its child 0.
+    static const Prefab& PricePopup();
+};
+
+}  // namespace fl

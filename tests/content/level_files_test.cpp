@@ -1,0 +1,159 @@
+// Level files: the shipped set, their order, their errors and what a built level looks like.
+#include "content/level_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "chain/pickup_movement.h"
+#include "chain/snake_body.h"
+#include "movement/snake_controller.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+namespace fl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LevelFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        dir = fs::temp_directory_path() /
+              ("frostaloo-levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        LevelFiles::Unload();
+    }
+    void Write(const std::string& name, const std::string& text) {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name) << text;
+    }
+    static std::string Level(const std::string& objects) {
+        return R"({"floor": {"length": 100}, "objects": [)" + objects + "]}";
+    }
+    fs::path dir;
+};
+
+GameObject* FindInTree(GameObject& root, const std::string& name) {
+    if (root.name == name) return &root;
+    for (int i = 0; i < root.transform().childCount(); ++i)
+        if (GameObject* g = FindInTree(root.transform().GetChild(i)->gameObject(), name)) return g;
+    return nullptr;
+}
+
+TEST_F(LevelFilesTest, ShippedLevelsLoadAndOddLevelsHoldTheGoalCube) {
+    std::string error;
+    ASSERT_TRUE(LevelFiles::Load("", error)) << error;
+    ASSERT_GE(LevelFiles::Normal().size(), 3u);
+    ASSERT_GE(LevelFiles::Bonus().size(), 1u);
+    World world;
+    for (size_t i = 0; i < LevelFiles::Normal().size(); ++i) {
+        GameObject* level = LevelFiles::Build(world, LevelFiles::Normal()[i], nullptr);
+        EXPECT_NE(FindInTree(*level, "Floor"), nullptr);
+        EXPECT_EQ(FindInTree(*level, "TestCube") != nullptr, i % 2 == 1) << LevelFiles::Normal()[i].path;
+    }
+}
+
+TEST_F(LevelFilesTest, FilesAreOrderedByTheirNumberNotAlphabetically) {
+    Write("10-last.json", Level(""));
+    Write("2-second.json", Level(""));
+    Write("01-first.json", Level(""));
+    Write("notes.txt", "not a level");
+    Write("bonus/01-extra.json", Level(""));
+    std::string error;
+    ASSERT_TRUE(LevelFiles::Load(dir.string(), error)) << error;
+    ASSERT_EQ(LevelFiles::Normal().size(), 3u);
+    EXPECT_EQ(LevelFiles::Normal()[0].name, "01-first");
+    EXPECT_EQ(LevelFiles::Normal()[1].name, "2-second");
+    EXPECT_EQ(LevelFiles::Normal()[2].name, "10-last");
+    EXPECT_EQ(LevelFiles::Bonus().size(), 1u);
+}
+
+TEST_F(LevelFilesTest, BadInputIsRefusedWithOneErrorNamingFileObjectAndField) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {Level(R"({"template": "Dounut_Square"})"), {"objects[0]", "template", "Dounut_Square"}},
+        {Level(R"({"template": "Dounut_Round", "components": {"Magnetic": {}}})"), {"objects[0]", "Magnetic"}},
+        {Level(R"({"template": "Dounut_Round", "components": {"PickupMovement": {"speed": 2}}})"),
+         {"objects[0] (Dounut_Round)", "PickupMovement.speed", "unknown field"}},
+        {Level(R"({"template": "Dounut_Round", "components": {"PickupMovement": {"t": "fast"}}})"),
+         {"objects[0] (Dounut_Round)", "PickupMovement.t", "expected a number"}},
+        {Level(R"({"template": "Cube", "components": {"PickupMovement": {"t": 1}}})"), {"objects[0] (Cube)", "has no PickupMovement"}},
+        {Level(R"({"template": "Empty", "children": [{"position": [0, 0, 1]}]})"), {"children[0]", "missing required field \"template\""}},
+        {Level(R"({"template": "Cube", "position": [0, 1]})"), {"objects[0] (Cube).position", "three numbers"}},
+        {Level(R"({"template": "Cube", "colour": "red"})"), {"objects[0]", "unknown field \"colour\""}},
+        {Level(R"({"template": "Dounut_Round", "name": "Sweet"})"), {"objects[0] (Dounut_Round).name", "Dounut"}},
+        {R"({"objects": []})", {"missing required field \"floor\""}},
+        {R"({"floor": {"length": "long"}, "objects": []})", {"floor.length", "expected a number"}},
+        {R"({"floor": {"length": 100}, "objects": [)", {"not valid JSON"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write("01-bad.json", c.text);
+        std::string error;
+        EXPECT_FALSE(LevelFiles::Load(dir.string(), error)) << c.text;
+        EXPECT_NE(error.find("01-bad.json"), std::string::npos) << error;
+        for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << error << " / " << m;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST_F(LevelFilesTest, MisnamedFilesAndEmptyFoldersAreRefused) {
+    std::string error;
+    EXPECT_FALSE(LevelFiles::Load(dir.string(), error));
+    EXPECT_NE(error.find("no level files"), std::string::npos) << error;
+    Write("first.json", Level(""));
+    EXPECT_FALSE(LevelFiles::Load(dir.string(), error));
+    EXPECT_NE(error.find("first.json"), std::string::npos) << error;
+    fs::remove(dir / "first.json");
+    Write("01-a.json", Level(""));
+    Write("1-b.json", Level(""));
+    EXPECT_FALSE(LevelFiles::Load(dir.string(), error));
+    EXPECT_NE(error.find("level number 1"), std::string::npos) << error;
+}
+
+TEST_F(LevelFilesTest, BuiltLevelIsHiddenCarriesOverridesAndCountsPricesWhenShown) {
+    const std::string text = Level(R"(
+        {"template": "Dounut_Round", "name": "Dounut_Swinger", "position": [-5, 0.45, 40], "rotation": [0, 90, 0],
+         "components": {"PickupMovement": {"t": 4, "l": 8, "posX": -4, "m_stop": true}}},
+        {"template": "Empty", "name": "Group", "position": [0, 0, 10], "active": false,
+         "children": [{"template": "Candy2", "tag": "Spawn", "position": [1, 0, 0]}]})");
+    LevelFile level;
+    std::string error;
+    ASSERT_TRUE(LevelFiles::Parse(text, "01-test.json", 1, level, error)) << error;
+    World world;
+    GameObject* root = LevelFiles::Build(world, level, nullptr);
+    EXPECT_FALSE(root->activeSelf());
+    GameObject* floor = FindInTree(*root, "Floor");
+    ASSERT_NE(floor, nullptr);
+    EXPECT_FLOAT_EQ(floor->GetComponent<BoxCollider>()->bounds().max().z, 100);
+    GameObject* swinger = FindInTree(*root, "Dounut_Swinger");
+    ASSERT_NE(swinger, nullptr);
+    EXPECT_EQ(swinger->tag, "Coin");
+    auto* pm = swinger->GetComponent<PickupMovement>();
+    EXPECT_TRUE(pm->m_stop);
+    EXPECT_FLOAT_EQ(pm->l, 8);
+    EXPECT_NEAR(swinger->transform().eulerAngles().y, 90, 1e-3f);
+    EXPECT_EQ(swinger->GetComponent<SnakeBody>()->m_price, 1);  // nothing counted while hidden
+    GameObject* candy = FindInTree(*root, "Candy2(Clone)");
+    ASSERT_NE(candy, nullptr);
+    EXPECT_EQ(candy->tag, "Spawn");
+    EXPECT_EQ(candy->transform().position(), Vec3(1, 0, 10));
+    EXPECT_FALSE(FindInTree(*root, "Group")->activeSelf());
+
+    root->SetActive(true);
+    EXPECT_EQ(swinger->GetComponent<SnakeBody>()->m_price, 5);  // frame, top, body and glaze shown
+}
+
+}  // namespace
+}  // namespace fl
