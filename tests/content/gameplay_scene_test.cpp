@@ -1,0 +1,94 @@
+// The gameplay scene as the player meets it: level 1 prepared, the first drag starts the run,
+// the head runs at 20 per second and the loose donuts on its way join the chain.
+#include "content/gameplay_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "chain/snake_body.h"
+#include "content/level_files.h"
+#include "game_flow/game_manager.h"
+#include "movement/camera_follow.h"
+#include "movement/player_movement.h"
+#include "movement/snake_controller.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/saved_settings.h"
+#include "platform/touch_translate.h"
+#include "platform/ui.h"
+#include "startup/game_constants.h"
+
+namespace fl {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class GameplaySceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEcho(false);
+        Log::Clear();
+        GameConstants::RestoreInitialValues();
+        SavedSettings::Install(MakeMemorySettings());
+        Screen::SetSize(540, 960);
+        world.RegisterScene(1, &BuildGameplayScene);
+        world.LoadScene(1);
+        Run(0.5f);
+        gm = GameManager::inst.get();
+        ASSERT_NE(gm, nullptr);
+        snake = gm->PlayerController.get();
+    }
+    void TearDown() override { LevelFiles::Unload(); }
+    void Run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) world.RunFrame(kDt);
+    }
+    int ChainValue() const {
+        int sum = 0;
+        for (const auto& d : snake->BodyParts) sum += d->GetComponent<SnakeBody>()->m_price;
+        return sum;
+    }
+
+    World world;
+    GameManager* gm = nullptr;
+    SnakeController* snake = nullptr;
+};
+
+TEST_F(GameplaySceneTest, LevelOneWaitsWithTheStartingDonutAtTheHead) {
+    EXPECT_EQ(gm->m_currentLevel, 1);
+    EXPECT_EQ(gm->m_levelActive, 0);
+    EXPECT_TRUE(gm->activeLevel->activeSelf());
+    EXPECT_FALSE(GameConstants::IsPlayerMoving);
+    ASSERT_EQ(snake->BodyParts.size(), 1u);  // the starting donut, picked up by the head
+    EXPECT_EQ(SnakeController::m_cash, 1 + ChainValue());
+    EXPECT_EQ(gm->levelText->text, "LEVEL 1");
+    EXPECT_EQ(AdvancedCamFollow::Instance->laziness, 15);
+    EXPECT_TRUE(gm->ui_swipe->activeSelf());
+    EXPECT_FALSE(gm->button_Store->activeSelf());
+}
+
+TEST_F(GameplaySceneTest, FirstDragStartsTheRunAndDonutsOnThePathJoin) {
+    const float magnetStart = snake->magnetCollider->center.z;
+    const size_t before = snake->BodyParts.size();
+    std::string error;
+    ASSERT_TRUE(StartScriptedDrag(world, 0.5f, 0.2f, std::nullopt, &error)) << error;
+    Run(0.25f);
+    EXPECT_TRUE(GameConstants::LevelStarted);
+    EXPECT_TRUE(GameConstants::IsPlayerMoving);
+    EXPECT_FALSE(gm->ui_swipe->activeSelf());
+    EXPECT_EQ(AdvancedCamFollow::Instance->minDistance, 2);
+    const float z0 = snake->transform().position().z;
+    Run(3.0f);
+    EXPECT_NEAR(snake->transform().position().z - z0, 60.0f, 0.5f);
+    EXPECT_NEAR(snake->transform().position().x, 0.5f, 0.05f);
+    const size_t joined = snake->BodyParts.size() - before;
+    EXPECT_GE(joined, 5u);  // the line of still donuts at x 0, z 20 to 60
+    EXPECT_EQ(SnakeController::m_cash, 1 + ChainValue());
+    EXPECT_NEAR(snake->magnetCollider->center.z - magnetStart, 0.3f * static_cast<float>(joined), 1e-4f);
+    for (const auto& d : snake->BodyParts) EXPECT_EQ(d->tag, "Untagged");
+    // Chain donuts sit behind one another along z, the gap apart once settled.
+    const auto& parts = snake->BodyParts;
+    EXPECT_NEAR(parts[1]->transform().position().z - parts[0]->transform().position().z, 4.5f, 1.0f);
+}
+
+}  // namespace
+}  // namespace fl
