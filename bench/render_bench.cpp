@@ -5,6 +5,7 @@
 
 #include <epoxy/gl.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -63,24 +64,39 @@ void BuildRun(World& world, int donuts) {
     coins->AddComponent<Text>()->text = "1,250";
 }
 
-void BM_DrawRunFrame(benchmark::State& state) {
-    Log::SetEcho(false);
+// One window per multisample setting for the whole process: SDL does not always come back to
+// the X display after its video subsystem has been shut down and started again.
+struct Target {
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<GlRenderer> renderer;
     std::string error;
+};
+
+Target& TargetFor(int samples) {
+    static std::map<int, Target> targets;
+    auto it = targets.find(samples);
+    if (it != targets.end()) return it->second;
+    Target& t = targets[samples];
     WindowOptions wo;
     wo.vsync = false;
     wo.resizable = false;
-    wo.msaaSamples = static_cast<int>(state.range(1));
+    wo.msaaSamples = samples;
     wo.msaaOnSoftwareGl = true;  // measure what multisampling would cost there
-    auto window = SdlWindow::Open(wo, error);
-    if (!window) {
-        state.SkipWithError(("no display: " + error).c_str());
+    t.window = SdlWindow::Open(wo, t.error);
+    if (t.window) t.renderer = GlRenderer::Create(GlRendererOptions{}, t.error);
+    return t;
+}
+
+void BM_DrawRunFrame(benchmark::State& state) {
+    Log::SetEcho(false);
+    Target& target = TargetFor(static_cast<int>(state.range(1)));
+    if (!target.renderer) {
+        state.SkipWithError(("no window: " + target.error).c_str());
         return;
     }
-    auto renderer = GlRenderer::Create(GlRendererOptions{}, error);
-    if (!renderer) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    SdlWindow* window = target.window.get();
+    GlRenderer* renderer = target.renderer.get();
+    window->MakeCurrent();
     Screen::SetSize(window->Width(), window->Height());
     World world;
     BuildRun(world, static_cast<int>(state.range(0)));

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -58,8 +59,22 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     // With no display SDL falls back to drivers that draw nowhere; a player would get a game
     // running invisibly. Those count as "no display" unless asked for by name.
     if (options.videoDriver.empty()) {
-        const char* driver = SDL_GetCurrentVideoDriver();
-        std::string name = driver ? driver : "";
+        auto current = [] {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            return std::string(driver ? driver : "");
+        };
+        std::string name = current();
+        if ((name == "offscreen" || name == "dummy") && std::getenv("DISPLAY")) {
+            // An X display is there but SDL's probe missed it (seen after a restart of the video
+            // subsystem in one process): ask for it by name once.
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                error = fmt::format("cannot open the X display {}: {}", std::getenv("DISPLAY"), SDL_GetError());
+                return nullptr;
+            }
+            name = current();
+        }
         if (name == "offscreen" || name == "dummy" || name.empty()) {
             error = fmt::format("no display found (SDL fell back to the '{}' video driver)", name);
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -134,6 +149,8 @@ std::string SdlWindow::VideoDriver() const {
 }
 
 void SdlWindow::SwapBuffers() { SDL_GL_SwapWindow(m_impl->window); }
+
+void SdlWindow::MakeCurrent() { SDL_GL_MakeCurrent(m_impl->window, m_impl->context); }
 
 void SdlWindow::ToDrawable(float& x, float& y) const {
     // Mouse positions come in window units, which differ from pixels on scaled displays.

@@ -35,6 +35,8 @@ public:
     // Drains SDL's queue. The returned vector is reused by the next call.
     const std::vector<WindowEvent>& PollEvents();
     void SwapBuffers();
+    // Makes this window's GL context current (only needed with more than one window).
+    void MakeCurrent();
 
     // Drawable size in pixels (what the renderer draws into and what pointer events use).
     int Width() const;
