@@ -1,0 +1,104 @@
+// The sim dump's sections for the running chain: the head, the chain, the level cash, the level
+// the game manager picked, the camera and the magnet volume.
+#include <nlohmann/json.hpp>
+
+#include "app/sim_dump.h"
+#include "chain/snake_body.h"
+#include "game_flow/game_manager.h"
+#include "movement/camera_follow.h"
+#include "movement/player_movement.h"
+#include "movement/snake_controller.h"
+#include "platform/physics.h"
+#include "platform/render_components.h"
+#include "platform/world.h"
+
+namespace fl::app {
+namespace {
+
+using json = nlohmann::json;
+
+SnakeController* Head() {
+    if (GameManager* gm = GameManager::inst.get())
+        if (SnakeController* s = gm->PlayerController.get()) return s;
+    return World::HasCurrent() ? World::Current().FindObjectOfType<SnakeController>(true) : nullptr;
+}
+
+json ColorJson(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
+
+json DonutJson(const Ref<GameObject>& ref) {
+    GameObject* g = ref.get();
+    if (!g) return nullptr;
+    json d{{"name", g->name}, {"position", VecJson(g->transform().position())}};
+    if (const SnakeBody* body = g->GetComponent<SnakeBody>()) {
+        d["m_price"] = body->m_price;
+        json layer = json::object();
+        if (body->donutLayer) body->donutLayer->ForEachFlag([&](const char* name, bool v) { layer[name] = v; });
+        d["DonutLayer"] = layer;
+        d["canStack"] = body->canStack;
+        json pieces = json::array();
+        for (const Ref<GameObject>& p : body->_bodyParts)
+            pieces.push_back(p ? json{{"name", p->name}, {"position", VecJson(p->transform().position())}} : json(nullptr));
+        d["stacked"] = pieces;
+    }
+    return d;
+}
+
+json DonutList(const std::vector<Ref<GameObject>>& list) {
+    json out = json::array();
+    for (const Ref<GameObject>& r : list) out.push_back(DonutJson(r));
+    return out;
+}
+
+const DumpSectionRegistrar kHead("head", [] {
+    SnakeController* s = Head();
+    if (!s) return json(nullptr);
+    json h{{"position", VecJson(s->transform().position())}, {"m_levelProgress", s->m_levelProgress},
+           {"cakeEnding", s->cakeEnding}, {"maxFloorLength", s->maxFloorLength}};
+    if (GameManager* gm = GameManager::inst.get())
+        if (const PlayerMovement* pm = gm->PlayerMovement.get()) {
+            h["playerSpeed"] = pm->playerSpeed;
+            h["bodySpeed"] = pm->bodySpeed;
+            h["jump"] = pm->jump;
+            h["moveBack"] = pm->moveBack;
+        }
+    const BoxCollider* magnet = s->magnetCollider.get();
+    h["magnet"] = magnet ? json{{"center", VecJson(magnet->center)}, {"enabled", magnet->enabled()}} : json(nullptr);
+    return h;
+});
+
+const DumpSectionRegistrar kBodyParts("BodyParts", [] {
+    SnakeController* s = Head();
+    return s ? DonutList(s->BodyParts) : json::array();
+});
+
+const DumpSectionRegistrar kDroppedParts("DroppedParts", [] {
+    SnakeController* s = Head();
+    return s ? DonutList(s->DroppedParts) : json::array();
+});
+
+const DumpSectionRegistrar kCash("m_cash", [] { return json(SnakeController::m_cash); });
+
+const DumpSectionRegistrar kGameManager("GameManager", [] {
+    GameManager* gm = GameManager::inst.get();
+    if (!gm) return json(nullptr);
+    return json{{"m_levelActive", gm->m_levelActive}, {"m_currentLevel", gm->m_currentLevel},
+                {"leveltype", gm->leveltype}, {"isBonusLevel", gm->isBonusLevel},
+                {"activeLevel", gm->activeLevel ? json(gm->activeLevel->name) : json(nullptr)},
+                {"gameSetting", gm->gameSetting}, {"moveCamera", gm->moveCamera}};
+});
+
+const DumpSectionRegistrar kCamera("camera", [] {
+    AdvancedCamFollow* f = AdvancedCamFollow::Instance.get();
+    if (!f) return json(nullptr);
+    json c{{"position", VecJson(f->transform().position())}, {"rotation", EulerJson(f->transform().rotation())}};
+    if (const Camera* cam = f->GetComponent<Camera>()) c["backgroundColor"] = ColorJson(cam->backgroundColor);
+    c["laziness"] = f->laziness;
+    c["minDistance"] = f->minDistance;
+    c["generalOffset"] = VecJson(f->generalOffset);
+    c["followTargetsCenter"] = f->followTargetsCenter;
+    c["endView"] = f->endView;
+    return c;
+});
+
+}  // namespace
+}  // namespace fl::app
