@@ -110,7 +110,7 @@ TEST_F(BootTest, TheBarFillsAtHalfPerSecondAndTheHandOverComesAfterTwoSeconds) {
     ASSERT_TRUE(Data::HasInstance());
     EXPECT_EQ(Data::Instance()->gameObject().scene(), kDontDestroyScene);
     EXPECT_TRUE(FirebaseRemote::Instance);
-    EXPECT_EQ(world.Find("Canvas"), nullptr);  // the loading screen went with its scene
+    EXPECT_EQ(world.FindObjectOfType<SmoothLoader>(true), nullptr);  // the loading screen went with its scene
 }
 
 TEST_F(BootTest, TheDependencyCheckDecidesFirebaseLoadedAndTheSplashEvents) {
