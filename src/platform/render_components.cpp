@@ -126,6 +126,8 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::Play() {
+    // A hidden effect does not start, as its object does not draw or step.
+    if (!isActiveAndEnabled()) return;
     if (particles_.capacity() < kMaxParticles) particles_.reserve(kMaxParticles);
     playing_ = true;
     playTime_ = 0.0f;

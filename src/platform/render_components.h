@@ -219,6 +219,7 @@ public:
     float gravityModifier = 1.0f;
     float spread = 1.0f;
 
+    // Does nothing while the object is hidden or the system switched off.
     void Play();
     // Stops emitting; live particles fade out. With clear, they vanish at once.
     void Stop(bool clear = false);

@@ -209,6 +209,9 @@ TEST_F(RenderComponentsTest, ParticlesStopAndHideAndLoop) {
     go->SetActive(false);
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_FALSE(ps->isPlaying());
+    ps->Play();  // hidden: nothing starts
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_EQ(ps->particleCount(), 0);
     // The pool never grows past its cap.
     ps->Emit(ParticleSystem::kMaxParticles + 40);
     EXPECT_EQ(ps->particleCount(), ParticleSystem::kMaxParticles);
