@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "chain/snake_body.h"
 #include "game_flow/game_manager.h"
@@ -157,10 +159,43 @@ void SnakeController::FixedUpdate() {
     FollowChain(Time::deltaTime());
 }
 
+namespace {
+// World-space reads and writes of one transform, with its parent's matrices worked out once.
+// Every chain donut hangs under the same parent and every stacked piece under its donut, so the
+// follow step computes each parent's matrix once instead of once per read and write.
+struct Frame {
+    const Transform* parent = nullptr;
+    Mat4 toWorld{1.0f};
+    Mat4 toLocal{1.0f};
+
+    void Set(const Transform* p, const Mat4& world) {
+        parent = p;
+        toWorld = world;
+        toLocal = glm::affineInverse(world);
+    }
+    Vec3 Get(const Transform& t) const {
+        return t.parent() == parent ? Vec3(toWorld * Vec4(t.localPosition, 1.0f)) : t.position();
+    }
+    void Put(Transform& t, const Vec3& world) const {
+        if (t.parent() == parent)
+            t.localPosition = Vec3(toLocal * Vec4(world, 1.0f));
+        else
+            t.SetPosition(world);
+    }
+};
+
+Mat4 LocalMatrix(const Transform& t) {
+    return glm::translate(Mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
+           glm::scale(Mat4(1.0f), t.localScale);
+}
+}  // namespace
+
 void SnakeController::FollowChain(float dt) {
     GameManager* gm = GameManager::inst.get();
     const fl::PlayerMovement* pm = gm ? gm->PlayerMovement.get() : nullptr;
     const float s = pm ? pm->bodySpeed : 20.0f;
+    Frame chain;
+    if (GameObject* root = m_BodyParts.get()) chain.Set(&root->transform(), root->transform().localToWorldMatrix());
     for (size_t i = 1; i < BodyParts.size(); ++i) {
         GameObject* cur = BodyParts[i].get();
         GameObject* prev = BodyParts[i - 1].get();
@@ -168,10 +203,10 @@ void SnakeController::FollowChain(float dt) {
         SnakeBody* body = cur->GetComponent<SnakeBody>();
         assert(body && "every chain entry carries a SnakeBody");
         if (!body || !body->canStack) continue;
-        const Vec3 P = prev->transform().position();
+        const Vec3 P = chain.Get(prev->transform());
         Transform& ct = cur->transform();
-        const Vec3 C = ct.position();
-        ct.SetPosition(C + Vec3(P.x - C.x, 0.0f, P.z + donutGap - C.z) * s * dt);
+        const Vec3 C = chain.Get(ct);
+        chain.Put(ct, C + Vec3(P.x - C.x, 0.0f, P.z + donutGap - C.z) * s * dt);
         internalSnakeBody = body;
         ToppingFollow(*body, s, dt);
     }
@@ -184,14 +219,20 @@ void SnakeController::FollowChain(float dt) {
 
 void SnakeController::ToppingFollow(SnakeBody& body, float s, float dt) {
     distance = 0.5f;
-    const Vec3 D = body.transform().position();
+    if (body._bodyParts.empty()) return;
+    Transform& dt_ = body.transform();
+    const Transform* parent = dt_.parent();
+    const Mat4 donutWorld = (parent ? parent->localToWorldMatrix() : Mat4(1.0f)) * LocalMatrix(dt_);
+    Frame donut;
+    donut.Set(&dt_, donutWorld);
+    const Vec3 D(donutWorld[3]);
     for (const Ref<GameObject>& piece : body._bodyParts) {
         if (GameObject* q = piece.get()) {
             Transform& qt = q->transform();
-            const Vec3 Q = qt.position();
+            const Vec3 Q = donut.Get(qt);
             Vec3 moved = Q + Vec3(D.x - Q.x, D.y + distance - Q.y, 0.0f) * 2.0f * s * dt;
             moved.z = D.z;
-            qt.SetPosition(moved);
+            donut.Put(qt, moved);
         }
         distance += 0.35f;
     }
