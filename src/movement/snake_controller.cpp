@@ -11,6 +11,8 @@
 #include "movement/camera_follow.h"
 #include "movement/player_movement.h"
 #include "level/object_pool.h"
+#include "platform/animator.h"
+#include "platform/tween.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
@@ -241,8 +243,10 @@ void SnakeController::ToppingFollow(SnakeBody& body, float s, float dt) {
 Routine SnakeController::MoveCharacter(Ref<GameObject> character, Ref<GameObject> part, Ref<GameObject> target) {
     co_await WaitForSeconds(1.0f);
     if (part && target) part->transform().SetParent(&target->transform());
-    // The turn, the walk and the "Walk" trigger need the tween and animator layers.
-    (void)character;
+    if (!character) co_return;
+    Tween::RotateBy(character, Vec3(0, 180, 0), 0.5f);
+    if (Animator* a = character->GetComponent<Animator>()) a->SetTrigger("Walk");
+    Tween::MoveX(character, character->transform().position().x + 15.0f, 5.0f);
 }
 
 }  // namespace fl
