@@ -4,21 +4,29 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/app_options.h"
+#include "content/level_files.h"
 #include "platform/audio.h"
+#include "platform/data_dir.h"
 #include "platform/device.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
 #include "platform/pointer_input.h"
+#include "platform/random.h"
+#include "platform/saved_settings.h"
 #include "platform/scene_render.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sim/sim_config.h"
+#include "platform/sim/sim_scheduler.h"
 #include "platform/world.h"
+#include "startup/save_data_progress.h"
 
 #if __has_include("content/scenes.h")
 #include "content/scenes.h"
@@ -81,13 +89,30 @@ int RunPlay(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo: the renderer cannot start: %s\n", error.c_str());
         return 3;
     }
+    // The player's store lives in the data folder; services behave as the settings file says.
+    const std::string dataDir =
+        ResolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<std::string>(options.dataDir), false);
+    SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir)));
+    SaveDataProgress::persistentDataFolder = dataDir;
+    if (!options.levelsDir.empty() && !LevelFiles::Load(options.levelsDir, error)) {
+        std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
+        return 2;
+    }
+    Random::InitState(options.seed);
     AudioBackend::Install(OpenSdlAudio());
 
     World world;
+    const std::string servicesFile = std::string(FROSTALOO_ASSET_DIR) + "/config/services.json";
+    if (!sim::ConfigureServicesFromFile(servicesFile, dataDir, error)) {
+        std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
+        return 2;
+    }
     Screen::SetSize(window->Width(), window->Height());
     Application::ResetQuit();
     if (Application::targetFrameRate <= 0) Application::targetFrameRate = 60;
     PointerInput::Install(world);
+    InputDevices::Reset();
+    InputDevices::AttachTo(world);
 
     RenderList list;
     SceneRenderOptions sceneOptions;
@@ -101,7 +126,8 @@ int RunPlay(const AppOptions& options) {
 
     const bool screenshot = !options.screenshotPath.empty();
     int exitCode = 0;
-    bool paused = false;
+    bool focusLost = false;
+    bool wePausedWorld = false;  // the world may also be paused by an ad card, which is not ours to end
     FrameStats stats;
     Clock::time_point last = Clock::now();
     for (;;) {
@@ -121,14 +147,18 @@ int RunPlay(const AppOptions& options) {
             case WindowEventType::Resized: Screen::SetSize(e.width, e.height); break;
             case WindowEventType::Pause:
                 // A screenshot run under a virtual display keeps going whatever the focus does.
-                if (!screenshot && !paused) {
-                    paused = true;
+                if (screenshot || focusLost) break;
+                focusLost = true;
+                if (!world.applicationPaused()) {
                     world.SetApplicationPaused(true);
+                    wePausedWorld = true;
                 }
                 break;
             case WindowEventType::Resume:
-                if (paused) {
-                    paused = false;
+                if (!focusLost) break;
+                focusLost = false;
+                if (wePausedWorld) {
+                    wePausedWorld = false;
                     world.SetApplicationPaused(false);
                 }
                 break;
@@ -136,9 +166,20 @@ int RunPlay(const AppOptions& options) {
         }
         if (quit || Application::quitRequested() || world.quitRequested) break;
 
-        if (paused) {
+        if (world.applicationPaused()) {
+            // No frame runs, but the clock and the services go on (ads keep loading, a card
+            // counts down and closes).
             world.AdvanceClockWhilePaused(dt);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            sim::PumpPaused(world);
+            if (focusLost) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            // Paused by a full-screen ad card: keep it on screen and its close button pressable.
+            PointerInput::For(world).ApplyQueued();
+            for (auto& draw : world.renderHooks) draw();
+            window->SwapBuffers();
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
             continue;
         }
 
