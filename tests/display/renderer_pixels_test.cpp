@@ -2,18 +2,11 @@
 // server: it uses $DISPLAY when that works, else starts its own Xvfb, else skips.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -21,8 +14,7 @@
 #include "platform/render_components.h"
 #include "platform/scene_render.h"
 #include "platform/sdl/sdl_window.h"
-
-extern char** environ;
+#include "display/xvfb.h"
 
 using namespace fl;
 
@@ -35,42 +27,6 @@ pid_t g_xvfb = 0;
 std::unique_ptr<SdlWindow> g_window;
 std::unique_ptr<GlRenderer> g_renderer;
 std::string g_skipReason;
-
-// Xvfb picks a free display number itself and reports it on a pipe (-displayfd), so suites
-// running side by side never race for the same number.
-bool StartXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1280x24", "-nolisten", "tcp", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        return false;
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        return false;
-    }
-    g_xvfb = pid;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    return true;
-}
 
 class RendererPixelsTest : public ::testing::Test {
 protected:
@@ -85,7 +41,7 @@ protected:
         std::string error;
         if (std::getenv("DISPLAY")) g_window = SdlWindow::Open(wo, error);
         if (!g_window) {
-            if (!StartXvfb()) {
+            if (!StartXvfb(g_xvfb)) {
                 g_skipReason = "no X display and Xvfb cannot be started (" + error + ")";
                 return;
             }
@@ -101,11 +57,7 @@ protected:
     static void TearDownTestSuite() {
         g_renderer.reset();
         g_window.reset();
-        if (g_xvfb > 0) {
-            kill(g_xvfb, SIGTERM);
-            waitpid(g_xvfb, nullptr, 0);
-            g_xvfb = 0;
-        }
+        StopXvfb(g_xvfb);
     }
     void SetUp() override {
         if (!g_renderer) GTEST_SKIP() << g_skipReason;
