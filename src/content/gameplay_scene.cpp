@@ -288,7 +288,9 @@ void BuildGameplayScene(World& w) {
             if (GameManager* g = gmRef.get()) g->HideExitPanel();
         });
     AddButton(w, exitPanel->transform(), "Yes", Vec2(300, 140), Vec2(180, 0), "YES", Color(0.8f, 0.3f, 0.3f, 1))
-        ->onClick.AddListener([] { Application::Quit(); });
+        ->onClick.AddListener([gmRef] {
+            if (GameManager* g = gmRef.get()) g->CloseApp();
+        });
 }
 
 }  // namespace fl

@@ -12,6 +12,7 @@
 #include "platform/random.h"
 #include "platform/render_components.h"
 #include "platform/ui.h"
+#include "services/analytics_events.h"
 #include "startup/game_constants.h"
 #include "startup/saved_keys.h"
 
@@ -110,10 +111,15 @@ void GameManager::InitializeLevel() {
         activeLevel = &BonusLevels->transform().GetChild(Random::Range(0, bonusCount))->gameObject();
         playedBonusLvlCount += 1;
         WriteSaved(keys::BonuslvlPlayed, playedBonusLvlCount);
-        links::LogFirst("Bonus_Level", "Level_Count", playedBonusLvlCount);
+        AnalyticsEvents::BonusLevel(playedBonusLvlCount);
         GameConstants::bonusLevel = false;
         isBonusLevel = true;
     } else {
+        if (GameConstants::bonusLevel) {
+            // Without bonus level objects there is nothing to pick from: play the normal level.
+            Log::Error("GameManager: a bonus level was asked for but BonusLevels has no children");
+            GameConstants::bonusLevel = false;
+        }
         isBonusLevel = false;
         // A saved "Restart" or level number that names no level object (the level set shrank,
         // or the value was edited) would read past the list: fall back to the first level.
@@ -197,12 +203,10 @@ void GameManager::PlaceStartingDonut() {
 
 void GameManager::OnLevelStarted() {
     GameConstants::LevelStarted = true;
-    const std::string stage = std::to_string(m_currentLevel);
-    links::LogThirdProgression(0, isBonusLevel ? "Bonus_Level" : "Level", stage);
     if (isBonusLevel)
-        links::LogFirst("Bonus_Start", "Bonus_Level", m_currentLevel);
+        AnalyticsEvents::BonusStart(m_currentLevel);
     else
-        links::LogFirst("Level_Start", "Level", m_currentLevel);
+        AnalyticsEvents::LevelStart(m_currentLevel);
     for (auto* g : {&button_Store, &button_Name, &button_dailyReward, &ui_swipe, &ui_coin}) Show(*g, false);
     if (AdvancedCamFollow* cam = AdvancedCamFollow::Instance.get()) cam->minDistance = 2.0f;
     HideMRECAd();
@@ -218,7 +222,7 @@ void GameManager::ScoreMultiplier() {
     Show(ui_winMultiplier, true);
     World& w = gameObject().world();
     for (GameObject* coin : w.FindGameObjectsWithTag("Coin")) w.Destroy(coin);
-    links::LogFirst("Level_End", "Level", m_currentLevel);
+    AnalyticsEvents::LevelEnd(m_currentLevel);
     WriteSaved(keys::Level, m_currentLevel + 1);
     OnLevelCompleted();
 }
@@ -250,8 +254,7 @@ void GameManager::OnLevelCompleted() {
     ShowBannerAd();
     links::StartLoadingSDKS();
     if (m_currentLevel == 4) {
-        links::LogFirst("Star_Player", "Level", 4);
-        links::LogThirdCustom("Star_Player", "Level=" + std::to_string(4) + ";");
+        AnalyticsEvents::StarPlayer();
     }
 }
 
@@ -266,7 +269,7 @@ void GameManager::LevelComplete() {
         WriteSaved(keys::StoreTutorial, 0);
     }
     DeleteSaved(keys::Restart);
-    links::LogThirdProgression(1, isBonusLevel ? "Level_Bonus" : "Level", std::to_string(m_currentLevel));
+    AnalyticsEvents::LevelCompleted(m_currentLevel, isBonusLevel);
     if (m_currentLevel > 9 || isBonusLevel)
         ReloadScene();
     else
@@ -280,7 +283,7 @@ void GameManager::LevelFail() {
     links::PlayClip(s_levelFail);
     Show(ui_levelFail, true);
     WriteSaved(keys::Restart, m_levelActive);
-    links::LogThirdProgression(2, "Level", std::to_string(m_currentLevel));
+    AnalyticsEvents::LevelFailed(m_currentLevel);
 }
 
 void GameManager::ShowFailAd() {
@@ -309,8 +312,7 @@ void GameManager::Revive() {
 void GameManager::ReviveLevel() {
     GameConstants::revive = false;
     GameConstants::magnetRecieved = false;
-    links::LogFirst("Level_Revive", "Level", m_currentLevel);
-    links::LogThirdCustom("Level_Revive", "Level=" + std::to_string(m_currentLevel) + ";");
+    AnalyticsEvents::LevelRevive(m_currentLevel);
     // The head's revive routine arrives with the fail screen.
 }
 

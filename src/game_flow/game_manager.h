@@ -115,6 +115,7 @@ public:
     void UpdateLevelMenu(float f);
     void ShowExitPanel();
     void HideExitPanel();
+    void CloseApp();
     void ShowMRECAd();
     void HideMRECAd();
     void ShowBannerAd();

@@ -1,7 +1,9 @@
 // The level progress bar, the exit panel and the ad placements around the start screen.
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
+#include "platform/device.h"
 #include "platform/ui.h"
+#include "services/analytics_events.h"
 #include "startup/game_constants.h"
 
 namespace fl {
@@ -17,10 +19,14 @@ void GameManager::ShowExitPanel() {
 
 void GameManager::HideExitPanel() {
     HideMRECAd();
-    links::LogFirst("Game_Exit", "Exit", std::string("Not Exited"));
-    links::LogThirdCustom("Game_Exit", "Exit=Not_Exited;");
+    AnalyticsEvents::GameExit(false);
     if (ui_exitPanel) ui_exitPanel->SetActive(false);
     GameConstants::IsPlayerMoving = true;
+}
+
+void GameManager::CloseApp() {
+    AnalyticsEvents::GameExit(true);
+    Application::Quit();
 }
 
 void GameManager::ShowMRECAd() {
