@@ -29,7 +29,7 @@ MeshData BuildBox();
 MeshData BuildQuad();
 MeshData BuildSphere(int segments = 32, int rings = 20);
 // Tessellation is kept modest: a chain of fifty donuts must stay cheap on software GL too.
-MeshData BuildTorus(int segments = 32, int sides = 14);
+MeshData BuildTorus(int segments = 28, int sides = 12);
 MeshData BuildCylinder(int segments = 32);
 MeshData BuildCone(int segments = 32);
 MeshData BuildCapsule(int segments = 24, int rings = 8);
