@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/script_runner.h"
+#include "app/sim_script.h"
 #include "content/level_files.h"
 #include "platform/audio.h"
 #include "platform/data_dir.h"
 #include "platform/device.h"
 #include "platform/gl/gl_renderer.h"
+#include "platform/haptics.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
 #include "platform/pointer_input.h"
@@ -42,12 +45,19 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void RegisterScenes(World& world) {
+void RegisterScenes(World& world, std::optional<int> generate) {
 #ifdef FROSTALOO_HAS_GAME_SCENES
     RegisterGameScenes(world);
-    // The world starts in scene 0 (boot); build it now so the first frame has something to run.
-    if (world.HasScene(0)) world.LoadScene(0);
+    // The world starts in scene 0 (boot), or in the generator preview when the script asks for
+    // a record of the level data file; build it now so the first frame has something to run.
+    if (generate) {
+        SetGeneratorPreviewLevel(*generate);
+        world.LoadScene(kGeneratorPreviewScene);
+    } else if (world.HasScene(0)) {
+        world.LoadScene(0);
+    }
 #else
+    (void)generate;
     // Until the boot scene exists the window opens straight on the gameplay scene.
     world.RegisterScene(1, [](World& w) { BuildGameplayScene(w); });
     world.LoadScene(1);
@@ -69,6 +79,14 @@ struct FrameStats {
 
 int RunPlay(const AppOptions& options) {
     Log::SetEcho(true);
+    // A script (the sim's format) gives saved values, service outcomes and timed input, so a
+    // scripted run can be watched and screenshotted.
+    SimScript script;
+    std::string scriptError;
+    if (!options.scriptPath.empty() && !LoadSimScript(options.scriptPath, script, scriptError)) {
+        std::fprintf(stderr, "frostaloo: %s\n", scriptError.c_str());
+        return 2;
+    }
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
@@ -94,22 +112,31 @@ int RunPlay(const AppOptions& options) {
         ResolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<std::string>(options.dataDir), false);
     SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir)));
     SaveDataProgress::persistentDataFolder = dataDir;
+    ApplySavedValues(script);
     if (!options.levelsDir.empty() && !LevelFiles::Load(options.levelsDir, error)) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
         return 2;
     }
     Random::InitState(options.seed);
     AudioBackend::Install(OpenSdlAudio());
+    Haptics::SetPlayMode(true);
 
     World world;
     const std::string servicesFile = std::string(FROSTALOO_ASSET_DIR) + "/config/services.json";
-    if (!sim::ConfigureServicesFromFile(servicesFile, dataDir, error)) {
-        std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
+    const bool scriptedServices = !script.services.is_null() || !script.ads.is_null();
+    if (scriptedServices ? !sim::ConfigureServices(script.services, script.ads, dataDir, error)
+                         : !sim::ConfigureServicesFromFile(servicesFile, dataDir, error)) {
+        std::fprintf(stderr, "frostaloo: %s: %s\n", scriptedServices ? options.scriptPath.c_str() : servicesFile.c_str(),
+                     error.c_str());
         return 2;
     }
     Screen::SetSize(window->Width(), window->Height());
     Application::ResetQuit();
     if (Application::targetFrameRate <= 0) Application::targetFrameRate = 60;
+    // The script's hook goes first, so what it feeds is seen by the pointer and the input map in
+    // the same input phase.
+    StepRunner steps(world, script.steps, "play");
+    world.inputHooks.push_back([&steps] { steps.FireDue(); });
     PointerInput::Install(world);
     InputDevices::Reset();
     InputDevices::AttachTo(world);
@@ -122,7 +149,7 @@ int RunPlay(const AppOptions& options) {
         BuildRenderList(world, sceneOptions, list);
         renderer->Render(list, Screen::width(), Screen::height());
     });
-    RegisterScenes(world);
+    RegisterScenes(world, script.generate);
 
     const bool screenshot = !options.screenshotPath.empty();
     int exitCode = 0;
@@ -164,13 +191,14 @@ int RunPlay(const AppOptions& options) {
                 break;
             }
         }
-        if (quit || Application::quitRequested() || world.quitRequested) break;
+        if (quit || Application::quitRequested() || world.quitRequested || steps.failed()) break;
 
         if (world.applicationPaused()) {
             // No frame runs, but the clock and the services go on (ads keep loading, a card
             // counts down and closes).
             world.AdvanceClockWhilePaused(dt);
             sim::PumpPaused(world);
+            steps.FireDue();
             if (focusLost) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 continue;
@@ -199,6 +227,10 @@ int RunPlay(const AppOptions& options) {
         double target = 1.0 / static_cast<double>(std::max(1, Application::targetFrameRate));
         double spent = Seconds(frameEnd - frameStart);
         if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
+    }
+    if (steps.failed()) {
+        std::fprintf(stderr, "frostaloo: %s\n", steps.failure().c_str());
+        exitCode = 1;
     }
     Log::Infof("play: {} frames, median frame work {:.2f} ms", stats.work.size(), stats.Median() * 1000.0);
     AudioBackend::Install(nullptr);

@@ -10,6 +10,7 @@
 
 #include "app/app_options.h"
 #include "app/sim_dump.h"
+#include "app/script_runner.h"
 #include "app/sim_script.h"
 #include "content/scenes.h"
 #include "platform/audio.h"
@@ -23,7 +24,6 @@
 #include "platform/saved_settings.h"
 #include "platform/sim/sim_config.h"
 #include "platform/sim/sim_scheduler.h"
-#include "platform/touch_translate.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "startup/data.h"
@@ -36,49 +36,6 @@ namespace {
 using json = nlohmann::json;
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-// Fires the script's steps in the input phase of the first frame whose clock has reached them
-// (and between paused clock ticks, when no frame runs).
-class StepRunner {
-public:
-    StepRunner(World& world, const std::vector<SimStep>& steps) : world_(world), steps_(steps) {}
-
-    void FireDue() {
-        const double clock = world_.clock();
-        while (next_ < steps_.size() && steps_[next_].at <= clock + 1e-9 && !failed_) Fire(steps_[next_++]);
-    }
-    bool failed() const { return failed_; }
-    const std::string& failure() const { return failure_; }
-
-private:
-    void Fire(const SimStep& s) {
-        switch (s.kind) {
-            case SimStep::Kind::Drag: {
-                std::string error;
-                if (!StartScriptedDrag(world_, s.drag, s.over, s.from, &error))
-                    Log::Errorf("sim: {}: {}", s.Describe(), error);
-                break;
-            }
-            case SimStep::Kind::Back: InputDevices::SetBack(s.flag); break;
-            case SimStep::Kind::Click: {
-                UiClickResult r = UiDriver::Click(world_, s.path);
-                if (r == UiClickResult::NotFound || r == UiClickResult::NotAControl) {
-                    failed_ = true;
-                    failure_ = fmt::format("{}: click \"{}\": {}", s.Describe(), s.path, ToString(r));
-                    Log::Error("sim: " + failure_);
-                }
-                break;
-            }
-            case SimStep::Kind::Pause: world_.SetApplicationPaused(s.flag); break;
-        }
-    }
-
-    World& world_;
-    const std::vector<SimStep>& steps_;
-    size_t next_ = 0;
-    bool failed_ = false;
-    std::string failure_;
-};
 
 const char* LevelName(LogLevel l) { return l == LogLevel::Error ? "error" : "info"; }
 
@@ -184,14 +141,7 @@ int RunSim(const AppOptions& options) {
         ResolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<std::string>(options.dataDir), true);
     SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir)));
     SaveDataProgress::persistentDataFolder = dataDir;
-    for (const SimSavedValue& v : script.saved) {
-        SavedSettings& store = SavedSettings::Current();
-        switch (v.key.type) {
-            case SettingType::Int: store.SetInt(v.key.name, v.i); break;
-            case SettingType::Float: store.SetFloat(v.key.name, v.f); break;
-            case SettingType::Text: store.SetString(v.key.name, v.s); break;
-        }
-    }
+    ApplySavedValues(script);
 
     Random::InitState(options.seed);
     Screen::SetSize(options.width, options.height);
@@ -207,7 +157,7 @@ int RunSim(const AppOptions& options) {
 
     // The script's hook goes in first, so what it feeds is seen by the pointer and the input map
     // in the same input phase.
-    StepRunner steps(world, script.steps);
+    StepRunner steps(world, script.steps, "sim");
     world.inputHooks.push_back([&steps] { steps.FireDue(); });
     PointerInput::Install(world);
     InputDevices::Reset();

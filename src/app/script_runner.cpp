@@ -1,0 +1,55 @@
+#include "app/script_runner.h"
+
+#include <fmt/format.h>
+
+#include "platform/input_actions.h"
+#include "platform/log.h"
+#include "platform/saved_settings.h"
+#include "platform/touch_translate.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace fl::app {
+
+void ApplySavedValues(const SimScript& script) {
+    SavedSettings& store = SavedSettings::Current();
+    for (const SimSavedValue& v : script.saved) {
+        switch (v.key.type) {
+            case SettingType::Int: store.SetInt(v.key.name, v.i); break;
+            case SettingType::Float: store.SetFloat(v.key.name, v.f); break;
+            case SettingType::Text: store.SetString(v.key.name, v.s); break;
+        }
+    }
+}
+
+StepRunner::StepRunner(World& world, const std::vector<SimStep>& steps, std::string logPrefix)
+    : world_(world), steps_(steps), prefix_(std::move(logPrefix)) {}
+
+void StepRunner::FireDue() {
+    const double clock = world_.clock();
+    while (next_ < steps_.size() && steps_[next_].at <= clock + 1e-9 && !failed_) Fire(steps_[next_++]);
+}
+
+void StepRunner::Fire(const SimStep& s) {
+    switch (s.kind) {
+        case SimStep::Kind::Drag: {
+            std::string error;
+            if (!StartScriptedDrag(world_, s.drag, s.over, s.from, &error))
+                Log::Errorf("{}: {}: {}", prefix_, s.Describe(), error);
+            break;
+        }
+        case SimStep::Kind::Back: InputDevices::SetBack(s.flag); break;
+        case SimStep::Kind::Click: {
+            UiClickResult r = UiDriver::Click(world_, s.path);
+            if (r == UiClickResult::NotFound || r == UiClickResult::NotAControl) {
+                failed_ = true;
+                failure_ = fmt::format("{}: click \"{}\": {}", s.Describe(), s.path, ToString(r));
+                Log::Error(prefix_ + ": " + failure_);
+            }
+            break;
+        }
+        case SimStep::Kind::Pause: world_.SetApplicationPaused(s.flag); break;
+    }
+}
+
+}  // namespace fl::app
