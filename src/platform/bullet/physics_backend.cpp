@@ -199,6 +199,14 @@ struct PhysicsBackend::Impl {
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> dynamics;  // slots of dynamic bodies, refreshed after each step
     uint32_t nextSeq = 1;
+    // Levels are built along the track, in z order, and Bullet's tree grown leaf by leaf from
+    // sorted input degenerates into a long chain that every query walks (a few times slower
+    // per step). After a burst of additions the tree is rebuilt once, top-down, when the new
+    // static colliders have settled into Bullet's fixed set (it moves them there after two steps).
+    static constexpr uint32_t kBurst = 64;
+    static constexpr int kSettleSteps = 4;
+    uint32_t addedSinceRebuild = 0;
+    int stepsSinceAdd = 0;
     glm::vec3 gravity = kDefaultGravity;
 
     std::vector<Touch> touching;  // sorted by key
@@ -388,6 +396,13 @@ struct PhysicsBackend::Impl {
     }
 
     void Step(float dt) {
+        // A burst is at least kBurst additions and a quarter of what is there, so the odd donut
+        // shown from the pool during a run never costs a rebuild.
+        const size_t live = slots.size() - freeSlots.size();
+        if (addedSinceRebuild >= kBurst && addedSinceRebuild * 4 >= live && ++stepsSinceAdd > kSettleSteps) {
+            broadphase.optimize();
+            addedSinceRebuild = 0;
+        }
         world.stepSimulation(dt, 0);
 
         // Dynamic bodies: read back where the step left them, and refresh their broadphase
@@ -467,6 +482,8 @@ BodyId PhysicsBackend::AddCollider(const ColliderDesc& desc) {
     if (s.generation == 0) s.generation = 1;
     s.alive = true;
     m.hot[index].seq = m.nextSeq++;
+    ++m.addedSinceRebuild;
+    m.stepsSinceAdd = 0;
     s.position = desc.position;
     s.rotation = Normalized(desc.rotation);
     s.scale = desc.scale;
