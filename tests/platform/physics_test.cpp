@@ -381,13 +381,15 @@ TEST_F(PhysicsTest, ASteadyRunAllocatesNothingPerStepAfterWarmUp) {
         void OnTriggerExit(Collider&) override { ++*count; }
     };
     long events = 0;
-    // Donuts circling through a row of gates, entering and leaving all the time.
-    for (int i = 0; i < 20; ++i) {
-        GameObject* gate = Box("gate", Vec3(0, 0, 3.0f * i), true, Kind::Static, Vec3(4, 2, 0.5f), false);
+    // Donuts circling through a row of gates, entering and leaving all the time; enough
+    // colliders that the backend also rebuilds its tree during the warm-up.
+    constexpr int kGates = 30, kDonuts = 40;
+    for (int i = 0; i < kGates; ++i) {
+        GameObject* gate = Box("gate", Vec3(0, 0, 2.0f * i), true, Kind::Static, Vec3(4, 2, 0.5f), false);
         gate->AddComponent<Tally>()->count = &events;
     }
     std::vector<GameObject*> donuts;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < kDonuts; ++i) {
         donuts.push_back(Box("d", Vec3((i % 4) - 1.5f, 0, 1.5f * i), false, Kind::Kinematic, Vec3(1.0f), false));
         donuts.back()->AddComponent<Tally>()->count = &events;
     }
@@ -402,8 +404,10 @@ TEST_F(PhysicsTest, ASteadyRunAllocatesNothingPerStepAfterWarmUp) {
     events = 0;
     g_allocations = 0;
     g_countAllocations = true;
-    for (int i = 0; i < 300; ++i) advance();
+    for (int i = 0; i < 300; ++i) advance();  // one lap of the 60-unit loop
     g_countAllocations = false;
-    EXPECT_GT(events, 500);
+    // In one lap every donut enters and leaves every gate once, and both sides hear of it (give
+    // or take a pair caught mid-gate at either end of the lap).
+    EXPECT_NEAR(events, 4 * kGates * kDonuts, 8);
     EXPECT_EQ(g_allocations.load(), 0);
 }
