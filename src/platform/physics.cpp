@@ -127,7 +127,7 @@ void Rigidbody::EngineDestroy() {
 
 Physics& Physics::Of(World& world) {
     if (Physics* p = Find(world)) return *p;
-    auto physics = std::make_shared<Physics>(world);
+    auto physics = std::make_shared<Physics>();
     Physics& ref = *physics;
     world.physicsStep = PhysicsHook{std::move(physics), std::move(world.physicsStep)};
     return ref;
@@ -138,7 +138,7 @@ Physics* Physics::Find(const World& world) {
     return hook ? hook->physics.get() : nullptr;
 }
 
-Physics::Physics(World& world) : world_(&world) {
+Physics::Physics() {
     backend_.SetGravity(gravity);
 }
 

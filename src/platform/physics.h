@@ -147,7 +147,7 @@ public:
     // Null when the world has no physics yet.
     static Physics* Find(const World& world);
 
-    explicit Physics(World& world);
+    Physics();
     ~Physics();
     Physics(const Physics&) = delete;
     Physics& operator=(const Physics&) = delete;
@@ -207,7 +207,6 @@ private:
     bool Live(const Pending& p) const;
     void Deliver(const Pending& p, bool toA);
 
-    World* world_;
     PhysicsBackend backend_;
     std::vector<Entry> entries_;
     std::vector<Rigidbody*> bodies_;  // attached rigid bodies, so a dying service can let go of them
