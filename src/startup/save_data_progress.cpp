@@ -43,19 +43,20 @@ void SaveDataProgress::LoadData() {
     if (!isFirstTime) return;
     dataPath = persistentDataFolder + "/data.json";
     Log::Info("Data Loaded." + dataPath);
-    isFirstTime = false;
 
     auto loaded = std::make_unique<GameConstants>();
     std::string error;
     std::string fileName = Resources::PathOf("LevelJson/data");
     std::optional<std::string> text = Resources::LoadText("LevelJson/data", &error);
     if (!text || !ParseLevelData(*text, fileName, *loaded, error)) {
+        // A read that failed stores nothing and does not count as the one read: the stored list
+        // stays as it was, and the next call tries the file again.
         Log::Error("Level data: " + error);
-        GameConstants::SetInstance(std::move(loaded));  // empty list: the generator builds nothing
         return;
     }
     GameConstants::SetInstance(std::move(loaded));
     Log::Info("File Loaded.");
+    isFirstTime = false;
 }
 
 }  // namespace fl

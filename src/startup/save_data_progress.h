@@ -19,9 +19,10 @@ public:
     // Set by the app before the first scene (the folder of the saved settings).
     static inline std::string persistentDataFolder;
 
-    // Reads the file on the first call and does nothing on later ones. A file that is missing or
-    // cannot be read logs one error naming the file and the entry, and leaves the level list
-    // empty; it is not retried, since the file cannot change under a running game.
+    // Reads the file on the first call and does nothing once a read has succeeded. A file that
+    // is missing or cannot be read logs one error naming the file and the entry, replaces
+    // nothing (the stored list stays as it was, empty unless someone stored one) and leaves
+    // isFirstTime true, so a later call reads the file again.
     static void LoadData();
 
     // Tests: back to "never read".

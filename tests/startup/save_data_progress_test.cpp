@@ -68,7 +68,7 @@ TEST_F(LoadDataTest, AnEmptyArrayGivesAnEmptyList) {
     EXPECT_TRUE(Log::Contains("File Loaded."));
 }
 
-TEST_F(LoadDataTest, ABrokenFileNamesTheFileAndTheEntryAndLeavesTheListEmpty) {
+TEST_F(LoadDataTest, ABrokenFileNamesTheFileAndTheEntryAndReplacesNothing) {
     struct Case {
         const char* text;
         const char* entry;
@@ -84,9 +84,11 @@ TEST_F(LoadDataTest, ABrokenFileNamesTheFileAndTheEntryAndLeavesTheListEmpty) {
     for (const Case& c : cases) {
         WriteFile(c.text);
         SaveDataProgress::ResetForTests();
+        GameConstants::RestoreInitialValues();
         Log::Clear();
         SaveDataProgress::LoadData();
         EXPECT_TRUE(GameConstants::Instance().level.empty()) << c.text;
+        EXPECT_TRUE(SaveDataProgress::isFirstTime) << c.text;
         ASSERT_FALSE(Log::Lines().empty());
         int errors = 0;
         for (const LogLine& l : Log::Lines())
@@ -99,12 +101,24 @@ TEST_F(LoadDataTest, ABrokenFileNamesTheFileAndTheEntryAndLeavesTheListEmpty) {
         EXPECT_FALSE(Log::Contains("File Loaded.")) << c.text;
     }
 
+    // A missing file keeps a list stored before it, and once the file is there the next call
+    // reads it: the failed call did not count as the one read.
     fs::remove(root / "LevelJson" / "data.json");
     SaveDataProgress::ResetForTests();
+    auto stored = std::make_unique<GameConstants>();
+    stored->level.resize(3);
+    GameConstants::SetInstance(std::move(stored));
     Log::Clear();
     SaveDataProgress::LoadData();
     EXPECT_TRUE(Log::Contains("not found"));
-    EXPECT_TRUE(GameConstants::Instance().level.empty());
+    EXPECT_EQ(GameConstants::Instance().level.size(), 3u);
+    EXPECT_TRUE(SaveDataProgress::isFirstTime);
+
+    WriteFile(R"({"level": [{"_levelNo": 1}]})");
+    SaveDataProgress::LoadData();
+    EXPECT_EQ(GameConstants::Instance().level.size(), 1u);
+    EXPECT_TRUE(Log::Contains("File Loaded."));
+    EXPECT_FALSE(SaveDataProgress::isFirstTime);
 }
 
 TEST(LevelDataFileTest, TheShippedFileParsesIntoAtLeastTenRecords) {
