@@ -215,6 +215,9 @@ void BuildGameplayScene(World& w) {
     gm->Levels = levels;
     gm->BonusLevels = bonusLevels;
     gm->cameraTarget = cameraTarget;
+    // 0: the juice poured by juice gates, 1: the fried look.
+    gm->donutMaterials = {Material::Create("juice", Color(0.93f, 0.35f, 0.5f, 1), 0.9f),
+                          Material::Create("fried", Color(0.62f, 0.38f, 0.18f, 1), 0.3f)};
     AssignClips(*gm);
 
     gm->gameplayUI = Element(w, ui, "GameplayUI", Vec2(kUiReferenceWidth, kUiReferenceHeight), Vec2(0, 0));

@@ -74,5 +74,23 @@ TEST_F(GrowSnakeTest, PickedUpSwingingDonutKeepsItsSwingWithoutTurning) {
     EXPECT_NEAR(loose->transform().position().x, -5 + PingPong(10 * Time::time(), 10), 1e-4f);
 }
 
+TEST_F(GrowSnakeTest, TurningDonutLiesFlatAndStopsSwingingOnceTaken) {
+    GameObject* loose = MakeDonut("Dounut_Turn", Vec3(0, 0.45f, 40), "Coin");
+    auto* swing = loose->AddComponent<PickupMovement>();
+    swing->m_stop = true;
+    swing->m_rotation = true;
+    Step(1, 1.0f / 60.0f);
+    loose->tag = "Untagged";  // what the pick-up does right after GrowSnake
+    Step(1, 1.0f / 60.0f);
+    EXPECT_FALSE(swing->m_stop);
+    EXPECT_FALSE(swing->m_rotation);
+    const Vec3 e = loose->transform().eulerAngles();
+    EXPECT_NEAR(e.x, 90, 1e-3f);
+    EXPECT_NEAR(loose->transform().position().y, 0.95f, 1e-5f);
+    const float x = loose->transform().position().x;
+    Step(5, 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(loose->transform().position().x, x);  // no longer swinging
+}
+
 }  // namespace
 }  // namespace fl
