@@ -293,3 +293,59 @@ TEST_F(MaxAdsManagerTest, AnInterstitialShutsTheAppOpenGateUntilAClickReopensIt)
         EXPECT_TRUE(watched);
     }
 }
+
+TEST_F(MaxAdsManagerTest, BannerAndMrecWaitForTheServicesWhileFullScreenRevenueAlwaysGoesOut) {
+    for (bool servicesReady : {false, true}) {
+        SCOPED_TRACE(servicesReady ? "services ready" : "services unavailable");
+        world = std::make_unique<World>();
+        GameConstants::RestoreInitialValues();
+        Log::Clear();
+        Configure({{"dependencies", servicesReady ? "available" : "unavailable_missing"}});
+        GameObject* adsObject = world->CreateGameObject("AdsManager");
+        MaxAdsManager* m = adsObject->AddComponent<MaxAdsManager>();
+        world->CreateGameObject("Data")->AddComponent<Data>()->AdsManager = adsObject;
+
+        m->ShowMrec();  // the SDK has not started: nothing
+        EXPECT_FALSE(m->isMRecShowing);
+        RunFor(3.6);  // SDK up at 3 s, banner and MREC loaded half a second later
+        ASSERT_TRUE(GameConstants::isMaxInitialized);
+        m->ShowBanner();
+        m->ShowMrec();
+        m->ShowMrec();  // already showing: no second show
+        EXPECT_TRUE(m->isMRecShowing);
+        m->ShowInterstitial();
+        RunFor(3.5);  // the interstitial card comes and goes
+
+        EXPECT_EQ(Ads()["mrec"]["shows"].size(), 1u);
+        EXPECT_TRUE(Log::Contains("Showing Bannert"));
+        EXPECT_TRUE(Log::Contains("Showing mRec"));
+        m->HideMrec();
+        EXPECT_FALSE(m->isMRecShowing);
+        EXPECT_FALSE(sim::CurrentAds()->IsViewVisible(sim::AdFormat::MRec));
+
+        std::vector<std::string> revenueUnits, adIds;
+        for (auto& e : Analytics("first")) {
+            if (e["name"] == "ad_impression") {
+                const auto& f = e["fields"];
+                ASSERT_EQ(f.size(), 6u);
+                const char* names[] = {"ad_platform", "ad_source", "ad_unit_name", "ad_format", "value", "currency"};
+                for (size_t i = 0; i < 6; ++i) EXPECT_EQ(f[i]["name"], names[i]);
+                EXPECT_EQ(f[0]["value"], "AppLovin");
+                EXPECT_EQ(f[1]["value"], "SimNetwork");
+                EXPECT_EQ(f[4]["type"], "double");
+                EXPECT_EQ(f[5]["value"], "USD");
+                revenueUnits.push_back(f[2]["value"]);
+            } else if (e["name"] == "Max_ads") {
+                adIds.push_back(e["fields"][0]["name"]);
+            }
+        }
+        std::vector<std::string> expectedRevenue{m->InterstitialadUnitId};
+        std::vector<std::string> expectedIds;
+        if (servicesReady) {
+            expectedRevenue = {m->bannerAdUnitId, MaxAdsManager::MRecAdUnitId, m->InterstitialadUnitId};
+            expectedIds = {"Banner_Ad_Id", "Mrec_Ad_Id", "Interstitial_Ad_Id"};
+        }
+        EXPECT_EQ(revenueUnits, expectedRevenue);
+        EXPECT_EQ(adIds, expectedIds);
+    }
+}
