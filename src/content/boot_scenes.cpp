@@ -1,8 +1,7 @@
 #include "content/boot_scenes.h"
 
 #include "content/loading_screen.h"
-#include "game_flow/sound_manager.h"
-#include "platform/audio.h"
+#include "content/sound_library.h"
 #include "platform/world.h"
 #include "services/firebase_remote.h"
 #include "services/max_ads_manager.h"
@@ -32,14 +31,9 @@ void BuildBootScene(World& w) {
     ads->AddComponent<MaxAdsManager>();
     data->AdsManager = ads;
 
-    GameObject* sound = w.CreateGameObject("SoundManager");
-    auto* manager = sound->AddComponent<SoundManager>();
-    GameObject* effects = w.CreateGameObject("Effects", &sound->transform());
-    manager->EffectsSource = effects->AddComponent<AudioSource>("effects");
-    GameObject* music = w.CreateGameObject("Music", &sound->transform());
-    AudioSource* musicSource = music->AddComponent<AudioSource>("music");
-    musicSource->SetLoop(true);
-    manager->MusicSource = musicSource;
+    // The one sound manager of the process, built the same way everywhere (music under the
+    // effects); it outlives this scene.
+    BuildSoundManager(w);
 
     BuildLoadingCanvas(w, &AddLoader<SmoothLoader>);
 }
