@@ -197,7 +197,11 @@ void SnakeController::FollowChain(float dt) {
     const fl::PlayerMovement* pm = gm ? gm->PlayerMovement.get() : nullptr;
     const float s = pm ? pm->bodySpeed : 20.0f;
     Frame chain;
-    if (GameObject* root = m_BodyParts.get()) chain.Set(&root->transform(), root->transform().localToWorldMatrix());
+    chainToWorld_ = Mat4(1.0f);
+    if (GameObject* root = m_BodyParts.get()) {
+        chainToWorld_ = root->transform().localToWorldMatrix();
+        chain.Set(&root->transform(), chainToWorld_);
+    }
     for (size_t i = 1; i < BodyParts.size(); ++i) {
         GameObject* cur = BodyParts[i].get();
         GameObject* prev = BodyParts[i - 1].get();
@@ -224,7 +228,11 @@ void SnakeController::ToppingFollow(SnakeBody& body, float s, float dt) {
     if (body._bodyParts.empty()) return;
     Transform& dt_ = body.transform();
     const Transform* parent = dt_.parent();
-    const Mat4 donutWorld = (parent ? parent->localToWorldMatrix() : Mat4(1.0f)) * LocalMatrix(dt_);
+    const GameObject* chainRoot = m_BodyParts.get();
+    const Mat4 parentWorld = !parent                                                ? Mat4(1.0f)
+                             : chainRoot && parent == &chainRoot->transform() ? chainToWorld_
+                                                                              : parent->localToWorldMatrix();
+    const Mat4 donutWorld = parentWorld * LocalMatrix(dt_);
     Frame donut;
     donut.Set(&dt_, donutWorld);
     const Vec3 D(donutWorld[3]);

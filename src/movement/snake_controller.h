@@ -124,6 +124,9 @@ public:
     void UpdateScore(int a);
     void ItemPricePopup(int a);
     void CompleteLevel();
+
+private:
+    Mat4 chainToWorld_{1.0f};  // m_BodyParts' matrix during one follow step
 };
 
 }  // namespace fl
