@@ -1,8 +1,11 @@
 #include "game_flow/game_links.h"
 
+#include "game_flow/game_manager.h"
 #include "game_flow/sound_manager.h"
-#include "platform/analytics.h"
+#include "platform/ads.h"
 #include "platform/services.h"
+#include "services/max_ads_manager.h"
+#include "startup/data.h"
 
 namespace fl::links {
 
@@ -16,34 +19,37 @@ void StopMusic() {
     if (SoundManager* sm = SoundManager::Instance.get()) sm->StopMusic();
 }
 
-bool FirstAnalyticsReady() { return false; }
-
-void LogFirst(const std::string& event, const std::string& parameter, int value) {
-    if (FirstAnalyticsReady()) Services::Analytics1().LogEvent(event, AnalyticsParameter(parameter, value));
-}
-void LogFirst(const std::string& event, const std::string& parameter, const std::string& value) {
-    if (FirstAnalyticsReady()) Services::Analytics1().LogEvent(event, AnalyticsParameter(parameter, value));
-}
-void LogThirdCustom(const std::string& event, const std::string& value) {
-    Services::Analytics3().CustomEvent(event, value);
-}
-void LogThirdProgression(int status, const std::string& environment, const std::string& stage) {
-    const ProgressionStatus s = status == 0   ? ProgressionStatus::Started
-                                : status == 1 ? ProgressionStatus::Completed
-                                              : ProgressionStatus::Failed;
-    Services::Analytics3().ProgressionEvent(s, environment, stage);
+GameObject* BootAdsManager() {
+    if (!Data::HasInstance()) return nullptr;
+    return Data::Instance()->AdsManager.get();
 }
 
-GameObject* BootAdsManager() { return nullptr; }
-void BindMaxAds(GameManager&) {}
-void StartLoadingSDKS() {}
+void BindMaxAds(GameManager& gm) {
+    gm.MaxAds = gm.AdsManager ? gm.AdsManager->GetComponent<MaxAdsManager>() : nullptr;
+}
 
-bool AdSdkInitialized() { return false; }
-void ShowInterstitial(GameManager&) {}
-void ShowRewarded(GameManager&, std::function<void()>) {}
-void ShowMrec(GameManager&) {}
-void HideMrec(GameManager&) {}
-void ShowBanner(GameManager&) {}
-void HideBanner(GameManager&) {}
+void StartLoadingSDKS() {
+    if (Data::HasInstance()) Data::Instance()->StartLoadingSDKS();
+}
+
+bool AdSdkInitialized() { return Services::Ads().IsInitialized(); }
+void ShowInterstitial(GameManager& gm) {
+    if (MaxAdsManager* ads = gm.MaxAds.get()) ads->ShowInterstitial();
+}
+void ShowRewarded(GameManager& gm, std::function<void()> reward) {
+    if (MaxAdsManager* ads = gm.MaxAds.get()) ads->ShowRewardedAd(std::move(reward));
+}
+void ShowMrec(GameManager& gm) {
+    if (MaxAdsManager* ads = gm.MaxAds.get()) ads->ShowMrec();
+}
+void HideMrec(GameManager& gm) {
+    if (MaxAdsManager* ads = gm.MaxAds.get()) ads->HideMrec();
+}
+void ShowBanner(GameManager& gm) {
+    if (MaxAdsManager* ads = gm.MaxAds.get()) ads->ShowBanner();
+}
+void HideBanner(GameManager& gm) {
+    if (MaxAdsManager* ads = gm.MaxAds.get()) ads->HideBanner();
+}
 
 }  // namespace fl::links

@@ -19,14 +19,6 @@ void PlayClip(const ClipRef& clip);
 void PlayMusic(const ClipRef& clip);
 void StopMusic();
 
-// Whether the first analytics service may be sent events (the boot controller's flag).
-bool FirstAnalyticsReady();
-void LogFirst(const std::string& event, const std::string& parameter, int value);
-void LogFirst(const std::string& event, const std::string& parameter, const std::string& value);
-void LogThirdCustom(const std::string& event, const std::string& value);
-void LogThirdProgression(int status /*0 started, 1 completed, 2 failed*/, const std::string& environment,
-                         const std::string& stage);
-
 // The boot controller's ad-manager object and its start of the ad SDK.
 GameObject* BootAdsManager();
 // Sets gm.MaxAds to the ad manager on gm.AdsManager.
