@@ -79,6 +79,10 @@ TEST_F(LoadDataTest, ABrokenFileNamesTheFileAndTheEntryAndReplacesNothing) {
         {R"({"level": [{"_levelNo": 1}, 7]})", "level[1]: is not an object"},
         {R"({"level": [{}, {}, {"_floor": [0, "x"]}]})", "level[2]._floor"},
         {R"({"level": [{"_levelNo": "one"}]})", "level[0]._levelNo"},
+        // Not whole numbers: the mapper alone would build index 2, 1 and a wrapped value.
+        {R"({"level": [{}, {"_bodyPos": [1, 2.5]}]})", "level[1]._bodyPos[1]: 2.5 is not a whole number"},
+        {R"({"level": [{"_gate": [true]}]})", "level[0]._gate[0]"},
+        {R"({"level": [{"_levelNo": 3000000000}]})", "level[0]._levelNo"},
         {R"([1, 2])", "is not a JSON object"},
     };
     for (const Case& c : cases) {
