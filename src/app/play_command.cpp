@@ -107,16 +107,18 @@ int RunPlay(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo: the renderer cannot start: %s\n", error.c_str());
         return 3;
     }
+    // Level files are checked whole before any scene is built: a bad file stops the game here,
+    // with one line naming the file, the object and the field.
+    if (!LevelFiles::Load(options.levelsDir, error)) {
+        std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
+        return 2;
+    }
     // The player's store lives in the data folder; services behave as the settings file says.
     const std::string dataDir =
         ResolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<std::string>(options.dataDir), false);
     SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir)));
     SaveDataProgress::persistentDataFolder = dataDir;
     ApplySavedValues(script);
-    if (!options.levelsDir.empty() && !LevelFiles::Load(options.levelsDir, error)) {
-        std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
-        return 2;
-    }
     Random::InitState(options.seed);
     AudioBackend::Install(OpenSdlAudio());
     Haptics::SetPlayMode(true);

@@ -12,6 +12,7 @@
 #include "app/sim_dump.h"
 #include "app/script_runner.h"
 #include "app/sim_script.h"
+#include "content/level_files.h"
 #include "content/scenes.h"
 #include "platform/audio.h"
 #include "platform/data_dir.h"
@@ -134,6 +135,13 @@ int RunSim(const AppOptions& options) {
     }
     if (!std::isfinite(options.seconds) || options.seconds < 0) {
         std::fprintf(stderr, "frostaloo sim: --seconds must be 0 or more\n");
+        return 2;
+    }
+
+    // Level files (--levels, else assets/levels) are checked whole before the store or any
+    // scene is touched.
+    if (!LevelFiles::Load(options.levelsDir, error)) {
+        std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
         return 2;
     }
 

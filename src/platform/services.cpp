@@ -1,6 +1,8 @@
 #include "platform/services.h"
 
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -68,7 +70,13 @@ const char* ToString(ProgressionStatus s) {
 int64_t ConfigValue::LongValue() const {
     switch (kind) {
         case Kind::Integer: return integer;
-        case Kind::Double: return static_cast<int64_t>(number);
+        case Kind::Double:
+            // A remote double may be NaN or far out of range; converting those is undefined, so
+            // NaN reads as 0 and the rest is held at the limits.
+            if (std::isnan(number)) return 0;
+            if (number >= 9.2233720368547748e18) return std::numeric_limits<int64_t>::max();
+            if (number <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+            return static_cast<int64_t>(number);
         case Kind::Boolean: return boolean ? 1 : 0;
         case Kind::Text: {
             int64_t v = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -8,6 +10,7 @@
 #include <thread>
 
 #include "platform/crash_report.h"
+#include "platform/remote_config.h"
 #include "platform/ui.h"
 #include "platform/resources.h"
 #include "platform/sim/sim_ads.h"
@@ -336,4 +339,25 @@ TEST_F(SimServicesTest, TheCardShowsItsCountdownAndItsCloseButtonEndsARewardedAd
     auto events = AdEvents();
     EXPECT_EQ(std::count(events.begin(), events.end(), "rewarded:reward"), 0);
     EXPECT_EQ(events.back(), "rewarded:hidden");
+}
+
+TEST(ConfigValueTest, DoublesOutsideTheIntegerRangeReadAsTheLimitsAndNaNAsZero) {
+    struct Case {
+        double number;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {std::nan(""), 0},
+        {1e300, std::numeric_limits<int64_t>::max()},
+        {-1e300, std::numeric_limits<int64_t>::min()},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<int64_t>::max()},
+    };
+    for (const Case& c : cases) {
+        ConfigValue v;
+        v.kind = ConfigValue::Kind::Double;
+        v.number = c.number;
+        EXPECT_EQ(v.LongValue(), c.expected) << c.number;
+    }
 }
