@@ -94,6 +94,7 @@ void BM_PhysicsBareBullet(benchmark::State& state) {
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);  // static gates are never touched again
+    broadphase.m_prediction = 1.0f;
     constexpr int kGateGroup = 1 << 1;
     constexpr int kBoxGroup = 1 << 2;
 
@@ -138,8 +139,9 @@ void BM_PhysicsBareBullet(benchmark::State& state) {
         }
     };
     for (int i = 0; i < kWarmUpSteps; ++i) step();
-    // Our backend rebuilds Bullet's tree once after a level's worth of additions; a program
-    // using Bullet directly can do the same, so the comparison is of like with like.
+    // Our backend rebuilds Bullet's tree once after a level's worth of additions and stretches
+    // moving boxes along their motion; a program using Bullet directly can do the same, so the
+    // comparison is of like with like.
     broadphase.optimize();
     touching = 0;
 

@@ -219,6 +219,10 @@ struct PhysicsBackend::Impl {
         // Static colliders are asleep and their AABBs are refreshed when code moves them, so the
         // per-step AABB pass only visits bodies that can move by themselves.
         world.setForceUpdateAllAabbs(false);
+        // Stretch a moving body's broadphase box ahead along its motion, so a donut gliding down
+        // the track re-files itself in the tree every few steps rather than every step. The extra
+        // candidates this brings cost one cheap box test each in the pair walk.
+        broadphase.m_prediction = 1.0f;
     }
 
     ~Impl() {
