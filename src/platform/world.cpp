@@ -82,22 +82,28 @@ void World::OnComponentAdded(Component* c) {
     if (buildDepth_ > 0) return;  // the finished copy is activated as a whole
     GameObject* go = &c->gameObject();
     if (!go->activeInHierarchy_) return;
+    ActivateComponent(c, go);
+}
+
+// Engine enable, then Awake once, then OnEnable with its pending Start, for a component whose
+// object is active in the hierarchy.
+void World::ActivateComponent(Component* c, GameObject* go) {
     if (c->SelfEnabled() && !c->engineEnabled_) {
         c->engineEnabled_ = true;
         c->EngineEnable();
     }
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        if (!b->awoken_) {
-            b->awoken_ = true;
-            b->Awake();
-        }
-        if (b->enabled_ && !b->callbacksOn_ && !b->destroyed_ && go->activeInHierarchy_) {
-            b->callbacksOn_ = true;
-            b->OnEnable();
-            if (!b->started_ && !b->pendingStart_) {
-                b->pendingStart_ = true;
-                pendingStarts_.push_back(b);
-            }
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (!b) return;
+    if (!b->awoken_) {
+        b->awoken_ = true;
+        b->Awake();
+    }
+    if (b->enabled_ && !b->callbacksOn_ && !b->destroyed_ && go->activeInHierarchy_) {
+        b->callbacksOn_ = true;
+        b->OnEnable();
+        if (!b->started_ && !b->pendingStart_) {
+            b->pendingStart_ = true;
+            pendingStarts_.push_back(b);
         }
     }
 }
@@ -107,24 +113,7 @@ void World::EnableCallbacks(GameObject* go) {
     for (size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
         if (c->destroyed_ || !go->activeInHierarchy_) continue;
-        if (c->SelfEnabled() && !c->engineEnabled_) {
-            c->engineEnabled_ = true;
-            c->EngineEnable();
-        }
-        auto* b = dynamic_cast<Behaviour*>(c);
-        if (!b) continue;
-        if (!b->awoken_) {
-            b->awoken_ = true;
-            b->Awake();
-        }
-        if (b->enabled_ && !b->callbacksOn_ && !b->destroyed_ && go->activeInHierarchy_) {
-            b->callbacksOn_ = true;
-            b->OnEnable();
-            if (!b->started_ && !b->pendingStart_) {
-                b->pendingStart_ = true;
-                pendingStarts_.push_back(b);
-            }
-        }
+        ActivateComponent(c, go);
     }
 }
 

@@ -184,6 +184,7 @@ private:
     void Activate(GameObject* root);  // after a build: Awake + OnEnable, parent before children
     void RefreshTree(GameObject* go, bool parentActive, std::vector<GameObject*>& changed);
     void EnableCallbacks(GameObject* go);
+    void ActivateComponent(Component* c, GameObject* go);
     void DisableCallbacks(GameObject* go);
     void RunPendingStarts();
     void MergeBehaviours();
