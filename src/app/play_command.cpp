@@ -12,16 +12,13 @@
 #include "app/app_options.h"
 #include "app/script_runner.h"
 #include "app/sim_script.h"
-#include "content/level_files.h"
 #include "platform/audio.h"
-#include "platform/data_dir.h"
 #include "platform/device.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/haptics.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
 #include "platform/pointer_input.h"
-#include "platform/random.h"
 #include "platform/saved_settings.h"
 #include "platform/scene_render.h"
 #include "platform/sdl/sdl_audio.h"
@@ -29,7 +26,6 @@
 #include "platform/sim/sim_config.h"
 #include "platform/sim/sim_scheduler.h"
 #include "platform/world.h"
-#include "startup/save_data_progress.h"
 
 #if __has_include("content/scenes.h")
 #include "content/scenes.h"
@@ -107,19 +103,12 @@ int RunPlay(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo: the renderer cannot start: %s\n", error.c_str());
         return 3;
     }
-    // Level files are checked whole before any scene is built: a bad file stops the game here,
-    // with one line naming the file, the object and the field.
-    if (!LevelFiles::Load(options.levelsDir, error)) {
+    // The player's store lives in the data folder; services behave as the settings file says.
+    std::string dataDir;
+    if (!PrepareRun(options, script, false, dataDir, error)) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
         return 2;
     }
-    // The player's store lives in the data folder; services behave as the settings file says.
-    const std::string dataDir =
-        ResolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<std::string>(options.dataDir), false);
-    SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir)));
-    SaveDataProgress::persistentDataFolder = dataDir;
-    ApplySavedValues(script);
-    Random::InitState(options.seed);
     AudioBackend::Install(OpenSdlAudio());
     Haptics::SetPlayMode(true);
 

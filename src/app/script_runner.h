@@ -13,8 +13,15 @@ class World;
 
 namespace fl::app {
 
-// Writes the script's `saved` values into the current store.
-void ApplySavedValues(const SimScript& script);
+struct AppOptions;
+
+// What play and sim both do before the first scene: check the level files (--levels, else the
+// shipped ones) before anything is touched, open the store in the data folder (for sim a fresh
+// temporary one unless --data-dir names one), write the script's `saved` values, seed the
+// generator. Sets `dataDir` ("" when no folder could be had: settings then stay in memory), or
+// returns false with one line in `error`.
+bool PrepareRun(const AppOptions& options, const SimScript& script, bool sim, std::string& dataDir,
+                std::string& error);
 
 class StepRunner {
 public:

@@ -12,16 +12,13 @@
 #include "app/sim_dump.h"
 #include "app/script_runner.h"
 #include "app/sim_script.h"
-#include "content/level_files.h"
 #include "content/scenes.h"
 #include "platform/audio.h"
-#include "platform/data_dir.h"
 #include "platform/device.h"
 #include "platform/haptics.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
 #include "platform/pointer_input.h"
-#include "platform/random.h"
 #include "platform/saved_settings.h"
 #include "platform/sim/sim_config.h"
 #include "platform/sim/sim_scheduler.h"
@@ -29,7 +26,6 @@
 #include "platform/world.h"
 #include "startup/data.h"
 #include "startup/game_constants.h"
-#include "startup/save_data_progress.h"
 
 namespace fl::app {
 namespace {
@@ -138,20 +134,11 @@ int RunSim(const AppOptions& options) {
         return 2;
     }
 
-    // Level files (--levels, else assets/levels) are checked whole before the store or any
-    // scene is touched.
-    if (!LevelFiles::Load(options.levelsDir, error)) {
+    std::string dataDir;
+    if (!PrepareRun(options, script, true, dataDir, error)) {
         std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
         return 2;
     }
-
-    const std::string dataDir =
-        ResolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<std::string>(options.dataDir), true);
-    SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir)));
-    SaveDataProgress::persistentDataFolder = dataDir;
-    ApplySavedValues(script);
-
-    Random::InitState(options.seed);
     Screen::SetSize(options.width, options.height);
     SystemInfo::OverrideMemorySize(4096);
     InstallSilentAudio();
