@@ -16,8 +16,20 @@
 #include "platform/render_components.h"
 #include "platform/touch_translate.h"
 #include "platform/ui.h"
+#include "startup/game_constants.h"
 
 namespace fl {
+
+void LaterLevelStart::Update() {
+    if (!GameConstants::LevelStarted || GameConstants::IsPlayerMoving) return;
+    GameManager* gm = GameManager::inst.get();
+    if (!gm || !gm->ui_swipe || !gm->ui_swipe->activeInHierarchy()) return;
+    const PlayerMovement* movement = GetComponent<PlayerMovement>();
+    SnakeController* snake = GetComponent<SnakeController>();
+    if (!movement || !snake) return;
+    const Vec3 d = transform().position() - movement->startingPos;
+    if (glm::dot(d, d) >= 1e-10f) snake->StartMovement();
+}
 
 namespace {
 
@@ -78,13 +90,19 @@ GameObject* Toggle(World& w, Transform& parent, const char* name, Vec2 at, const
     return g;
 }
 
+// The boost row along the bottom: four buttons inside the screen's width, low enough to leave the
+// middle of the lower third, where a thumb starts its swipe, to the track.
+constexpr Vec2 kBoostSize{220, 210};
+constexpr float kBoostRowY = -775;
+constexpr float kBoostColumnX[] = {-375, -125, 125, 375};
+
 // A boost button with its price tag (a label inside) and its ad marker.
 void Boost(World& w, Transform& parent, const char* name, Vec2 at, const std::string& label, Ref<GameObject>& button,
            Ref<GameObject>& priceTag, Ref<Text>& priceText, Ref<GameObject>& adMarker) {
-    GameObject* g = Element(w, parent, name, Vec2(230, 230), at, false);
+    GameObject* g = Element(w, parent, name, kBoostSize, at, false);
     AddImage(g, Color(0.55f, 0.35f, 0.8f, 1), true, "rounded");
     g->AddComponent<Button>();
-    AddText(Element(w, g->transform(), "Name", Vec2(230, 80), Vec2(0, 50)), label, 40);
+    AddText(Element(w, g->transform(), "Name", Vec2(kBoostSize.x, 80), Vec2(0, 50)), label, 40);
     GameObject* tag = Element(w, g->transform(), "Price", Vec2(200, 70), Vec2(0, -60));
     AddImage(tag, Color(1, 0.85f, 0.3f, 1), false, "rounded");
     priceText = AddText(Element(w, tag->transform(), "PriceText", Vec2(200, 70), Vec2(0, 0)), "40", 40, Color(0.3f, 0.2f, 0.1f, 1));
@@ -146,13 +164,17 @@ void BuildGameplayScene(World& w) {
     drag->damping = 14.0f;
     auto* movement = head->AddComponent<PlayerMovement>();
     auto* snake = head->AddComponent<SnakeController>();
+    head->AddComponent<LaterLevelStart>();
     follow->targets[0] = head;
 
-    GameObject* hands = w.CreateGameObject("Hands", &head->transform());  // child 0
+    // Child 0 rides at the donuts' height: leaving a gate puts the head's child 0 back at world
+    // y 0.45, which is then where it already is.
+    GameObject* hands = w.CreateGameObject("Hands", &head->transform());
+    hands->transform().localPosition = Vec3(0, 0.45f, 0);
     static const auto handMaterial = Material::Create("hand", Color(1, 0.85f, 0.75f, 1), 0.3f);
     for (float side : {-1.0f, 1.0f}) {
         GameObject* hand = w.CreateGameObject(side < 0 ? "HandLeft" : "HandRight", &hands->transform());
-        hand->transform().localPosition = Vec3(side * 1.1f, 0.45f, 0.4f);
+        hand->transform().localPosition = Vec3(side * 1.1f, 0.0f, 0.4f);
         hand->transform().localScale = Vec3(0.45f, 0.35f, 0.7f);
         hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(handMaterial);
         (side < 0 ? snake->handObjLeft : snake->handObjRight) = hand;
@@ -248,18 +270,18 @@ void BuildGameplayScene(World& w) {
     gm->button_Name = &AddButton(w, play, "button_Name", Vec2(200, 110), Vec2(0, 560), "NAME", Color(0.6f, 0.6f, 0.6f, 1), false)->gameObject();
     gm->button_CloseMrec = &AddButton(w, play, "button_CloseMrec", Vec2(90, 90), Vec2(300, -150), "X", Color(0.2f, 0.2f, 0.2f, 1), false)->gameObject();
 
-    GameObject* magnetButton = Element(w, play, "ui_magnetButton", Vec2(230, 230), Vec2(-300, -750), false);
+    GameObject* magnetButton = Element(w, play, "ui_magnetButton", kBoostSize, Vec2(kBoostColumnX[0], kBoostRowY), false);
     AddImage(magnetButton, Color(0.9f, 0.3f, 0.35f, 1), true, "rounded");
     magnetButton->AddComponent<Button>();
-    AddText(Element(w, magnetButton->transform(), "Name", Vec2(230, 80), Vec2(0, 50)), "MAGNET", 40);  // child 0
+    AddText(Element(w, magnetButton->transform(), "Name", Vec2(kBoostSize.x, 80), Vec2(0, 50)), "MAGNET", 40);  // child 0
     AddText(Element(w, magnetButton->transform(), "Free", Vec2(200, 70), Vec2(0, -60)), "FREE", 40);   // child 1
     Element(w, magnetButton->transform(), "Icon", Vec2(80, 80), Vec2(0, 0));                           // child 2
     GameObject* magnetAd = Element(w, magnetButton->transform(), "Ad", Vec2(200, 70), Vec2(0, -60), false);  // child 3
     AddText(magnetAd, "AD", 40);
     gm->ui_magnetButton = magnetButton;
-    Boost(w, play, "ui_IncreaseSpeed", Vec2(-50, -750), "SPEED", gm->ui_IncreaseSpeed, gm->PriceSpeed, gm->priceSpeedText, gm->speedAdButton);
-    Boost(w, play, "ui_IncreaseScore", Vec2(200, -750), "SCORE", gm->ui_IncreaseScore, gm->PriceScore, gm->priceScoreText, gm->scoreAdButton);
-    Boost(w, play, "ui_Shield", Vec2(450, -750), "SHIELD", gm->ui_Shield, gm->PriceShield, gm->priceShieldText, gm->shieldAdButton);
+    Boost(w, play, "ui_IncreaseSpeed", Vec2(kBoostColumnX[1], kBoostRowY), "SPEED", gm->ui_IncreaseSpeed, gm->PriceSpeed, gm->priceSpeedText, gm->speedAdButton);
+    Boost(w, play, "ui_IncreaseScore", Vec2(kBoostColumnX[2], kBoostRowY), "SCORE", gm->ui_IncreaseScore, gm->PriceScore, gm->priceScoreText, gm->scoreAdButton);
+    Boost(w, play, "ui_Shield", Vec2(kBoostColumnX[3], kBoostRowY), "SHIELD", gm->ui_Shield, gm->PriceShield, gm->priceShieldText, gm->shieldAdButton);
     gm->speedParticle = head->AddComponent<ParticleSystem>();
     gm->scoreParticle = head->AddComponent<ParticleSystem>();
     gm->shieldParticle = head->AddComponent<ParticleSystem>();

@@ -39,7 +39,7 @@ struct LevelObjectSpec {
 };
 
 struct LevelFloorSpec {
-    float start = -10.0f;
+    float start = -20.0f;  // far enough back that the start screen's camera sees no edge
     float length = 0.0f;  // z of the far end
     float width = 12.0f;
 };

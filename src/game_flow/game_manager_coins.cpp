@@ -33,6 +33,8 @@ std::string GameManager::ScoreShow(int p_coins) {
         do {
             i += 1;
             v = std::floor(v / 100.0) / 10.0;
+            // Four scalings at most, so the index stays on the table's last suffix ("T"); a 32-bit
+            // amount needs three, so the bound never changes what is shown.
         } while (i < 4 && v >= 999.0);
     }
     const std::string number = v == std::floor(v) ? fmt::format("{}", static_cast<long long>(v)) : fmt::format("{:.1f}", v);

@@ -1,6 +1,7 @@
 #include "movement/snake_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -27,7 +28,8 @@ void SnakeController::Start() { UpdateScore(m_cash); }
 void SnakeController::Update() {
     const float t = Time::deltaTime();
     deltaTime += (t - deltaTime) * 0.1f;
-    if (Text* meter = fpsMeter.get()) meter->text = fmt::format("{:.0f} fps", 1.0f / deltaTime);
+    // Whole frames per second, halves rounded up (a plain "%.0f" would round them to even).
+    if (Text* meter = fpsMeter.get()) meter->text = fmt::format("{:.0f} fps", std::round(1.0f / deltaTime));
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/touch_translate.h"
 #include "platform/ui.h"
 #include "startup/game_constants.h"
+#include "startup/saved_keys.h"
 
 namespace fl {
 namespace {
@@ -85,9 +86,39 @@ TEST_F(GameplaySceneTest, FirstDragStartsTheRunAndDonutsOnThePathJoin) {
     EXPECT_EQ(SnakeController::m_cash, 1 + ChainValue());
     EXPECT_NEAR(snake->magnetCollider->center.z - magnetStart, 0.3f * static_cast<float>(joined), 1e-4f);
     for (const auto& d : snake->BodyParts) EXPECT_EQ(d->tag, "Untagged");
-    // Chain donuts sit behind one another along z, the gap apart once settled.
+    // Chain donuts lie one after another along z, the gap apart once settled.
     const auto& parts = snake->BodyParts;
     EXPECT_NEAR(parts[1]->transform().position().z - parts[0]->transform().position().z, 4.5f, 1.0f);
+}
+
+TEST_F(GameplaySceneTest, LaterLevelStartsOnItsFirstDragFromTheMiddleOfTheLowerThird) {
+    GameConstants::LevelStarted = true;  // an earlier level of this app run has started
+    WriteSaved(keys::Level, 4);          // the start screen with the boost row
+    gm->LoadScene();
+    Run(0.1f);
+    ASSERT_TRUE(gm->ui_IncreaseSpeed->activeSelf());
+    EXPECT_FALSE(GameConstants::IsPlayerMoving);
+    const float z0 = snake->transform().position().z;
+    std::string error;
+    ASSERT_TRUE(StartScriptedDrag(world, 0.5f, 0.2f, std::nullopt, &error)) << error;  // the default start point
+    Run(0.5f);
+    EXPECT_TRUE(GameConstants::IsPlayerMoving);
+    EXPECT_FALSE(gm->ui_swipe->activeSelf());
+    EXPECT_FALSE(gm->ui_IncreaseSpeed->activeSelf());
+    EXPECT_GT(snake->transform().position().z, z0 + 5.0f);
+}
+
+TEST_F(GameplaySceneTest, LeavingAGateLeavesTheHeadsFirstChildWhereItRides) {
+    Transform* child0 = snake->transform().GetChild(0);
+    ASSERT_NE(child0, nullptr);
+    const Vec3 before = child0->position();
+    GameObject* gate = world.CreateGameObject("CreamGate");
+    gate->tag = "Gate_Cream";
+    auto* box = gate->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    snake->OnTriggerExit(*box);
+    EXPECT_EQ(child0->position(), before);
+    EXPECT_FLOAT_EQ(before.y, 0.45f);
 }
 
 }  // namespace
