@@ -153,8 +153,9 @@ void BuildGameplayScene(World& w) {
     camObject->AddComponent<CameraShake>();
 
     // ---- the head ----
-    GameObject* snakeRoot = w.CreateGameObject("Snake");
-    GameObject* head = w.CreateGameObject("Head", &snakeRoot->transform());
+    // The head is the player's root object: the starting donut is placed where that root is, and
+    // after a revive that has to be where the head stopped, not where the level began.
+    GameObject* head = w.CreateGameObject("Snake");
     auto* headBox = head->AddComponent<BoxCollider>();
     headBox->isTrigger = true;
     headBox->size = Vec3(1.6f, 1.0f, 1.6f);
@@ -233,7 +234,7 @@ void BuildGameplayScene(World& w) {
     gm->mainCam = camera;
     gm->PlayerController = snake;
     gm->PlayerMovement = movement;
-    gm->Snake = snakeRoot;
+    gm->Snake = head;
     gm->Levels = levels;
     gm->BonusLevels = bonusLevels;
     gm->cameraTarget = cameraTarget;

@@ -108,6 +108,25 @@ TEST_F(GameplaySceneTest, LaterLevelStartsOnItsFirstDragFromTheMiddleOfTheLowerT
     EXPECT_GT(snake->transform().position().z, z0 + 5.0f);
 }
 
+TEST_F(GameplaySceneTest, StartingDonutAppearsAtTheHeadWhereverTheRunLeftIt) {
+    // What a revive relies on: a head without donuts gets its new first donut where it stopped.
+    std::string error;
+    ASSERT_TRUE(StartScriptedDrag(world, 1.0f, 0.2f, std::nullopt, &error)) << error;
+    Run(1.5f);
+    GameConstants::IsPlayerMoving = false;
+    const Vec3 at = snake->transform().position();
+    ASSERT_GT(at.z, 10.0f);
+    for (GameObject* coin : world.FindGameObjectsWithTag("Coin")) world.Destroy(coin);
+    Run(kDt);
+    gm->PlaceStartingDonut();
+    const std::vector<GameObject*> coins = world.FindGameObjectsWithTag("Coin");
+    ASSERT_EQ(coins.size(), 1u);
+    const Vec3 p = coins[0]->transform().position();
+    EXPECT_NEAR(p.x, at.x, 1e-4f);
+    EXPECT_NEAR(p.y, at.y + 0.45f, 1e-4f);
+    EXPECT_NEAR(p.z, at.z, 1e-4f);
+}
+
 TEST_F(GameplaySceneTest, LeavingAGateLeavesTheHeadsFirstChildWhereItRides) {
     Transform* child0 = snake->transform().GetChild(0);
     ASSERT_NE(child0, nullptr);
