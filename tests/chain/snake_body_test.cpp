@@ -5,6 +5,8 @@
 
 #include "movement/snake_controller.h"
 #include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/render_components.h"
 
 namespace fl {
 namespace {
@@ -79,6 +81,44 @@ TEST_F(SnakeBodyTest, EitherJuiceFlagShowsBothJuiceLayers) {
         EXPECT_TRUE(body->m_bottom_juice->activeSelf());
         EXPECT_TRUE(body->m_top_juice->activeSelf());
     }
+}
+
+TEST_F(SnakeBodyTest, BlinkGoesToTheColourWithoutAlphaTwiceAndEndsWhite) {
+    GameObject* d = world.Instantiate(Donut("Dounut_Round", false));
+    auto* body = d->GetComponent<SnakeBody>();
+    auto mat = Material::Create("blink", Color::white());
+    body->changeColormat(mat, Color(0.2f, 0.4f, 1, 1), 0.125f);
+    const float dt = 1.0f / 64.0f;  // eight frames per blend, exactly
+    for (int blend = 0; blend < 4; ++blend) {
+        for (int i = 0; i < 7; ++i) world.RunFrame(dt);  // seven eighths into this blend
+        const Color c = mat->color;
+        const Color to = blend % 2 == 0 ? Color(0.2f, 0.4f, 1, 0) : Color::white();
+        EXPECT_NEAR(c.r, to.r, 0.05f) << blend;
+        EXPECT_NEAR(c.a, to.a, 0.05f) << blend;
+        world.RunFrame(dt);
+    }
+    for (int i = 0; i < 5; ++i) world.RunFrame(dt);
+    EXPECT_EQ(mat->color, Color::white());
+}
+
+TEST_F(SnakeBodyTest, TrampolineJumpLandsAfterOneHundredFifteenFrames) {
+    GameObject* d = world.Instantiate(Donut("Dounut_Round", false));
+    auto* body = d->GetComponent<SnakeBody>();
+    auto* rb = d->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    d->transform().SetPosition(Vec3(2, 3, 40));
+    body->once_gate = true;
+    body->JumpTrigger();
+    const float dt = 1.0f / 60.0f;
+    // The impulse comes 0.05 s in; the landing 115 frames of 1/60 s (1.92 s) after that.
+    for (int i = 0; i < 3 + 113; ++i) world.RunFrame(dt);
+    EXPECT_TRUE(body->jumpp);
+    EXPECT_FALSE(rb->isKinematic);
+    for (int i = 0; i < 4; ++i) world.RunFrame(dt);
+    EXPECT_FALSE(body->jumpp);
+    EXPECT_FALSE(body->once_gate);
+    EXPECT_TRUE(rb->isKinematic);
+    EXPECT_EQ(d->transform().position(), Vec3(2, 0.45f, 40));
 }
 
 }  // namespace

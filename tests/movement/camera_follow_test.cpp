@@ -57,6 +57,24 @@ TEST_F(CameraFollowTest, FirstPlacementTakesTheSidewaysOffsetThenDriftsBack) {
     EXPECT_LT(cam->transform().position().x, x1);
 }
 
+TEST_F(CameraFollowTest, LooksAlongTheCentreLineAtTheFirstTargetAndIgnoresColliderlessOthers) {
+    target->transform().SetPosition(Vec3(4, 1, 50));
+    GameObject* far = world.CreateGameObject("FarTarget");  // no collider: adds nothing
+    far->transform().SetPosition(Vec3(-30, 20, 400));
+    follow->targets[1] = far;
+    follow->laziness = 15;
+    follow->FixedUpdate();
+    // Framed centre is the first target alone (its z then raised by the centre offset of 3).
+    EXPECT_EQ(follow->center, Vec3(4, 1, 53));
+    // timeCount 0: the look-at point is (0, target y, target z).
+    const Vec3 p = cam->transform().position();
+    const Vec3 want = glm::normalize(Vec3(0, 1, 50) - p);
+    const Vec3 forward = cam->transform().forward();
+    EXPECT_NEAR(forward.x, want.x, 1e-4f);
+    EXPECT_NEAR(forward.y, want.y, 1e-4f);
+    EXPECT_NEAR(forward.z, want.z, 1e-4f);
+}
+
 TEST_F(CameraFollowTest, BigShakeDecaysAndStopsAfterSeventySteps) {
     shake->BigShake();
     int steps = 0;

@@ -58,6 +58,16 @@ TEST_F(PlayerMovementTest, JumpRisesAtTwentyFivePerSecondUpToFour) {
     EXPECT_LE(head->transform().position().y, 0.0f);
 }
 
+TEST_F(PlayerMovementTest, PushBackReversesAtFullSpeedAndIgnoresTheJump) {
+    GameConstants::IsPlayerMoving = true;
+    movement->moveBack = true;
+    movement->jump = true;
+    const Vec3 start = head->transform().position();
+    Step(5);
+    EXPECT_NEAR(head->transform().position().z, start.z - 20 * 0.1f, 1e-4f);
+    EXPECT_FLOAT_EQ(head->transform().position().y, start.y);
+}
+
 TEST_F(PlayerMovementTest, BackKeyOpensTheExitPanelAndStopsTheHead) {
     InputDevices::AttachTo(world);
     GameConstants::IsPlayerMoving = true;

@@ -1,6 +1,8 @@
 // The per-step follow of the chain and what the head's physics step does around it.
 #include "chain/chain_scene.h"
 
+#include "movement/camera_follow.h"
+#include "platform/render_components.h"
 #include "startup/saved_keys.h"
 
 namespace fl {
@@ -76,6 +78,24 @@ TEST_F(SnakeFollowTest, ProgressPassesOneNearTheEndOfTheFloor) {
     snake->FixedUpdate();
     EXPECT_NEAR(snake->m_levelProgress, 190.0f / 145.0f, 1e-5f);
     EXPECT_GT(snake->m_levelProgress, 1.0f);
+}
+
+TEST_F(SnakeFollowTest, EmptyChainStillUpdatesProgressAndTheCameraOffsetWhenAsked) {
+    GameObject* cam = world.CreateGameObject("Main Camera");
+    cam->AddComponent<Camera>();
+    auto* follow = cam->AddComponent<AdvancedCamFollow>();
+    GameConstants::LevelStarted = true;
+    Step();
+    GameConstants::IsPlayerMoving = true;
+    head->transform().SetPosition(Vec3(1.5f, 0, 29));
+    for (int moveCamera : {0, 1}) {
+        gm->moveCamera = moveCamera;
+        follow->generalOffset = Vec3(0, 13, -9);
+        snake->FixedUpdate();
+        EXPECT_FLOAT_EQ(follow->generalOffset.x, moveCamera == 1 ? 4.5f : 0.0f) << moveCamera;
+        EXPECT_FLOAT_EQ(snake->m_levelProgress, 29.0f / 145.0f);
+        EXPECT_TRUE(snake->BodyParts.empty());
+    }
 }
 
 TEST_F(SnakeFollowTest, GameSettingReadsZeroAfterTheFirstPhysicsStep) {
