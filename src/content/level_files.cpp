@@ -238,6 +238,31 @@ bool LoadFolder(const std::filesystem::path& dir, bool required, std::vector<Lev
     return true;
 }
 
+bool HoldsObjectNamed(const std::vector<LevelObjectSpec>& objects, const std::string& name) {
+    for (const LevelObjectSpec& o : objects)
+        if ((o.name && *o.name == name) || HoldsObjectNamed(o.children, name)) return true;
+    return false;
+}
+
+// The head looks up "TestCube" when it sets up a level at an odd index, and the closing sequence
+// sends the donuts to it; a level played there without one would have nowhere to end. A bonus
+// level can be played at any index, so every bonus level needs one.
+bool CheckGoals(const std::vector<LevelFile>& normal, const std::vector<LevelFile>& bonus, std::string& error) {
+    for (size_t i = 1; i < normal.size(); i += 2)
+        if (!HoldsObjectNamed(normal[i].objects, "TestCube")) {
+            error = normal[i].path + ": objects: no object named \"TestCube\"; the level at child index " +
+                    std::to_string(i) + " (an odd one) needs it as the goal of its closing sequence";
+            return false;
+        }
+    for (const LevelFile& b : bonus)
+        if (!HoldsObjectNamed(b.objects, "TestCube")) {
+            error = b.path + ": objects: no object named \"TestCube\"; a bonus level can be played at an odd " +
+                    "index and needs it as the goal of its closing sequence";
+            return false;
+        }
+    return true;
+}
+
 struct LevelSet {
     bool loaded = false;
     std::vector<LevelFile> normal, bonus;
@@ -314,6 +339,7 @@ bool LevelFiles::Load(const std::string& dir, std::string& error) {
     std::vector<LevelFile> normal, bonus;
     if (!LoadFolder(folder, true, normal, error)) return false;
     if (!LoadFolder(std::filesystem::path(folder) / "bonus", false, bonus, error)) return false;
+    if (!CheckGoals(normal, bonus, error)) return false;
     LevelSet& s = Set();
     s.normal = std::move(normal);
     s.bonus = std::move(bonus);

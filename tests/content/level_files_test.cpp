@@ -61,11 +61,12 @@ TEST_F(LevelFilesTest, ShippedLevelsLoadAndOddLevelsHoldTheGoalCube) {
 }
 
 TEST_F(LevelFilesTest, FilesAreOrderedByTheirNumberNotAlphabetically) {
+    const std::string goal = R"({"template": "Cube", "name": "TestCube"})";
     Write("10-last.json", Level(""));
-    Write("2-second.json", Level(""));
+    Write("2-second.json", Level(goal));
     Write("01-first.json", Level(""));
     Write("notes.txt", "not a level");
-    Write("bonus/01-extra.json", Level(""));
+    Write("bonus/01-extra.json", Level(goal));
     std::string error;
     ASSERT_TRUE(LevelFiles::Load(dir.string(), error)) << error;
     ASSERT_EQ(LevelFiles::Normal().size(), 3u);
@@ -120,6 +121,40 @@ TEST_F(LevelFilesTest, MisnamedFilesAndEmptyFoldersAreRefused) {
     Write("1-b.json", Level(""));
     EXPECT_FALSE(LevelFiles::Load(dir.string(), error));
     EXPECT_NE(error.find("level number 1"), std::string::npos) << error;
+}
+
+TEST_F(LevelFilesTest, LevelsPlayedAtAnOddIndexAndBonusLevelsMustHoldTheGoalCube) {
+    const std::string nested = R"({"template": "Empty", "name": "End", "children": [{"template": "Cube", "name": "TestCube"}]})";
+    struct Case {
+        const char* second;  // the level at child index 1
+        const char* bonus;   // "" for no bonus folder
+        const char* refused;  // the file named in the error, or "" when the set loads
+    };
+    const Case cases[] = {
+        {"goal", "goal", ""},
+        {"nested", "", ""},  // anywhere in the tree
+        {"none", "", "02-b.json"},
+        {"goal", "none", "01-x.json"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        auto objects = [&](const std::string& kind) {
+            return kind == "goal" ? std::string(R"({"template": "Cube", "name": "TestCube"})")
+                                  : kind == "nested" ? nested : std::string();
+        };
+        Write("01-a.json", Level(""));
+        Write("02-b.json", Level(objects(c.second)));
+        Write("03-c.json", Level(""));
+        if (*c.bonus) Write("bonus/01-x.json", Level(objects(c.bonus)));
+        std::string error;
+        const bool loaded = LevelFiles::Load(dir.string(), error);
+        EXPECT_EQ(loaded, *c.refused == 0) << c.second << "/" << c.bonus << ": " << error;
+        if (*c.refused) {
+            EXPECT_NE(error.find(c.refused), std::string::npos) << error;
+            EXPECT_NE(error.find("TestCube"), std::string::npos) << error;
+        }
+    }
 }
 
 TEST_F(LevelFilesTest, BuiltLevelIsHiddenCarriesOverridesAndCountsPricesWhenShown) {
