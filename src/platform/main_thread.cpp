@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,12 +25,16 @@ struct Queue {
     std::deque<std::function<void()>> plain;
     std::map<uint64_t, Due> expected;  // ticket order is announcement order
     uint64_t nextTicket = 1;
-    std::thread::id mainThread;
+    // Asked from the service thread (is this callback already on the main thread?) while a new
+    // world may be binding it.
+    std::atomic<std::thread::id> mainThread;
 };
 
+// Never destroyed: the service thread is joined by the scheduler's own static destructor, which
+// may run after this one, and a job finishing then still hands its result over here.
 Queue& Q() {
-    static Queue q;
-    return q;
+    static Queue* q = new Queue;
+    return *q;
 }
 
 }  // namespace
@@ -95,8 +100,8 @@ void MainThread::Drain(double clock) {
         if (fn) fn();
 }
 
-bool MainThread::IsMainThread() { return std::this_thread::get_id() == Q().mainThread; }
-void MainThread::BindToThisThread() { Q().mainThread = std::this_thread::get_id(); }
+bool MainThread::IsMainThread() { return std::this_thread::get_id() == Q().mainThread.load(); }
+void MainThread::BindToThisThread() { Q().mainThread.store(std::this_thread::get_id()); }
 
 void MainThread::Reset() {
     Queue& q = Q();

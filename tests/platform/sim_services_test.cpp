@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -77,6 +78,27 @@ TEST_F(SimServicesTest, ALoadAnswersFromTheServiceThreadInTheFrameItFallsDue) {
     EXPECT_LT(handedOverAt, askedAt + 1.0 + 1.0 / 60.0 + 1e-9);
     EXPECT_TRUE(Services::Ads().IsRewardedAdReady("0123456789abcdef"));
     EXPECT_FALSE(Services::Ads().IsRewardedAdReady("ffffffffffffffff")) << "ready for the unit it loaded only";
+}
+
+// A button pressed in the input phase asks for work after the frame published its clock; that
+// work belongs to the next frame's batch, and this frame's hand-over must not wait for it.
+TEST_F(SimServicesTest, WorkAskedForInTheInputPhaseLandsNextFrameWithoutStallingThisOne) {
+    Configure();
+    RunFor(0.1);
+    int frame = 0;
+    int landedInFrame = -1;
+    bool ask = false;
+    world->inputHooks.push_back([&] {
+        if (!ask) return;
+        ask = false;
+        sim::Scheduler::Instance().Schedule(0.0, {}, [&] { landedInFrame = frame; });
+    });
+    ask = true;
+    const auto started = std::chrono::steady_clock::now();
+    for (frame = 1; frame <= 3; ++frame) world->RunFrame(1.0f / 60.0f);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_FALSE(Log::Contains("never arrived"));
+    EXPECT_EQ(landedInFrame, 2);
 }
 
 TEST_F(SimServicesTest, LoadOutcomesFollowTheSettings) {

@@ -17,7 +17,7 @@ thread_local double t_jobDue = 0.0;
 
 struct Scheduler::Impl {
     struct Job {
-        uint64_t ticket;
+        uint64_t ticket;  // 0: not announced to the main thread yet (see Schedule)
         std::function<void()> onWorker;
         std::function<void()> onMain;
         bool fromWorker;
@@ -98,10 +98,14 @@ double Scheduler::Now() const {
 void Scheduler::Schedule(double delaySeconds, std::function<void()> onWorker, std::function<void()> onMain) {
     Impl* i = impl();
     double due = Now() + (delaySeconds > 0 ? delaySeconds : 0.0);
-    uint64_t ticket = MainThread::Expect(due);
     {
         std::lock_guard lock(i->mutex);
         if (!i->worker.joinable()) i->worker = std::thread([i] { i->Loop(); });
+        // Work the main thread asks for once the clock is out (a button pressed in the input
+        // phase) is already due by this frame's clock, yet it belongs to the next batch: announced
+        // now, this frame's hand-over would wait for a job the worker will not start. It is
+        // announced with the next publication instead, which is also when it becomes ready.
+        uint64_t ticket = !t_onService && due <= i->published ? 0 : MainThread::Expect(due);
         uint64_t seq = i->nextSeq++;
         i->jobs.emplace(std::make_pair(due, seq), Impl::Job{ticket, std::move(onWorker), std::move(onMain), t_onService});
     }
@@ -112,6 +116,8 @@ void Scheduler::PublishClock(double clock) {
     Impl* i = impl();
     {
         std::lock_guard lock(i->mutex);
+        for (auto& [key, job] : i->jobs)
+            if (job.ticket == 0) job.ticket = MainThread::Expect(key.first);
         i->published = clock;
         i->publishedSeq = i->nextSeq - 1;
     }
@@ -122,7 +128,8 @@ void Scheduler::CancelAll() {
     Impl* i = impl();
     std::unique_lock lock(i->mutex);
     i->idle.wait(lock, [&] { return !i->running; });
-    for (auto& [key, job] : i->jobs) MainThread::Fulfil(job.ticket, {});
+    for (auto& [key, job] : i->jobs)
+        if (job.ticket != 0) MainThread::Fulfil(job.ticket, {});
     i->jobs.clear();
     i->published = -std::numeric_limits<double>::infinity();
     i->publishedSeq = 0;
