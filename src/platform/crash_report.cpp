@@ -21,7 +21,10 @@ constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 char g_path[4096] = {0};
 char g_version[64] = {0};
 std::string g_dataDir;
-volatile sig_atomic_t g_enabled = 0;
+// A fatal signal may land on any thread (the service thread too), so the switch is a lock-free
+// atomic rather than a sig_atomic_t, which only covers a handler on the thread that set it.
+std::atomic<bool> g_enabled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the switch");
 struct sigaction g_previous[kSignalCount];
 bool g_installed = false;
 
@@ -48,7 +51,7 @@ void PutUnsigned(int fd, unsigned long long v) {
 }
 
 void OnFatalSignal(int sig) {
-    if (g_enabled && g_path[0] != '\0') {
+    if (g_enabled.load() && g_path[0] != '\0') {
         int fd = ::open(g_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             const char* name = "unknown";
@@ -110,14 +113,14 @@ void CrashReport::SetDataDir(const std::string& dataDir) {
 
 void CrashReport::SetCrashCollectionEnabled(bool on) {
     if (g_version[0] == '\0') SetDataDir(g_dataDir);
-    g_enabled = on ? 1 : 0;
+    g_enabled.store(on);
     if (on)
         Install();
     else
         Uninstall();
 }
 
-bool CrashReport::IsCrashCollectionEnabled() { return g_enabled != 0; }
+bool CrashReport::IsCrashCollectionEnabled() { return g_enabled.load(); }
 
 std::string CrashReport::ReportPath() { return g_dataDir.empty() ? std::string() : g_dataDir + "/crash_report.txt"; }
 
