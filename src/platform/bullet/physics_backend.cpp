@@ -1,18 +1,19 @@
 // PhysicsBackend on Bullet.
 //
-// Bullet does the simulation, the broadphase and the contacts of dynamic bodies. Trigger pairs
-// are ours: after each step we walk Bullet's broadphase pairs (candidates whose fattened AABBs
-// overlap), keep those that can make trigger events, decide touching with an exact box-box
-// separating-axis test, and diff the sorted result against the last step's. Bullet's own
-// narrowphase never sees a trigger pair, which is both cheaper than its box-box manifolds and
-// free of their contact-threshold fuzz.
+// Bullet does the simulation and the contacts of dynamic bodies. The broadphase is ours
+// (SweepBroadphase: one sorted array swept each step, which stays linear in the number of bodies
+// where Bullet's tree falls out of the cache). Trigger pairs are ours too: after each step we ask
+// the broadphase for the candidates that can make trigger events, decide touching with an exact
+// box-box separating-axis test, and diff the sorted result against the last step's. Bullet's pair
+// cache and narrowphase never see a trigger pair, which is both cheaper than its box-box
+// manifolds and free of their contact-threshold fuzz.
 //
-// Bullet drops kinematic-static and kinematic-kinematic pairs in the broadphase when bodies are
-// added with default filters. Every object here gets an explicit group (one bit per kind of
-// collider) and a mask listing exactly the kinds it can make events or contacts with, so the
-// broadphase hands us every pair that matters and nothing else (two chained donuts that are both
-// solid kinematic boxes never even become a pair). Kinematic bodies never deactivate.
+// Every object gets an explicit group (one bit per kind of collider) and a mask listing exactly
+// the kinds it can make events or contacts with, so the broadphase finds every pair that matters
+// and nothing else (two chained donuts that are both solid kinematic boxes never even become a
+// pair). Kinematic bodies never deactivate.
 #include "platform/physics_backend.h"
+#include "platform/bullet/sweep_broadphase.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -139,15 +140,6 @@ glm::quat Normalized(glm::quat q) {
     return len > 0.0f ? q / len : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
-// Trigger pairs are decided by our own test, and triggers push nothing, so Bullet's narrowphase
-// only ever runs for solid pairs with a dynamic body in them.
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    if (((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kTriggerBits) != 0) {
-        return;
-    }
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
-
 }  // namespace
 
 struct PhysicsBackend::Impl {
@@ -183,7 +175,7 @@ struct PhysicsBackend::Impl {
 
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    SweepBroadphase broadphase{kTriggerBits, kDynamicSolid};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
@@ -199,30 +191,18 @@ struct PhysicsBackend::Impl {
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> dynamics;  // slots of dynamic bodies, refreshed after each step
     uint32_t nextSeq = 1;
-    // Levels are built along the track, in z order, and Bullet's tree grown leaf by leaf from
-    // sorted input degenerates into a long chain that every query walks (a few times slower
-    // per step). After a burst of additions the tree is rebuilt once, top-down, when the new
-    // static colliders have settled into Bullet's fixed set (it moves them there after two steps).
-    static constexpr uint32_t kBurst = 64;
-    static constexpr int kSettleSteps = 4;
-    uint32_t addedSinceRebuild = 0;
-    int stepsSinceAdd = 0;
     glm::vec3 gravity = kDefaultGravity;
 
+    std::vector<SweepBroadphase::Pair> candidates;
     std::vector<Touch> touching;  // sorted by key
     std::vector<Touch> scratch;
     std::vector<TriggerEvent> events;
 
     Impl() {
         world.setGravity(ToBt(gravity));
-        dispatcher.setNearCallback(&NearCallback);
         // Static colliders are asleep and their AABBs are refreshed when code moves them, so the
         // per-step AABB pass only visits bodies that can move by themselves.
         world.setForceUpdateAllAabbs(false);
-        // Stretch a moving body's broadphase box ahead along its motion, so a donut gliding down
-        // the track re-files itself in the tree every few steps rather than every step. The extra
-        // candidates this brings cost one cheap box test each in the pair walk.
-        broadphase.m_prediction = 1.0f;
     }
 
     ~Impl() {
@@ -400,13 +380,6 @@ struct PhysicsBackend::Impl {
     }
 
     void Step(float dt) {
-        // A burst is at least kBurst additions and a quarter of what is there, so the odd donut
-        // shown from the pool during a run never costs a rebuild.
-        const size_t live = slots.size() - freeSlots.size();
-        if (addedSinceRebuild >= kBurst && addedSinceRebuild * 4 >= live && ++stepsSinceAdd > kSettleSteps) {
-            broadphase.optimize();
-            addedSinceRebuild = 0;
-        }
         world.stepSimulation(dt, 0);
 
         // Dynamic bodies: read back where the step left them, and refresh their broadphase
@@ -422,18 +395,10 @@ struct PhysicsBackend::Impl {
         }
 
         scratch.clear();
-        const btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
-        const int pairCount = pairs.size();
-        for (int p = 0; p < pairCount; ++p) {
-            const btBroadphasePair& pair = pairs[p];
-            // The masks only let trigger pairs through when they can make events, so a trigger
-            // bit is all it takes to tell them from contact pairs.
-            if (((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kTriggerBits) ==
-                0) {
-                continue;
-            }
-            uint32_t a = static_cast<uint32_t>(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserIndex());
-            uint32_t b = static_cast<uint32_t>(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserIndex());
+        broadphase.OwnPairs(candidates);
+        for (const SweepBroadphase::Pair& pair : candidates) {
+            const uint32_t a = pair.a;
+            const uint32_t b = pair.b;
             const Hot& ha = hot[a];
             const Hot& hb = hot[b];
             if (!Overlaps(ha.obb, hb.obb)) continue;
@@ -486,8 +451,6 @@ BodyId PhysicsBackend::AddCollider(const ColliderDesc& desc) {
     if (s.generation == 0) s.generation = 1;
     s.alive = true;
     m.hot[index].seq = m.nextSeq++;
-    ++m.addedSinceRebuild;
-    m.stepsSinceAdd = 0;
     s.position = desc.position;
     s.rotation = Normalized(desc.rotation);
     s.scale = desc.scale;
