@@ -6,6 +6,17 @@
 // Bullet alone, the way a program without our layer would find its trigger contacts: kinematic
 // bodies moved by hand, the same group/mask filters, and the contact manifolds counted after the
 // step. Compare the two at each N.
+//
+// Our backend brings its own broadphase (a sorted sweep); the bare run uses Bullet's stock tree
+// with the settings that serve it best here (motion prediction, one rebuild after warm-up), so the
+// ratio is our whole layer against the best Bullet alone does.
+//
+// The track stays 2,000 units long, so more boxes means boxes closer together. That is not what
+// makes the cost grow: the boxes never pair with each other (their filters say so), events and
+// candidate pairs grow exactly with N (so does the work done: instruction counts went up 9.2x
+// from 1,000 to 10,000 boxes), and spreading 10,000 boxes over 100 lanes instead of 10 moved the
+// time by far less than the growth. What grows faster than N is memory: a few thousand bodies'
+// worth of objects no longer fit in the cache, and every step touches each of them.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>

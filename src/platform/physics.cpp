@@ -274,7 +274,22 @@ void Physics::Step(float dt) {
 // Transforms and fields are plain data that code changes at will, so every step compares them
 // with what the backend was last given and passes on only the differences.
 void Physics::Sync() {
-    for (Entry& e : entries_) {
+    // Colliders, bodies and objects sit apart on the heap, and with thousands of them a step
+    // would wait on memory for each in turn; asking for the ones a few entries ahead keeps the
+    // loop fed (the object's address is known once its collider has arrived).
+    constexpr size_t kAhead = 8;
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count) {
+            const Entry& far = entries_[i + 2 * kAhead];
+            __builtin_prefetch(far.collider);
+            if (far.body) __builtin_prefetch(far.body);
+        }
+        if (i + kAhead < count) {
+            const Entry& near = entries_[i + kAhead];
+            __builtin_prefetch(&near.collider->gameObject().transform());
+        }
+        Entry& e = entries_[i];
         BoxCollider& c = *e.collider;
 
         // Kind first: a body that turns dynamic and is then moved keeps the move.
@@ -384,8 +399,9 @@ void Physics::Dispatch() {
 // Every enabled behaviour of one side's object, in component order. Everything is looked up
 // again before each call, since the previous handler may have changed anything.
 void Physics::Deliver(const Pending& p, bool toA) {
+    bool live = Live(p);
     for (size_t i = 0;; ++i) {
-        if (!Live(p)) return;
+        if (!live) return;
         Collider* self = toA ? p.a.get() : p.b.get();
         Collider* other = toA ? p.b.get() : p.a.get();
         const auto& comps = self->gameObject().components();
@@ -397,6 +413,9 @@ void Physics::Deliver(const Pending& p, bool toA) {
         } else {
             b->OnTriggerExit(*other);
         }
+        // Only a handler can change what Live reads, so the check is redone after each call
+        // rather than for every component passed over.
+        live = Live(p);
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "platform/physics_backend.h"
@@ -113,6 +116,114 @@ TEST(PhysicsBackend, SameCallsGiveBitIdenticalResults) {
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(BodyPose)), 0);
     EXPECT_LT(first.back().position.y, 0.9f);  // it did land
+}
+
+// Many movers among many gates, shuffled, teleported, removed and added, and the whole scene
+// turned from a row along x to a row along z halfway: every step's events must be exactly the
+// difference of the boxes' overlaps, worked out here the slow way.
+TEST(PhysicsBackend, TriggerEventsMatchABruteForceCheckThroughShufflesTeleportsAndARelayout) {
+    struct Body {
+        BodyId id;
+        glm::vec3 position;
+        glm::vec3 size;
+        bool trigger;
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> along(0.0f, 60.0f);
+    std::uniform_real_distribution<float> across(-1.5f, 1.5f);
+    std::uniform_real_distribution<float> nudge(-0.3f, 0.3f);
+    std::uniform_real_distribution<float> extent(0.3f, 2.0f);
+    bool alongZ = false;
+    auto place = [&] {
+        const float a = along(rng);
+        const float b = across(rng);
+        return alongZ ? glm::vec3(b, across(rng), a) : glm::vec3(a, across(rng), b);
+    };
+
+    PhysicsBackend backend;
+    std::vector<Body> bodies;
+    auto add = [&](bool trigger) {
+        ColliderDesc d = trigger ? Box(place(), true) : Box(place(), false, kKinematic);
+        d.size = {extent(rng), extent(rng), extent(rng)};
+        bodies.push_back({backend.AddCollider(d), d.position, d.size, trigger});
+    };
+    for (int i = 0; i < 30; ++i) add(true);
+    for (int i = 0; i < 50; ++i) add(false);
+
+    using Key = std::tuple<uint32_t, uint32_t>;  // (trigger slot, mover slot)
+    auto touching = [&] {
+        std::vector<Key> pairs;
+        for (const Body& t : bodies) {
+            if (!t.trigger) continue;
+            for (const Body& m : bodies) {
+                if (m.trigger) continue;
+                const glm::vec3 gap = glm::abs(t.position - m.position) - 0.5f * (t.size + m.size);
+                if (gap.x <= 0 && gap.y <= 0 && gap.z <= 0) pairs.emplace_back(t.id.index, m.id.index);
+            }
+        }
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    };
+    std::vector<Key> before;
+    for (int step = 0; step < 120; ++step) {
+        if (step == 60) alongZ = true;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            Body& m = bodies[i];
+            if (m.trigger) continue;
+            if (step == 60 || (step + i) % 23 == 0) {
+                m.position = place();  // teleport
+            } else {
+                m.position += glm::vec3(nudge(rng), nudge(rng), nudge(rng));
+            }
+            backend.SetPose(m.id, m.position, glm::quat(1, 0, 0, 0), glm::vec3(1));
+        }
+        if (step == 60) {
+            for (Body& t : bodies) {
+                if (!t.trigger) continue;
+                t.position = place();
+                backend.SetPose(t.id, t.position, glm::quat(1, 0, 0, 0), glm::vec3(1));
+            }
+        }
+        if (step % 10 == 5) {
+            // A mover leaves without an exit; a new one may start out touching.
+            const size_t gone = 30 + static_cast<size_t>(step) % 50;
+            backend.Remove(bodies[gone].id);
+            const uint32_t slot = bodies[gone].id.index;
+            before.erase(std::remove_if(before.begin(), before.end(),
+                                        [slot](const Key& k) { return std::get<1>(k) == slot; }),
+                         before.end());
+            bodies.erase(bodies.begin() + static_cast<long>(gone));
+            add(false);
+        }
+        backend.Step(kStep);
+
+        const std::vector<Key> now = touching();
+        std::vector<std::tuple<bool, uint32_t, uint32_t>> expected;
+        for (const Key& k : now) {
+            if (!std::binary_search(before.begin(), before.end(), k)) {
+                expected.emplace_back(true, std::get<0>(k), std::get<1>(k));
+            }
+        }
+        for (const Key& k : before) {
+            if (!std::binary_search(now.begin(), now.end(), k)) {
+                expected.emplace_back(false, std::get<0>(k), std::get<1>(k));
+            }
+        }
+        std::vector<std::tuple<bool, uint32_t, uint32_t>> got;
+        for (const TriggerEvent& e : backend.Events()) {
+            // Triggers were all made before the movers, but a new mover can reuse an older slot.
+            const bool aIsTrigger = std::any_of(bodies.begin(), bodies.end(),
+                                                [&](const Body& b) { return b.trigger && b.id == e.a; });
+            const BodyId t = aIsTrigger ? e.a : e.b;
+            const BodyId m = aIsTrigger ? e.b : e.a;
+            got.emplace_back(e.kind == TriggerEvent::Kind::Enter, t.index, m.index);
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got, expected) << "step " << step;
+        before = now;
+    }
+    EXPECT_FALSE(before.empty());
 }
 
 }  // namespace
