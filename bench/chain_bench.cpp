@@ -1,6 +1,8 @@
-// One physics step of the head with a moving chain: 100, 1,000 and 10,000 donuts, each carrying
-// three stacked pieces. The step must allocate nothing; every heap allocation in the process is
-// counted, and any made inside the timed loop fails the run.
+// One physics step of the head with a moving chain: 100, 1,000, 10,000 and 20,000 donuts, each
+// carrying three stacked pieces. The step must allocate nothing; every heap allocation in the
+// process (aligned ones too: objects come from aligned chunks) is counted, and any made inside the
+// timed loop fails the run. The cost per donut should not grow with the chain: the 10,000 and
+// 20,000 runs no longer fit in one core's caches.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -24,6 +26,13 @@ void* operator new(std::size_t n) {
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t align = static_cast<std::size_t>(a);
+    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
 // Every form goes back to free, matching the malloc above (the compiler cannot see that pairing).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -31,6 +40,10 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {
@@ -52,7 +65,8 @@ static void BM_ChainFollowStep(benchmark::State& state) {
     snake->maxFloorLength = 1000;
     for (int i = 0; i < donuts; ++i) {
         GameObject* d = world.CreateGameObject("Dounut_Bench", &chain->transform());
-        // Scattered, so every step really moves every donut and piece.
+        // Scattered. No frame runs, so the step's clock stands at zero and nothing actually
+        // moves, but every donut and piece is still read, worked out and written back.
         d->transform().SetPosition(Vec3(static_cast<float>(i % 7) - 3.0f, 0.45f, 3.0f * static_cast<float>(i)));
         auto* body = d->AddComponent<SnakeBody>();
         body->is_attached = true;

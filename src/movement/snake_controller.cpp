@@ -156,7 +156,9 @@ void SnakeController::FixedUpdate() {
             Transform& t = first->transform();
             t.SetPosition(Vec3(head.x, t.position().y, head.z));
         }
-    std::erase_if(BodyParts, [](const Ref<GameObject>& r) { return !r; });
+    // With the links current and none empty there is nothing to drop, and the handles need no
+    // look-up each.
+    if (!LinksCurrent() || linksHaveEmpty_) std::erase_if(BodyParts, [](const Ref<GameObject>& r) { return !r; });
     if (gm && gm->moveCamera == 1)
         if (AdvancedCamFollow* cam = AdvancedCamFollow::Instance.get()) cam->generalOffset.x = 3.0f * head.x;
     if (BodyParts.empty()) return;
@@ -194,35 +196,140 @@ Mat4 LocalMatrix(const Transform& t) {
 }
 }  // namespace
 
+bool SnakeController::LinksCurrent() const {
+    if (!linksBuilt_ || linksEpoch_ != ObjectTable::epoch() || linkIds_.size() != BodyParts.size()) return false;
+    for (size_t i = 0; i < BodyParts.size(); ++i)
+        if (!(linkIds_[i] == BodyParts[i].id())) return false;
+    return true;
+}
+
+void SnakeController::RebuildLinks() {
+    linkIds_.clear();
+    links_.clear();
+    pieces_.clear();
+    linksHaveEmpty_ = false;
+    for (const Ref<GameObject>& r : BodyParts) {
+        linkIds_.push_back(r.id());
+        ChainLink link;
+        link.object = r.get();
+        if (!link.object) {
+            linksHaveEmpty_ = true;
+        } else if ((link.body = link.object->GetComponent<SnakeBody>())) {
+            link.firstPiece = static_cast<uint32_t>(pieces_.size());
+            link.pieceCount = static_cast<uint32_t>(link.body->_bodyParts.size());
+            link.partsData = link.body->_bodyParts.data();
+            for (const Ref<GameObject>& piece : link.body->_bodyParts) {
+                GameObject* q = piece.get();
+                pieces_.push_back({piece.id(), q ? &q->transform() : nullptr});
+            }
+        }
+        links_.push_back(link);
+    }
+    linksEpoch_ = ObjectTable::epoch();
+    linksBuilt_ = true;
+}
+
+// A step does a few hundred instructions of matrix work per donut, which is about all the
+// processor looks ahead; without a hint, the cache misses of one donut are not overlapped with
+// those of the next. Asking a few donuts ahead keeps several in flight. A hint for a stale
+// address is harmless: it only fetches a line.
+constexpr size_t kPrefetchAhead = 4;
+
+void SnakeController::Prefetch(size_t i) const {
+    if (i >= links_.size()) return;
+    // What the step reads of a transform: the pose and the parent, which come first.
+    constexpr size_t kTransformHot = 2 * sizeof(Vec3) + sizeof(Quat) + sizeof(void*);
+    auto transform = [](const Transform* t) {
+        const char* p = reinterpret_cast<const char*>(t);
+        __builtin_prefetch(p, 1);
+        __builtin_prefetch(p + kTransformHot - 1, 1);
+    };
+    const ChainLink& link = links_[i];
+    if (const GameObject* g = link.object) transform(&g->transform());
+    if (const SnakeBody* body = link.body) {
+        __builtin_prefetch(&body->canStack);
+        __builtin_prefetch(reinterpret_cast<const char*>(&body->_bodyParts) + sizeof(body->_bodyParts) - 1);
+        __builtin_prefetch(link.partsData);
+    }
+    for (uint32_t k = 0; k < link.pieceCount; ++k)
+        if (const Transform* qt = pieces_[link.firstPiece + k].transform) transform(qt);
+}
+
 void SnakeController::FollowChain(float dt) {
     GameManager* gm = GameManager::inst.get();
     const fl::PlayerMovement* pm = gm ? gm->PlayerMovement.get() : nullptr;
     const float s = pm ? pm->bodySpeed : 20.0f;
     Frame chain;
     chainToWorld_ = Mat4(1.0f);
-    if (GameObject* root = m_BodyParts.get()) {
+    const GameObject* root = m_BodyParts.get();
+    if (root) {
         chainToWorld_ = root->transform().localToWorldMatrix();
         chain.Set(&root->transform(), chainToWorld_);
     }
-    for (size_t i = 1; i < BodyParts.size(); ++i) {
-        GameObject* cur = BodyParts[i].get();
-        GameObject* prev = BodyParts[i - 1].get();
-        if (!cur || !prev) continue;
-        SnakeBody* body = cur->GetComponent<SnakeBody>();
+    const Transform* chainRoot = root ? &root->transform() : nullptr;
+    if (!LinksCurrent()) RebuildLinks();
+    if (links_.empty()) return;
+
+    SnakeBody* lastBody = nullptr;
+    auto follow = [&](const ChainLink& link, SnakeBody& body) {
+        lastBody = &body;
+        // A donut whose pieces changed since the links were built takes the handle path, and the
+        // next step builds the links afresh.
+        if (!FollowPieces(link, body, chainRoot, s, dt)) {
+            linksBuilt_ = false;
+            ToppingFollow(body, s, dt);
+        }
+    };
+    for (size_t i = 1; i <= kPrefetchAhead; ++i) Prefetch(i);
+    for (size_t i = 1; i < links_.size(); ++i) {
+        Prefetch(i + kPrefetchAhead);
+        const ChainLink& cur = links_[i];
+        const GameObject* prev = links_[i - 1].object;
+        if (!cur.object || !prev) continue;
+        SnakeBody* body = cur.body ? cur.body : cur.object->GetComponent<SnakeBody>();
         assert(body && "every chain entry carries a SnakeBody");
         if (!body || !body->canStack) continue;
         const Vec3 P = chain.Get(prev->transform());
-        Transform& ct = cur->transform();
+        Transform& ct = cur.object->transform();
         const Vec3 C = chain.Get(ct);
         chain.Put(ct, C + Vec3(P.x - C.x, 0.0f, P.z + donutGap - C.z) * s * dt);
-        internalSnakeBody = body;
-        ToppingFollow(*body, s, dt);
+        follow(cur, *body);
     }
-    if (GameObject* first = BodyParts[0].get())
-        if (SnakeBody* body = first->GetComponent<SnakeBody>()) {
-            internalSnakeBody = body;
-            ToppingFollow(*body, s, dt);
+    const ChainLink& first = links_[0];
+    if (first.object)
+        if (SnakeBody* body = first.body ? first.body : first.object->GetComponent<SnakeBody>()) follow(first, *body);
+    if (lastBody) internalSnakeBody = lastBody;
+}
+
+bool SnakeController::FollowPieces(const ChainLink& link, SnakeBody& body, const Transform* chainRoot, float s,
+                                   float dt) {
+    const std::vector<Ref<GameObject>>& parts = body._bodyParts;
+    // A body found only by this step's look-up has no cached pieces.
+    if (link.body != &body || parts.size() != link.pieceCount) return false;
+    const PieceLink* pieces = pieces_.data() + link.firstPiece;
+    for (uint32_t k = 0; k < link.pieceCount; ++k)
+        if (!(parts[k].id() == pieces[k].id)) return false;
+    distance = 0.5f;
+    if (link.pieceCount == 0) return true;
+    Transform& dt_ = link.object->transform();
+    const Transform* parent = dt_.parent();
+    const Mat4 parentWorld = !parent                            ? Mat4(1.0f)
+                             : chainRoot && parent == chainRoot ? chainToWorld_
+                                                                : parent->localToWorldMatrix();
+    const Mat4 donutWorld = parentWorld * LocalMatrix(dt_);
+    Frame donut;
+    donut.Set(&dt_, donutWorld);
+    const Vec3 D(donutWorld[3]);
+    for (uint32_t k = 0; k < link.pieceCount; ++k) {
+        if (Transform* qt = pieces[k].transform) {
+            const Vec3 Q = donut.Get(*qt);
+            Vec3 moved = Q + Vec3(D.x - Q.x, D.y + distance - Q.y, 0.0f) * 2.0f * s * dt;
+            moved.z = D.z;
+            donut.Put(*qt, moved);
         }
+        distance += 0.35f;
+    }
+    return true;
 }
 
 void SnakeController::ToppingFollow(SnakeBody& body, float s, float dt) {

@@ -126,7 +126,34 @@ public:
     void CompleteLevel();
 
 private:
+    // The chain as raw pointers in two compact arrays, so a step walks them in order instead of
+    // going from each handle through the object table and the donut's component list. Valid
+    // while BodyParts holds the same handles and the object table's epoch has not moved; each
+    // donut's pieces are checked against their handles as the step reaches them.
+    struct ChainLink {
+        GameObject* object = nullptr;  // null: the handle was empty
+        SnakeBody* body = nullptr;     // null: the donut had none, so it is looked up each step
+        const void* partsData = nullptr;  // the body's piece handles when the links were built
+        uint32_t firstPiece = 0;
+        uint32_t pieceCount = 0;
+    };
+    struct PieceLink {
+        ObjectId id;
+        Transform* transform = nullptr;  // null: the handle was empty
+    };
+    bool LinksCurrent() const;
+    void RebuildLinks();
+    // ToppingFollow through the cached pieces; false when the donut's pieces changed.
+    void Prefetch(size_t i) const;
+    bool FollowPieces(const ChainLink& link, SnakeBody& body, const Transform* chainRoot, float s, float dt);
+
     Mat4 chainToWorld_{1.0f};  // m_BodyParts' matrix during one follow step
+    std::vector<ObjectId> linkIds_;
+    std::vector<ChainLink> links_;
+    std::vector<PieceLink> pieces_;
+    uint64_t linksEpoch_ = 0;
+    bool linksBuilt_ = false;
+    bool linksHaveEmpty_ = false;
 };
 
 }  // namespace fl

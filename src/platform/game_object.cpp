@@ -1,11 +1,84 @@
 #include "platform/game_object.h"
 
 #include <algorithm>
+#include <cassert>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define FL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define FL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define FL_POISON(p, n) ((void)(p), (void)(n))
+#define FL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "platform/log.h"
 #include "platform/world.h"
 
 namespace fl {
+
+// ---- GameObject cells ----
+
+namespace {
+// Chunks of GameObject-sized cells. A fresh chunk hands its cells out in address order; freed
+// cells are reused first. Chunks are kept for the life of the process. Under AddressSanitizer a
+// free cell is poisoned, so a use after free is still caught.
+class ObjectCells {
+public:
+    void* Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!free_) Grow();
+        Cell* c = free_;
+        FL_UNPOISON(c, kCell);
+        free_ = c->next;
+        return c;
+    }
+    void Give(void* p) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Put(static_cast<Cell*>(p));
+    }
+
+private:
+    struct Cell {
+        Cell* next;
+    };
+    static constexpr std::size_t kCell = sizeof(GameObject);
+    static constexpr std::size_t kChunkCells = 64;
+
+    void Put(Cell* c) {
+        c->next = free_;
+        free_ = c;
+        FL_POISON(c, kCell);
+    }
+    void Grow() {
+        auto* chunk = static_cast<char*>(::operator new(kCell * kChunkCells, std::align_val_t{alignof(GameObject)}));
+        chunks_.push_back(chunk);
+        for (std::size_t i = kChunkCells; i-- > 0;) Put(reinterpret_cast<Cell*>(chunk + i * kCell));
+    }
+
+    std::mutex mutex_;
+    Cell* free_ = nullptr;
+    std::vector<char*> chunks_;  // held, so leak checkers see them as still in use
+};
+
+// Never destroyed: objects may be freed during static destruction.
+ObjectCells& Cells() {
+    static ObjectCells* cells = new ObjectCells;
+    return *cells;
+}
+}  // namespace
+
+void* GameObject::operator new(std::size_t size) {
+    assert(size == sizeof(GameObject) && "nothing derives from GameObject");
+    (void)size;
+    return Cells().Take();
+}
+void* GameObject::operator new(std::size_t size, std::align_val_t) { return operator new(size); }
+void GameObject::operator delete(void* p) noexcept {
+    if (p) Cells().Give(p);
+}
+void GameObject::operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
 
 // ---- Transform ----
 

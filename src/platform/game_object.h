@@ -1,6 +1,8 @@
 #pragma once
 // Scene objects, their transforms, components and behaviours.
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,8 +70,10 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    GameObject* owner_ = nullptr;
+    // The parent right after the pose: a step that moves objects under a parent reads just
+    // these, and in a GameObject they share its first cache line.
     GameObject* parent_ = nullptr;
+    GameObject* owner_ = nullptr;
     std::vector<GameObject*> children_;
 };
 
@@ -151,8 +155,18 @@ private:
     uint64_t seq_ = 0;
 };
 
-class GameObject : public Object {
+// Objects come from a pool of cache-line-aligned cells, so objects made one after another sit
+// next to each other instead of among their names, components and child lists, and the
+// transform's pose and parent sit in the object's first line.
+class alignas(64) GameObject : public Object {
+    Transform transform_;
+
 public:
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t);
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, std::align_val_t) noexcept;
+
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -196,7 +210,6 @@ private:
     void AttachComponent(std::unique_ptr<Component> c);
 
     World* world_;
-    Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

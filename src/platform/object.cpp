@@ -12,6 +12,11 @@ std::vector<uint32_t>& ObjectTable::FreeList() {
     return free;
 }
 
+uint64_t& ObjectTable::Epoch() {
+    static uint64_t epoch = 0;
+    return epoch;
+}
+
 ObjectId ObjectTable::Register(Object* o) {
     auto& slots = Slots();
     auto& free = FreeList();
@@ -34,6 +39,7 @@ void ObjectTable::Unregister(ObjectId id) {
     if (s.generation != id.generation) return;
     s.object = nullptr;
     ++s.generation;
+    AdvanceEpoch();
     FreeList().push_back(id.index);
 }
 

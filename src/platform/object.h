@@ -29,6 +29,11 @@ public:
         const Slot& slot = s[id.index];
         return slot.generation == id.generation ? slot.object : nullptr;
     }
+    // Moves on whenever an object is freed or a component is marked destroyed. Until it moves,
+    // every Lookup gives what it gave before and every GetComponent that found a component
+    // finds the same one, so raw pointers found through handles may be kept and used as they are.
+    static uint64_t epoch() { return Epoch(); }
+    static void AdvanceEpoch() { ++Epoch(); }
 
 private:
     struct Slot {
@@ -37,6 +42,7 @@ private:
     };
     static std::vector<Slot>& Slots();
     static std::vector<uint32_t>& FreeList();
+    static uint64_t& Epoch();
 };
 
 class Object {

@@ -326,6 +326,7 @@ void World::Destroy(Component* c) {
     if (!c || c->destroyed_) return;
     pendingComponentDestroy_.push_back(c->instanceId());
     c->destroyed_ = true;
+    ObjectTable::AdvanceEpoch();  // GetComponent skips it from now on
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         StopRoutinesOf(b);
         if (b->callbacksOn_) {
@@ -374,6 +375,7 @@ void World::DestroyNow(GameObject* go) {
         c->destroyed_ = true;
         c->EngineDestroy();
     }
+    ObjectTable::AdvanceEpoch();  // its components are no longer found
     std::vector<GameObject*> kids = go->transform_.children_;
     for (GameObject* k : kids) DestroyNow(k);
     if (GameObject* p = go->transform_.parent_) {

@@ -1,6 +1,9 @@
 // The per-step follow of the chain and what the head's physics step does around it.
 #include "chain/chain_scene.h"
 
+#include <functional>
+#include <utility>
+
 #include "movement/camera_follow.h"
 #include "platform/render_components.h"
 #include "startup/saved_keys.h"
@@ -104,6 +107,84 @@ TEST_F(SnakeFollowTest, GameSettingReadsZeroAfterTheFirstPhysicsStep) {
     Step();
     EXPECT_EQ(gm->gameSetting, 0);
 }
+
+// The follow keeps the chain as raw pointers between steps. Whatever changes between two steps,
+// the next steps must move everything exactly as a head that never saw the chain before would.
+struct ChainChange {
+    const char* name;
+    std::function<void(World&, SnakeController&, GameObject* spare)> apply;
+};
+
+class SnakeFollowAfterChangeTest : public ChainScene, public ::testing::WithParamInterface<ChainChange> {};
+
+TEST_P(SnakeFollowAfterChangeTest, StepsAsAFreshHeadWould) {
+    GameObject* a = AddToChain(Vec3(0, 0.45f, 0));
+    GameObject* b = AddToChain(Vec3(2, 0.45f, 10));
+    AddToChain(Vec3(-1, 0.45f, 16));
+    AddPiece(a, Vec3(0.5f, 1, -1));
+    AddPiece(b, Vec3(5, 3, 8))->transform().SetParent(&b->transform(), true);
+    AddPiece(b, Vec3(1, 2, 9));
+    GameObject* spare = world.CreateGameObject("Cherry");
+    spare->transform().SetPosition(Vec3(-4, 6, 3));
+    movement->bodySpeed = 20;
+    snake->FollowChain(0.02f);
+
+    GetParam().apply(world, *snake, spare);
+    std::vector<Ref<GameObject>> watched = snake->BodyParts;
+    for (const Ref<GameObject>& d : snake->BodyParts)
+        if (SnakeBody* body = d ? d->GetComponent<SnakeBody>() : nullptr)
+            watched.insert(watched.end(), body->_bodyParts.begin(), body->_bodyParts.end());
+    watched.push_back(spare);
+    // Made after the change, it may take the memory of a freed one: nothing may move it.
+    GameObject* newcomer = world.CreateGameObject("Newcomer");
+    newcomer->transform().SetPosition(Vec3(7, 1, 5));
+    watched.push_back(newcomer);
+    std::vector<Vec3> start;
+    for (const Ref<GameObject>& g : watched) start.push_back(g ? g->transform().localPosition : Vec3(0));
+
+    auto run = [&](SnakeController& s) {
+        for (size_t i = 0; i < watched.size(); ++i)
+            if (watched[i]) watched[i]->transform().localPosition = start[i];
+        for (int step = 0; step < 3; ++step) s.FollowChain(0.02f);
+        std::vector<Vec3> out;
+        for (const Ref<GameObject>& g : watched) out.push_back(g ? g->transform().localPosition : Vec3(0));
+        return out;
+    };
+    const std::vector<Vec3> seen = run(*snake);
+    auto* fresh = world.CreateGameObject("FreshHead")->AddComponent<SnakeController>();
+    fresh->m_BodyParts = snake->m_BodyParts;
+    fresh->BodyParts = snake->BodyParts;
+    const std::vector<Vec3> expected = run(*fresh);
+
+    for (size_t i = 0; i < watched.size(); ++i)
+        EXPECT_EQ(seen[i], expected[i]) << (watched[i] ? watched[i]->name : std::string("gone")) << " #" << i;
+    EXPECT_TRUE(snake->internalSnakeBody == fresh->internalSnakeBody.get());
+    EXPECT_EQ(snake->distance, fresh->distance);
+}
+
+SnakeBody* BodyOf(SnakeController& s, size_t i) { return s.BodyParts[i]->GetComponent<SnakeBody>(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SnakeFollowAfterChangeTest,
+    ::testing::Values(
+        ChainChange{"PieceReplacedInPlace",
+                    [](World&, SnakeController& s, GameObject* spare) { BodyOf(s, 1)->_bodyParts[0] = spare; }},
+        ChainChange{"PieceAdded",
+                    [](World&, SnakeController& s, GameObject* spare) { BodyOf(s, 1)->_bodyParts.push_back(spare); }},
+        ChainChange{"PieceFreed",
+                    [](World& w, SnakeController& s, GameObject*) { w.DestroyImmediate(BodyOf(s, 1)->_bodyParts[1].get()); }},
+        ChainChange{"DonutFreedWithItsChildPiece",
+                    [](World& w, SnakeController& s, GameObject*) { w.DestroyImmediate(s.BodyParts[1].get()); }},
+        // Only the first entry may lack a body: the others must carry one.
+        ChainChange{"FirstBodyDestroyed", [](World& w, SnakeController& s, GameObject*) { w.Destroy(BodyOf(s, 0)); }},
+        ChainChange{"EntriesSwapped",
+                    [](World&, SnakeController& s, GameObject*) { std::swap(s.BodyParts[1], s.BodyParts[2]); }},
+        ChainChange{"DonutAppended",
+                    [](World&, SnakeController& s, GameObject* spare) {
+                        spare->AddComponent<SnakeBody>();
+                        s.BodyParts.push_back(spare);
+                    }}),
+    [](const ::testing::TestParamInfo<ChainChange>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace fl
