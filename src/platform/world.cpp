@@ -118,19 +118,21 @@ void World::EnableCallbacks(GameObject* go) {
 }
 
 void World::DisableCallbacks(GameObject* go) {
-    for (size_t i = 0; i < go->components_.size(); ++i) {
-        Component* c = go->components_[i].get();
-        if (auto* b = dynamic_cast<Behaviour*>(c)) {
-            StopRoutinesOf(b);
-            if (b->callbacksOn_) {
-                b->callbacksOn_ = false;
-                b->OnDisable();
-            }
+    for (size_t i = 0; i < go->components_.size(); ++i) DeactivateComponent(go->components_[i].get());
+}
+
+// Routines end, OnDisable, then the engine's disable hook: the reverse of ActivateComponent.
+void World::DeactivateComponent(Component* c) {
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        StopRoutinesOf(b);
+        if (b->callbacksOn_) {
+            b->callbacksOn_ = false;
+            b->OnDisable();
         }
-        if (c->engineEnabled_) {
-            c->engineEnabled_ = false;
-            c->EngineDisable();
-        }
+    }
+    if (c->engineEnabled_) {
+        c->engineEnabled_ = false;
+        c->EngineDisable();
     }
 }
 
@@ -327,17 +329,7 @@ void World::Destroy(Component* c) {
     pendingComponentDestroy_.push_back(c->instanceId());
     c->destroyed_ = true;
     ObjectTable::AdvanceEpoch();  // GetComponent skips it from now on
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        StopRoutinesOf(b);
-        if (b->callbacksOn_) {
-            b->callbacksOn_ = false;
-            b->OnDisable();
-        }
-    }
-    if (c->engineEnabled_) {
-        c->engineEnabled_ = false;
-        c->EngineDisable();
-    }
+    DeactivateComponent(c);
 }
 
 void World::DestroyImmediate(GameObject* go) {

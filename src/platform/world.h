@@ -185,6 +185,7 @@ private:
     void RefreshTree(GameObject* go, bool parentActive, std::vector<GameObject*>& changed);
     void EnableCallbacks(GameObject* go);
     void ActivateComponent(Component* c, GameObject* go);
+    void DeactivateComponent(Component* c);
     void DisableCallbacks(GameObject* go);
     void RunPendingStarts();
     void MergeBehaviours();
