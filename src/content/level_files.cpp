@@ -140,33 +140,33 @@ std::string ExpectString(const json& v, const std::string& where) {
     return v.get<std::string>();
 }
 
-LevelObjectSpec ParseObject(const json& j, const std::string& where) {
+LevelObjectDesc ParseObject(const json& j, const std::string& where) {
     if (!j.is_object()) Fail(where, "expected an object, got " + TypeOf(j));
     CheckKeys(j, {"template", "name", "tag", "position", "rotation", "scale", "active", "components", "children"}, where);
-    LevelObjectSpec spec;
-    spec.templateName = ExpectString(Require(j, "template", where), where + ".template");
-    if (!Templates::Find(spec.templateName)) Fail(where + ".template", "unknown template \"" + spec.templateName + "\"");
-    const std::string here = where + " (" + spec.templateName + ")";
+    LevelObjectDesc desc;
+    desc.templateName = ExpectString(Require(j, "template", where), where + ".template");
+    if (!Templates::Find(desc.templateName)) Fail(where + ".template", "unknown template \"" + desc.templateName + "\"");
+    const std::string here = where + " (" + desc.templateName + ")";
     if (auto it = j.find("name"); it != j.end()) {
-        spec.name = ExpectString(*it, here + ".name");
+        desc.name = ExpectString(*it, here + ".name");
         // The game tells regular and raw-dough donuts apart by these words in the object name.
         for (const char* word : {"Dounut", "Dough"})
-            if (spec.templateName.find(word) != std::string::npos && spec.name->find(word) == std::string::npos)
+            if (desc.templateName.find(word) != std::string::npos && desc.name->find(word) == std::string::npos)
                 Fail(here + ".name", "a " + std::string(word) + " donut's name must contain \"" + word + "\"");
     }
-    if (auto it = j.find("tag"); it != j.end()) spec.tag = ExpectString(*it, here + ".tag");
-    if (auto it = j.find("position"); it != j.end()) Expect(*it, Kind::Vector, here + ".position"), spec.position = ToVec(*it);
-    if (auto it = j.find("rotation"); it != j.end()) Expect(*it, Kind::Vector, here + ".rotation"), spec.rotation = ToVec(*it);
-    if (auto it = j.find("scale"); it != j.end()) Expect(*it, Kind::Vector, here + ".scale"), spec.scale = ToVec(*it);
-    if (auto it = j.find("active"); it != j.end()) Expect(*it, Kind::Bool, here + ".active"), spec.active = it->get<bool>();
+    if (auto it = j.find("tag"); it != j.end()) desc.tag = ExpectString(*it, here + ".tag");
+    if (auto it = j.find("position"); it != j.end()) Expect(*it, Kind::Vector, here + ".position"), desc.position = ToVec(*it);
+    if (auto it = j.find("rotation"); it != j.end()) Expect(*it, Kind::Vector, here + ".rotation"), desc.rotation = ToVec(*it);
+    if (auto it = j.find("scale"); it != j.end()) Expect(*it, Kind::Vector, here + ".scale"), desc.scale = ToVec(*it);
+    if (auto it = j.find("active"); it != j.end()) Expect(*it, Kind::Bool, here + ".active"), desc.active = it->get<bool>();
     if (auto it = j.find("components"); it != j.end()) {
         if (!it->is_object()) Fail(here + ".components", "expected an object, got " + TypeOf(*it));
         for (auto c = it->begin(); c != it->end(); ++c) {
             const std::string cw = here + ".components." + c.key();
             const ComponentDef* def = FindComponent(c.key());
             if (!def) Fail(cw, "unknown component \"" + c.key() + "\"");
-            if (!Templates::HasComponent(spec.templateName, c.key()))
-                Fail(cw, "template \"" + spec.templateName + "\" has no " + c.key());
+            if (!Templates::HasComponent(desc.templateName, c.key()))
+                Fail(cw, "template \"" + desc.templateName + "\" has no " + c.key());
             if (!c->is_object()) Fail(cw, "expected an object, got " + TypeOf(*c));
             std::vector<std::pair<std::string, json>> fields;
             for (auto f = c->begin(); f != c->end(); ++f) {
@@ -175,15 +175,15 @@ LevelObjectSpec ParseObject(const json& j, const std::string& where) {
                 Expect(*f, fd->kind, cw + "." + f.key());
                 fields.emplace_back(f.key(), *f);
             }
-            spec.components.emplace_back(c.key(), std::move(fields));
+            desc.components.emplace_back(c.key(), std::move(fields));
         }
     }
     if (auto it = j.find("children"); it != j.end()) {
         if (!it->is_array()) Fail(here + ".children", "expected an array, got " + TypeOf(*it));
         for (size_t i = 0; i < it->size(); ++i)
-            spec.children.push_back(ParseObject((*it)[i], here + ".children[" + std::to_string(i) + "]"));
+            desc.children.push_back(ParseObject((*it)[i], here + ".children[" + std::to_string(i) + "]"));
     }
-    return spec;
+    return desc;
 }
 
 // "07-swing.json" -> 7; -1 when the name does not start with a number.
@@ -238,8 +238,8 @@ bool LoadFolder(const std::filesystem::path& dir, bool required, std::vector<Lev
     return true;
 }
 
-bool HoldsObjectNamed(const std::vector<LevelObjectSpec>& objects, const std::string& name) {
-    for (const LevelObjectSpec& o : objects)
+bool HoldsObjectNamed(const std::vector<LevelObjectDesc>& objects, const std::string& name) {
+    for (const LevelObjectDesc& o : objects)
         if ((o.name && *o.name == name) || HoldsObjectNamed(o.children, name)) return true;
     return false;
 }
@@ -272,24 +272,24 @@ LevelSet& Set() {
     return s;
 }
 
-void Apply(GameObject& g, const LevelObjectSpec& spec) {
+void Apply(GameObject& g, const LevelObjectDesc& desc) {
     Transform& t = g.transform();
-    t.localPosition = spec.position;
-    t.localRotation = EulerToQuat(spec.rotation);
-    t.localScale = spec.scale;
-    if (spec.name) g.name = *spec.name;
-    if (spec.tag) g.tag = *spec.tag;
-    for (const auto& [component, fields] : spec.components) {
+    t.localPosition = desc.position;
+    t.localRotation = EulerToQuat(desc.rotation);
+    t.localScale = desc.scale;
+    if (desc.name) g.name = *desc.name;
+    if (desc.tag) g.tag = *desc.tag;
+    for (const auto& [component, fields] : desc.components) {
         const ComponentDef* def = FindComponent(component);
         for (const auto& [field, value] : fields) FindField(*def, field)->set(g, value);
     }
 }
 
-void BuildObject(World& world, const LevelObjectSpec& spec, Transform& parent) {
-    GameObject* g = world.Instantiate(*Templates::Find(spec.templateName), &parent);
-    Apply(*g, spec);
-    for (const LevelObjectSpec& child : spec.children) BuildObject(world, child, g->transform());
-    g->SetActive(spec.active);
+void BuildObject(World& world, const LevelObjectDesc& desc, Transform& parent) {
+    GameObject* g = world.Instantiate(*Templates::Find(desc.templateName), &parent);
+    Apply(*g, desc);
+    for (const LevelObjectDesc& child : desc.children) BuildObject(world, child, g->transform());
+    g->SetActive(desc.active);
 }
 
 }  // namespace
@@ -367,7 +367,7 @@ GameObject* LevelFiles::Build(World& world, const LevelFile& level, Transform* p
     surface->transform().localScale = box->size;
     static const std::shared_ptr<Material> floorMaterial = Material::Create("floor", Color(0.98f, 0.86f, 0.92f, 1), 0.1f);
     surface->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(floorMaterial);
-    for (const LevelObjectSpec& spec : level.objects) BuildObject(world, spec, root->transform());
+    for (const LevelObjectDesc& desc : level.objects) BuildObject(world, desc, root->transform());
     return root;
 }
 

@@ -25,7 +25,7 @@ class GameObject;
 class Transform;
 class World;
 
-struct LevelObjectSpec {
+struct LevelObjectDesc {
     std::string templateName;
     std::optional<std::string> name;
     std::optional<std::string> tag;
@@ -35,10 +35,10 @@ struct LevelObjectSpec {
     bool active = true;
     // component name -> field name -> value (checked at load)
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, nlohmann::json>>>> components;
-    std::vector<LevelObjectSpec> children;
+    std::vector<LevelObjectDesc> children;
 };
 
-struct LevelFloorSpec {
+struct LevelFloorDesc {
     float start = -20.0f;  // far enough back that the start screen's camera sees no edge
     float length = 0.0f;  // z of the far end
     float width = 12.0f;
@@ -48,8 +48,8 @@ struct LevelFile {
     std::string path;
     int number = 0;
     std::string name;  // the level object's name
-    LevelFloorSpec floor;
-    std::vector<LevelObjectSpec> objects;
+    LevelFloorDesc floor;
+    std::vector<LevelObjectDesc> objects;
 };
 
 class LevelFiles {

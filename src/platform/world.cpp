@@ -235,20 +235,15 @@ void World::Activate(GameObject* root) {
 }
 
 GameObject* World::Instantiate(const Prefab& prefab, Transform* parent) {
-    if (!prefab.valid()) {
-        Log::Error("Instantiate: the template is empty");
-        return nullptr;
-    }
-    ++buildDepth_;
-    GameObject* root = CreateGameObject(prefab.name(), parent);
-    prefab.Build(*root);
-    root->name += "(Clone)";
-    --buildDepth_;
-    if (buildDepth_ == 0) Activate(root);
-    return root;
+    return InstantiatePrefab(prefab, parent, nullptr, nullptr);
 }
 
 GameObject* World::Instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Transform* parent) {
+    return InstantiatePrefab(prefab, parent, &position, &rotation);
+}
+
+GameObject* World::InstantiatePrefab(const Prefab& prefab, Transform* parent, const Vec3* position,
+                                     const Quat* rotation) {
     if (!prefab.valid()) {
         Log::Error("Instantiate: the template is empty");
         return nullptr;
@@ -256,9 +251,15 @@ GameObject* World::Instantiate(const Prefab& prefab, const Vec3& position, const
     ++buildDepth_;
     GameObject* root = CreateGameObject(prefab.name(), parent);
     prefab.Build(*root);
+    return FinishCopy(root, position, rotation);
+}
+
+// The copy is whole: name it, place it, and only now let its Awakes and OnEnables run (unless it
+// is itself part of a larger copy still being built).
+GameObject* World::FinishCopy(GameObject* root, const Vec3* position, const Quat* rotation) {
     root->name += "(Clone)";
-    root->transform_.SetPosition(position);
-    root->transform_.SetRotation(rotation);
+    if (position) root->transform_.SetPosition(*position);
+    if (rotation) root->transform_.SetRotation(*rotation);
     --buildDepth_;
     if (buildDepth_ == 0) Activate(root);
     return root;
@@ -287,29 +288,22 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent) {
 }
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+    return InstantiateCopy(original, parent, nullptr, nullptr);
+}
+
+GameObject* World::Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
+    return InstantiateCopy(original, parent, &position, &rotation);
+}
+
+GameObject* World::InstantiateCopy(const GameObject& original, Transform* parent, const Vec3* position,
+                                   const Quat* rotation) {
     ++buildDepth_;
     GameObject* root = CloneTree(original, parent);
     // Children's hierarchy flags follow the root's final state.
     std::vector<GameObject*> ignored;
     for (GameObject* c : root->transform_.children_) RefreshTree(c, root->activeInHierarchy_, ignored);
-    root->name += "(Clone)";
-    --buildDepth_;
-    if (buildDepth_ == 0) Activate(root);
-    return root;
-}
-
-GameObject* World::Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
-                               Transform* parent) {
-    ++buildDepth_;
-    GameObject* root = CloneTree(original, parent);
-    std::vector<GameObject*> ignored;
-    for (GameObject* c : root->transform_.children_) RefreshTree(c, root->activeInHierarchy_, ignored);
-    root->name += "(Clone)";
-    root->transform_.SetPosition(position);
-    root->transform_.SetRotation(rotation);
-    --buildDepth_;
-    if (buildDepth_ == 0) Activate(root);
-    return root;
+    return FinishCopy(root, position, rotation);
 }
 
 void World::Destroy(GameObject* go) {

@@ -186,6 +186,10 @@ private:
     void EnableCallbacks(GameObject* go);
     void ActivateComponent(Component* c, GameObject* go);
     void DeactivateComponent(Component* c);
+    GameObject* InstantiatePrefab(const Prefab& prefab, Transform* parent, const Vec3* position, const Quat* rotation);
+    GameObject* InstantiateCopy(const GameObject& original, Transform* parent, const Vec3* position,
+                                const Quat* rotation);
+    GameObject* FinishCopy(GameObject* root, const Vec3* position, const Quat* rotation);
     void DisableCallbacks(GameObject* go);
     void RunPendingStarts();
     void MergeBehaviours();

@@ -66,9 +66,9 @@ void main() {
     vec3 color = vColor.rgb * (ambient + uLightColor * wrapped);
     vec3 h = normalize(uToLight + v);
     float shininess = mix(12.0, 90.0, vGloss);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * vGloss * 0.7 * step(0.0, ndl);
+    float specular = pow(max(dot(n, h), 0.0), shininess) * vGloss * 0.7 * step(0.0, ndl);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * vGloss * 0.3;
-    color += uLightColor * spec + uSkyColor * rim;
+    color += uLightColor * specular + uSkyColor * rim;
     fragColor = vec4(min(color, vec3(1.0)), vColor.a);
 }
 )";
