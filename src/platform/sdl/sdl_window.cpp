@@ -87,13 +87,18 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     if (!window && samples > 0) window = CreateGlWindow(options, samples = 0);
     if (!window) return fail("cannot create a window with an OpenGL 3.3 core context", nullptr);
     SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context && samples > 0) {
-        // Some drivers accept the multisampled visual but refuse the context on it.
+    // Starts again on a plain visual; false once `fail` has reported why it could not.
+    auto withoutSamples = [&]() {
+        if (context) SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
+        context = nullptr;
         window = CreateGlWindow(options, samples = 0);
-        if (!window) return fail("cannot create a window with an OpenGL 3.3 core context", nullptr);
-        context = SDL_GL_CreateContext(window);
-    }
+        if (window) context = SDL_GL_CreateContext(window);
+        return window != nullptr;
+    };
+    // Some drivers accept the multisampled visual but refuse the context on it.
+    if (!context && samples > 0 && !withoutSamples())
+        return fail("cannot create a window with an OpenGL 3.3 core context", nullptr);
     if (!context) return fail("cannot create an OpenGL 3.3 core context", window);
     SDL_GL_MakeCurrent(window, context);
     if (samples > 0 && !options.msaaOnSoftwareGl) {
@@ -103,11 +108,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         std::string name = renderer ? renderer : "";
         if (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
             name.find("Software") != std::string::npos) {
-            SDL_GL_DeleteContext(context);
-            SDL_DestroyWindow(window);
-            window = CreateGlWindow(options, samples = 0);
-            if (!window) return fail("cannot create a window with an OpenGL 3.3 core context", nullptr);
-            context = SDL_GL_CreateContext(window);
+            if (!withoutSamples()) return fail("cannot create a window with an OpenGL 3.3 core context", nullptr);
             if (!context) return fail("cannot create an OpenGL 3.3 core context", window);
             SDL_GL_MakeCurrent(window, context);
         }
