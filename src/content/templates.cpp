@@ -5,6 +5,7 @@
 
 #include "chain/pickup_movement.h"
 #include "chain/snake_body.h"
+#include "content/ui_builders.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "platform/ui.h"
@@ -179,11 +180,7 @@ struct Catalogue {
             canvas->renderMode = RenderMode::WorldSpace;
             auto* rt = root.AddComponent<RectTransform>();
             rt->sizeDelta = Vec2(3, 1);
-            GameObject* label = root.world().CreateGameObject("Amount", &root.transform());
-            label->AddComponent<RectTransform>()->sizeDelta = Vec2(3, 1);
-            auto* text = label->AddComponent<Text>();
-            text->fontSize = 0.8f;
-            text->raycastTarget = false;
+            AddText(Element(root.world(), root.transform(), "Amount", Vec2(3, 1), Vec2(0, 0)), "", 0.8f);
         });
     }
 };
