@@ -232,8 +232,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
         return nullptr;
     }
     std::unique_ptr<GlRenderer> r(new GlRenderer());
-    r->m_impl = std::make_unique<Impl>();
-    Impl& im = *r->m_impl;
+    r->impl_ = std::make_unique<Impl>();
+    Impl& im = *r->impl_;
 
     im.meshProgram = gl::CompileProgram("mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, error);
     if (!im.meshProgram) return nullptr;
@@ -329,7 +329,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
 
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::TextAvailable() const { return m_impl->text && m_impl->text->Available(); }
+bool GlRenderer::TextAvailable() const { return impl_->text && impl_->text->Available(); }
 
 // ---- the passes of a frame, in drawing order
 
@@ -546,33 +546,33 @@ void GlRenderer::Impl::EndFrame(RenderStats& stats) {
 }
 
 void GlRenderer::Render(const RenderList& list, int width, int height) {
-    Impl& im = *m_impl;
-    m_width = std::max(1, width);
-    m_height = std::max(1, height);
-    m_stats = {};
+    Impl& im = *impl_;
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    stats_ = {};
 
-    const Impl::FrameView view = im.BeginFrame(list.camera, m_width, m_height);
-    im.DrawMeshes(list, view, m_stats);
+    const Impl::FrameView view = im.BeginFrame(list.camera, width_, height_);
+    im.DrawMeshes(list, view, stats_);
     im.BeginOverlays();
-    im.DrawParticles(list, view, m_stats);
-    im.DrawWorldLabels(list, view, m_stats);
-    im.DrawUi(list, view, m_stats);
-    im.EndFrame(m_stats);
+    im.DrawParticles(list, view, stats_);
+    im.DrawWorldLabels(list, view, stats_);
+    im.DrawUi(list, view, stats_);
+    im.EndFrame(stats_);
 }
 
 RgbaImage GlRenderer::ReadPixels() const {
     RgbaImage img;
-    img.width = m_width;
-    img.height = m_height;
-    img.pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4);
+    img.width = width_;
+    img.height = height_;
+    img.pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
     std::vector<std::uint8_t> raw(img.pixels.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     // GL's rows run bottom to top; images run top to bottom.
-    const std::size_t row = static_cast<std::size_t>(m_width) * 4;
-    for (int y = 0; y < m_height; ++y)
-        std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(m_height - 1 - y) * row),
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height_ - 1 - y) * row),
                     row, img.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
     // The window is opaque whatever alpha the blending left behind.
     for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
