@@ -24,6 +24,11 @@ const T* At(const std::vector<T>& list, int index) {
     return item ? &item : nullptr;
 }
 
+// How an error names a bad entry: by position and value, or by position only. The point lists
+// beside the machine, obstacle and gate lists may be shorter than those, so their errors give the
+// position only.
+enum class Naming { PositionAndValue, PositionOnly };
+
 // One of the record's index lists and the scene's list that its entries name.
 template <class T>
 struct IndexList {
@@ -31,9 +36,7 @@ struct IndexList {
     const std::vector<int>& entries;
     const std::vector<T>& targets;
     const char* names;  // what an entry names
-    // The point lists beside the machine, obstacle and gate lists may be shorter than those, so
-    // their errors give the position only.
-    bool showsValue = true;
+    Naming naming = Naming::PositionAndValue;
 };
 
 // What entry k of the list names; when there is nothing, logs the one error text for a bad
@@ -42,7 +45,7 @@ template <class T>
 const T* Lookup(int level, const IndexList<T>& list, size_t k) {
     if (k < list.entries.size())
         if (const T* found = At(list.targets, list.entries[k])) return found;
-    if (list.showsValue && k < list.entries.size()) {
+    if (list.naming == Naming::PositionAndValue && k < list.entries.size()) {
         Log::Errorf("LevelGenerator: level {} {}[{}] = {} names no {} (there are {})", level, list.field, k,
                     list.entries[k], list.names, list.targets.size());
     } else {
@@ -124,7 +127,7 @@ void LevelGenerator::GenerateLevel(int levelIndex) {
     machineIndex.assign(Machine.size(), 0);
     const IndexList<Ref<GameObject>> machines{"_machine", level1._machine, Machine, "machine holder"};
     PlaceEach(no, level1._machine.size(), [&](size_t k) { return Lookup(no, machines, k); },
-              {"_machinePoints", level1._machinePoints, machinePosition, "\"Spawn\" point", false},
+              {"_machinePoints", level1._machinePoints, machinePosition, "\"Spawn\" point", Naming::PositionOnly},
               [&](const Ref<GameObject>& holderObject, Vec3 p, size_t k) {
                   Transform& holder = holderObject->transform();
                   const int kind = level1._machine[k];
@@ -146,13 +149,15 @@ void LevelGenerator::GenerateLevel(int levelIndex) {
     obstaclePosition = Tagged(world, "ObstaclePoints");
     const IndexList<Prefab> obstacles{"_obstacle", level1._obstacle, ObstaclePrefab, "obstacle template"};
     PlaceEach(no, level1._obstacle.size(), [&](size_t k) { return Lookup(no, obstacles, k); },
-              {"_obstaclePoints", level1._obstaclePoints, obstaclePosition, "\"ObstaclePoints\" point", false},
+              {"_obstaclePoints", level1._obstaclePoints, obstaclePosition, "\"ObstaclePoints\" point",
+               Naming::PositionOnly},
               [&](const Prefab& kind, Vec3 p, size_t) {
                   if (!Obstacle) {
                       Log::Errorf("LevelGenerator: level {} has obstacles but no Obstacle parent is set", no);
                       return false;
                   }
-                  if (GameObject* made = world.Instantiate(kind, &Obstacle->transform())) made->transform().SetPosition(p);
+                  GameObject* made = world.Instantiate(kind, &Obstacle->transform());
+                  if (made) made->transform().SetPosition(p);
                   return true;
               });
 
@@ -177,7 +182,7 @@ void LevelGenerator::GenerateLevel(int levelIndex) {
 
     const IndexList<Prefab> gateKinds{"_gate", level1._gate, Gate, "gate template"};
     PlaceEach(no, level1._gate.size(), [&](size_t k) { return Lookup(no, gateKinds, k); },
-              {"_gatePoints", level1._gatePoints, machinePosition, "\"Spawn\" point", false},
+              {"_gatePoints", level1._gatePoints, machinePosition, "\"Spawn\" point", Naming::PositionOnly},
               [&](const Prefab& kind, Vec3 p, size_t) {
                   if (GameObject* gate = world.Instantiate(kind)) {
                       gate->transform().SetPosition(p);
