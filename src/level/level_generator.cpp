@@ -24,6 +24,33 @@ const T* At(const std::vector<T>& list, int index) {
     return item ? &item : nullptr;
 }
 
+// The floor: entry i shows a piece (child) of holder i; the last entry a second piece of holder
+// m - 2.
+void ShowFloor(int no, const std::vector<int>& pieces, const std::vector<Ref<GameObject>>& holders) {
+    const int m = static_cast<int>(pieces.size());
+    if (m < 2) {
+        Log::Errorf("LevelGenerator: level {} _floor has {} entries, at least 2 are needed", no, m);
+        return;
+    }
+    for (int i = 0; i < m; ++i) {
+        const int holder = i < m - 1 ? i : m - 2;
+        const Ref<GameObject>* holderObject = At(holders, holder);
+        if (!holderObject) {
+            Log::Errorf("LevelGenerator: level {} _floor[{}] needs floor holder {} (there are {})", no, i, holder,
+                        holders.size());
+            continue;
+        }
+        Transform& t = (*holderObject)->transform();
+        const int piece = pieces[static_cast<size_t>(i)];
+        if (piece < 0 || piece >= t.childCount()) {
+            Log::Errorf("LevelGenerator: level {} _floor[{}] = {} names no piece of floor holder {} (it has {})", no,
+                        i, piece, holder, t.childCount());
+            continue;
+        }
+        t.GetChild(piece)->gameObject().SetActive(true);
+    }
+}
+
 // How an error names a bad entry: by position and value, or by position only. The point lists
 // beside the machine, obstacle and gate lists may be shorter than those, so their errors give the
 // position only.
@@ -98,30 +125,7 @@ void LevelGenerator::GenerateLevel(int levelIndex) {
 
     World& world = gameObject().world();
 
-    // Floor: entry i picks a child of holder i; the last entry a second piece of holder m - 2.
-    const std::vector<int>& f = level1._floor;
-    const int m = static_cast<int>(f.size());
-    if (m < 2) {
-        Log::Errorf("LevelGenerator: level {} _floor has {} entries, at least 2 are needed", no, m);
-    } else {
-        for (int i = 0; i < m; ++i) {
-            const int holder = i < m - 1 ? i : m - 2;
-            const Ref<GameObject>* holderObject = At(Floor, holder);
-            if (!holderObject) {
-                Log::Errorf("LevelGenerator: level {} _floor[{}] needs floor holder {} (there are {})", no, i, holder,
-                            Floor.size());
-                continue;
-            }
-            Transform& t = (*holderObject)->transform();
-            const int piece = f[static_cast<size_t>(i)];
-            if (piece < 0 || piece >= t.childCount()) {
-                Log::Errorf("LevelGenerator: level {} _floor[{}] = {} names no piece of floor holder {} (it has {})",
-                            no, i, piece, holder, t.childCount());
-                continue;
-            }
-            t.GetChild(piece)->gameObject().SetActive(true);
-        }
-    }
+    ShowFloor(no, level1._floor, Floor);
 
     machinePosition = Tagged(world, "Spawn");
     machineIndex.assign(Machine.size(), 0);
