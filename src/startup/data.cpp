@@ -3,6 +3,7 @@
 #include "platform/crash_report.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/remote_config.h"
 #include "platform/services.h"
 #include "platform/world.h"

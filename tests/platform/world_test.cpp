@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/pointer_input.h"
 
 using namespace fl;
 
@@ -460,4 +461,40 @@ TEST_F(WorldTest, MainThreadWaitsForDueWorkFromOtherThreads) {
     world.RunFrame(0.04f);  // clock 0.06: due, so the frame waits for it
     EXPECT_TRUE(ran);
     worker.join();
+}
+
+// The app's slots run by name in their phases: the services' clock, then the script's steps, then
+// pointer input (so a press the script makes is seen by this frame's Update), and the renderer
+// after LateUpdate.
+TEST_F(WorldTest, AppSlotsRunInTheirPlacesOfTheFrame) {
+    class Reader : public Behaviour {
+    public:
+        void Update() override { g_calls.push_back(gameObject().world().pointer().isDown() ? "Update:down" : "Update:up"); }
+        void LateUpdate() override { g_calls.push_back("LateUpdate"); }
+    };
+    world.CreateGameObject("reader")->AddComponent<Reader>();
+    world.SetScriptSteps([&] {
+        g_calls.push_back("script");
+        world.pointer().QueuePress({10, 10});
+    });
+    world.SetServicesClock([] { g_calls.push_back("clock"); });
+    world.SetRenderer([] { g_calls.push_back("render"); });
+    world.RunFrame(dt);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"clock", "script", "Update:down", "LateUpdate", "render"}));
+}
+
+// Each world keeps its own clocks: a second world made and run meanwhile leaves the first's time
+// and time scale as they were.
+TEST_F(WorldTest, ASecondWorldLeavesTheFirstWorldsClocksAlone) {
+    Time::SetTimeScale(0.5f);
+    world.RunFrame(0.1f);
+    {
+        World other;
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+        other.RunFrame(0.05f);
+        EXPECT_FLOAT_EQ(Time::time(), 0.05f);
+    }
+    EXPECT_FLOAT_EQ(Time::time(), 0.05f);
+    EXPECT_EQ(Time::timeScale(), 0.5f);
+    EXPECT_EQ(Time::frameCount(), 1);
 }

@@ -6,6 +6,7 @@
 #include "content/scenes.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/saved_settings.h"
 #include "platform/sim/sim_analytics.h"
 #include "platform/sim/sim_config.h"
