@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Include {
-    std::string file;    // relative to the source root, e.g. "src/movement/player_movement.cpp"
+    std::string file;  // relative to the source root, e.g. "src/movement/player_movement.cpp"
     int line = 0;
     std::string target;  // as written between the quotes or the angle brackets
     bool angled = false;
@@ -39,7 +39,8 @@ const std::vector<Library>& Libraries() {
         // those two backends share both libraries.
         {"SDL", std::regex(R"(^SDL2?/|^SDL[_.])"), {"src/platform/sdl/", "src/platform/gl/"}},
         {"GL (epoxy)", std::regex(R"(^epoxy/|^GL/|^GLES)"), {"src/platform/gl/", "src/platform/sdl/"}},
-        {"Bullet", std::regex(R"(^bt[A-Z]\w*\.h$|^(BulletCollision|BulletDynamics|BulletSoftBody|LinearMath)/)"),
+        {"Bullet",
+         std::regex(R"(^bt[A-Z]\w*\.h$|^(BulletCollision|BulletDynamics|BulletSoftBody|LinearMath)/)"),
          {"src/platform/bullet/"}},
         {"SQLite", std::regex(R"(^sqlite3(ext)?\.h$)"), {"src/platform/sqlite/"}},
         {"stb", std::regex(R"(^stb_\w+\.h$)"), {"src/platform/gl/"}},
@@ -58,8 +59,8 @@ const std::map<std::string, std::string>& AllowedDirectUsers() {
     return allowed;
 }
 
-const std::set<std::string> kGameFolders = {"startup", "level", "movement", "chain",
-                                            "level_end", "shop", "game_flow", "services"};
+const std::set<std::string> kGameFolders = {"startup",   "level", "movement",  "chain",
+                                            "level_end", "shop",  "game_flow", "services"};
 
 // "src/movement/x.cpp" -> "movement"; "" outside src/.
 std::string LayerOf(const std::string& path) {
@@ -141,9 +142,8 @@ std::vector<Include> ScanIncludes(const fs::path& root) {
             }
         }
     }
-    std::sort(out.begin(), out.end(), [](const Include& a, const Include& b) {
-        return a.file != b.file ? a.file < b.file : a.line < b.line;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const Include& a, const Include& b) { return a.file != b.file ? a.file < b.file : a.line < b.line; });
     return out;
 }
 
@@ -166,7 +166,8 @@ TEST(Layering, EveryIncludeLineInTheTreeKeepsToItsLayer) {
     }
     for (const auto& [file, reason] : AllowedDirectUsers())
         if (!used.count(file))
-            report += file + " is allowed a backend's headers (" + reason + ") but includes none: drop it from the list\n";
+            report +=
+                file + " is allowed a backend's headers (" + reason + ") but includes none: drop it from the list\n";
     EXPECT_TRUE(report.empty()) << report;
 }
 
@@ -198,7 +199,8 @@ TEST(Layering, TheRulesTellAnIncludeThatCrossesALayerFromOneThatKeepsToIt) {
     for (const Case& c : cases) {
         Include inc{c.file, 1, c.target, c.angled, c.resolved};
         std::optional<std::string> why = Violation(inc);
-        EXPECT_EQ(!why.has_value(), c.allowed) << c.file << " including " << c.target << ": " << why.value_or("allowed");
+        EXPECT_EQ(!why.has_value(), c.allowed)
+            << c.file << " including " << c.target << ": " << why.value_or("allowed");
     }
     EXPECT_TRUE(UnknownLayer("src/shop/shop.cpp") == std::nullopt);
     EXPECT_TRUE(UnknownLayer("src/misc/helpers.cpp").has_value());
