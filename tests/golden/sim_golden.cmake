@@ -13,11 +13,17 @@ foreach(var FROSTALOO SCRIPT SECONDS GOLDEN OUT)
   endif()
 endforeach()
 
+# A fresh data folder per run, named relative to the run's folder: the game logs its path
+# ("Data Loaded.<folder>/data.json"), and a temporary or absolute one would differ from run to
+# run and from build folder to build folder.
 get_filename_component(out_dir "${OUT}" DIRECTORY)
+get_filename_component(name "${OUT}" NAME_WE)
 file(MAKE_DIRECTORY "${out_dir}")
 file(REMOVE "${OUT}")
+file(REMOVE_RECURSE "${out_dir}/${name}.data")
 execute_process(
-  COMMAND "${FROSTALOO}" sim --script "${SCRIPT}" --seconds "${SECONDS}" --dump "${OUT}"
+  COMMAND "${FROSTALOO}" sim --script "${SCRIPT}" --seconds "${SECONDS}" --data-dir "${name}.data" --dump "${OUT}"
+  WORKING_DIRECTORY "${out_dir}"
   RESULT_VARIABLE rc
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
