@@ -259,6 +259,46 @@ TEST_F(WorldTest, WaitForSecondsResumesInTheFirstFrameThatReachesItsTime) {
     EXPECT_NEAR(w->resumedAt, 31.0 / 60.0, 1e-6);
 }
 
+TEST_F(WorldTest, AWaitOfZeroSecondsStartedInUpdateResumesInTheNextFrameNeverTheSameOne) {
+    // The routine phase comes after Update in the same frame, and its time has already been
+    // reached: resuming there would turn "wait" into "carry on".
+    class ZeroWaiter : public Behaviour {
+    public:
+        bool realtime = false;
+        long startFrame = -1;
+        long resumedFrame = -1;
+        void Update() override {
+            if (startFrame >= 0) return;
+            startFrame = Time::frameCount();
+            StartCoroutine(Wait());
+        }
+        Routine Wait() {
+            if (realtime) {
+                co_await WaitForSecondsRealtime(0);
+            } else {
+                co_await WaitForSeconds(0);
+            }
+            resumedFrame = Time::frameCount();
+        }
+    };
+    struct Case {
+        bool realtime;
+        float nextFrameDt;  // 0: a frame in which no time passes still counts as the next one
+    } cases[] = {{false, dt}, {false, 0}, {true, dt}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.realtime ? "realtime" : "game time") + ", next frame dt " +
+                     std::to_string(c.nextFrameDt));
+        World fresh;
+        auto* w = fresh.CreateGameObject("w")->AddComponent<ZeroWaiter>();
+        w->realtime = c.realtime;
+        fresh.RunFrame(dt);
+        ASSERT_GE(w->startFrame, 0);
+        EXPECT_EQ(w->resumedFrame, -1) << "resumed in the frame that started it";
+        fresh.RunFrame(c.nextFrameDt);
+        EXPECT_EQ(w->resumedFrame, w->startFrame + 1);
+    }
+}
+
 TEST_F(WorldTest, AwaitingARoutineAndStoppingOne) {
     class Chain : public Behaviour {
     public:
