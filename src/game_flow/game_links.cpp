@@ -36,8 +36,9 @@ bool AdSdkInitialized() { return Services::Ads().IsInitialized(); }
 void ShowInterstitial(GameManager& gm) {
     if (MaxAdsManager* ads = gm.MaxAds.get()) ads->ShowInterstitial();
 }
-void ShowRewarded(GameManager& gm, std::function<void()> reward) {
-    if (MaxAdsManager* ads = gm.MaxAds.get()) ads->ShowRewardedAd(std::move(reward));
+bool ShowRewarded(GameManager& gm, std::function<void()> reward) {
+    MaxAdsManager* ads = gm.MaxAds.get();
+    return ads && ads->ShowRewardedAd(std::move(reward));
 }
 void ShowMrec(GameManager& gm) {
     if (MaxAdsManager* ads = gm.MaxAds.get()) ads->ShowMrec();

@@ -28,7 +28,8 @@ void StartLoadingSDKS();
 // The ad manager's operations the game manager uses; each does nothing without gm.MaxAds.
 bool AdSdkInitialized();
 void ShowInterstitial(GameManager& gm);
-void ShowRewarded(GameManager& gm, std::function<void()> reward);
+// True when an ad went up (see MaxAdsManager::ShowRewardedAd).
+bool ShowRewarded(GameManager& gm, std::function<void()> reward);
 void ShowMrec(GameManager& gm);
 void HideMrec(GameManager& gm);
 void ShowBanner(GameManager& gm);

@@ -101,7 +101,10 @@ public:
     void ReloadScene();
     void ShowSpinner();
     void ShowInterstitialAd();
-    void ShowRewardedAds(std::function<void()> m_RewardRecieved);
+    // The one gateway for rewarded ads; the callback runs only when the reward is granted.
+    // Returns whether an ad went up: the SDK had one ready to show. Callers that stop the run
+    // for the ad stop it only then.
+    bool ShowRewardedAds(std::function<void()> m_RewardRecieved);
 
     // ---- coins and boosts (game_flow/game_manager_coins.cpp) ----
     void UpdateCoins(int x);
