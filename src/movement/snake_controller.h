@@ -103,6 +103,10 @@ public:
     // ---- losing donuts (chain/snake_losing.cpp) ----
     void RemoveSameGate(int leveltype);
     void CheckSnakeDonut();
+    // Destroys the dropped donuts still lying on the track and empties the list (level end).
+    void DeleteDroppedParts();
+    // Destroys `tempObj` 2 s later, if it still exists (a donut sold or knocked off singly).
+    Routine DestroyPart(Ref<GameObject> tempObj);
 
     // ---- head contacts (chain/snake_head_contacts.cpp) ----
     void OnTriggerEnter(Collider& other) override;
