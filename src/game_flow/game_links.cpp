@@ -53,4 +53,13 @@ void HideBanner(GameManager& gm) {
     if (MaxAdsManager* ads = gm.MaxAds.get()) ads->HideBanner();
 }
 
+RewardedLoadSubscription SubscribeRewardedLoads(std::function<void()> loaded, std::function<void()> failed) {
+    return {MaxAdsManager::OnAdsLoaded.Add(std::move(loaded)), MaxAdsManager::OnAdsLoadedFailed.Add(std::move(failed))};
+}
+
+void UnsubscribeRewardedLoads(const RewardedLoadSubscription& subscription) {
+    MaxAdsManager::OnAdsLoaded.Remove(subscription.loaded);
+    MaxAdsManager::OnAdsLoadedFailed.Remove(subscription.failed);
+}
+
 }  // namespace fl::links
