@@ -4,18 +4,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "content/level_files.h"
 #include "platform/audio.h"
+#include "platform/crash_report.h"
 #include "platform/device.h"
 #include "platform/haptics.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/saved_settings.h"
 #include "platform/services.h"
 #include "platform/sim/sim_scheduler.h"
+#include "movement/snake_controller.h"
+#include "services/firebase_remote.h"
+#include "services/max_ads_manager.h"
 #include "startup/game_constants.h"
+#include "startup/save_data_progress.h"
 
 namespace fl::testing {
 
@@ -38,13 +46,23 @@ QuietLog::~QuietLog() {
 }
 
 void ResetGameState() {
+    // The asset folder the process started with (the first call comes before any case).
+    static const std::string assetRoot = Resources::Root();
+
     // Jobs first: nothing may call back into the services or the settings while they change.
     sim::Scheduler::Instance().CancelAll();
     MainThread::Reset();
     Services::Reset();
+    CrashReport::SetCrashCollectionEnabled(false);
     SavedSettings::Install(MakeMemorySettings());
+    Resources::SetRoot(assetRoot);
     GameConstants::RestoreInitialValues();
+    SaveDataProgress::ResetForTests();
     LevelFiles::Unload();
+    SnakeController::m_cash = 1;
+    FirebaseRemote::versionNumber.clear();
+    MaxAdsManager::OnAdsLoaded.Clear();
+    MaxAdsManager::OnAdsLoadedFailed.Clear();
     InputDevices::Reset();
     Random::InitState(GameTest::kSeed);
     Screen::SetSize(540, 960);  // the sim's default screen
@@ -71,6 +89,13 @@ GameTest::~GameTest() {
     for (const LogLine& line : Log::Lines())
         std::cout << "  " << (line.level == LogLevel::Error ? "[error] " : "[info] ") << line.time << " s "
                   << line.text << "\n";
+}
+
+void GameTest::NewWorld() {
+    // Same type, same storage: `world` (and every reference a fixture took to it) names the
+    // fresh world afterwards.
+    std::destroy_at(&world);
+    std::construct_at(&world);
 }
 
 void GameTest::Tick(float dt) {

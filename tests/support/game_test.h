@@ -16,10 +16,12 @@
 // Before the world exists (and again after it is gone) the fixture puts back everything the
 // game keeps process-wide, so no case sees what the one before it left behind: the log is
 // silenced and emptied, a fresh in-memory settings store is installed, the game constants take
-// their initial values, the services go back to their quiet stand-ins, the input devices are
-// released, the random generator is seeded with kSeed, and the device (screen, memory, quit
-// flag), haptics and audio backend are back to their defaults. The list is ResetGameState, in
-// one place, so a change to any of those calls is a one-line edit there.
+// their initial values (and the game's other process-wide values: the level data read, the
+// level files, the cash, the ad signals), the services go back to their quiet stand-ins, the
+// input devices are released, the random generator is seeded with kSeed, and the device
+// (screen, memory, quit flag), asset folder, crash reports, haptics and audio backend are back
+// to their defaults. The list is ResetGameState, in one place, so a change to any of those calls
+// is a one-line edit there.
 //
 // Stepping. Every frame lasts kFrame (1/60 s, the sim's frame) except in PhysicsSteps, whose
 // frames last exactly one physics step (kPhysicsStep, 0.02 s), so each holds one FixedUpdate
@@ -74,6 +76,11 @@ protected:
     void PhysicsSteps(int n);
     void Run(double seconds);
     void RunUntil(double clock);
+
+    // Destroys the world and builds a fresh one in its place, for a table of cases whose rows
+    // each need a scene of their own. The process state stays as it is: a row resets what it
+    // needs. Pointers into the old world are gone with it.
+    void NewWorld();
 
 private:
     void Tick(float dt);

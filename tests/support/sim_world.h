@@ -1,11 +1,14 @@
 #pragma once
-// A world with the simulated services installed, stepped the way the sim command steps it: one
-// frame per 1/60 s while the app runs, only the clock (and the service hand-over) while an ad
-// card pauses it.
+// A world with the simulated services installed, for the suites of the ad manager, the remote
+// configuration, analytics and the simulated services themselves. Configure() installs the
+// services with a settings object as a sim script gives it; the data folder (analytics files,
+// crash reports) is a fresh temporary one per case. Stepping is the base fixture's, which already
+// moves only the clock (and the service hand-over) while an ad card pauses the app.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,31 +19,24 @@
 #include "platform/services.h"
 #include "platform/sim/sim_config.h"
 #include "platform/sim/sim_scheduler.h"
+#include "support/game_test.h"
 
 namespace fl::testing {
 
-class SimWorldTest : public ::testing::Test {
+class SimWorldTest : public GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
-        MainThread::Reset();
-        SavedSettings::Install(MakeMemorySettings());
         dataDir = (std::filesystem::temp_directory_path() /
                    ("frostaloo-services-" + std::to_string(::getpid()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                       .string();
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
-        world = std::make_unique<World>();
     }
 
     void TearDown() override {
+        // No service job may still be running while the world goes away.
         sim::Scheduler::Instance().CancelAll();
-        world.reset();
-        MainThread::Reset();
-        Services::Reset();
-        SystemInfo::ClearMemoryOverride();
         std::filesystem::remove_all(dataDir);
     }
 
@@ -50,22 +46,7 @@ protected:
         ASSERT_TRUE(sim::ConfigureServices(services, ads, dataDir, error)) << error;
     }
 
-    void RunFor(double seconds) { RunUntil(world->clock() + seconds); }
-
-    void RunUntil(double clock) {
-        const float dt = 1.0f / 60.0f;
-        while (world->clock() < clock - 1e-9) {
-            if (world->applicationPaused()) {
-                world->AdvanceClockWhilePaused(dt);
-                sim::PumpPaused(*world);
-            } else {
-                world->RunFrame(dt);
-            }
-        }
-    }
-
     std::string dataDir;
-    std::unique_ptr<World> world;
 };
 
 }  // namespace fl::testing
