@@ -45,6 +45,12 @@ QuietLog::~QuietLog() {
     if (--g_quietDepth == 0) Log::SetEcho(true);
 }
 
+int ErrorLines() {
+    int n = 0;
+    for (const LogLine& line : Log::Lines()) n += line.level == LogLevel::Error;
+    return n;
+}
+
 void ResetGameState() {
     // The asset folder the process started with (the first call comes before any case).
     static const std::string assetRoot = Resources::Root();

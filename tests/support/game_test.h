@@ -54,6 +54,9 @@ public:
     QuietLog& operator=(const QuietLog&) = delete;
 };
 
+// How many error lines the log holds (a bad input must give exactly one).
+int ErrorLines();
+
 // Puts back every process-wide value a case may have changed (see the list at the top).
 void ResetGameState();
 
