@@ -113,16 +113,26 @@ void GameTest::Tick(float dt) {
     }
 }
 
-void GameTest::Frames(int n) {
-    for (int i = 0; i < n; ++i) Tick(kFrame);
+void GameTest::Frames(int n, const std::function<void()>& afterEachFrame) {
+    for (int i = 0; i < n; ++i) {
+        Tick(kFrame);
+        if (afterEachFrame) afterEachFrame();
+    }
 }
 
-void GameTest::PhysicsSteps(int n) {
-    for (int i = 0; i < n; ++i) Tick(kPhysicsStep);
+void GameTest::PhysicsSteps(int n, const std::function<void()>& afterEachFrame) {
+    for (int i = 0; i < n; ++i) {
+        Tick(kPhysicsStep);
+        if (afterEachFrame) afterEachFrame();
+    }
 }
 
-void GameTest::Run(double seconds) { Frames(FramesFor(seconds)); }
+void GameTest::Run(double seconds, const std::function<void()>& afterEachFrame) {
+    Frames(FramesFor(seconds), afterEachFrame);
+}
 
-void GameTest::RunUntil(double clock) { Run(clock - world.clock()); }
+void GameTest::RunUntil(double clock, const std::function<void()>& afterEachFrame) {
+    Run(clock - world.clock(), afterEachFrame);
+}
 
 }  // namespace fl::testing

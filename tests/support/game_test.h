@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/world.h"
 
@@ -75,10 +76,11 @@ protected:
     // A failed case prints the log lines it kept quiet.
     ~GameTest() override;
 
-    void Frames(int n);
-    void PhysicsSteps(int n);
-    void Run(double seconds);
-    void RunUntil(double clock);
+    // `afterEachFrame`, when given, runs after every frame (to watch a value change).
+    void Frames(int n, const std::function<void()>& afterEachFrame = {});
+    void PhysicsSteps(int n, const std::function<void()>& afterEachFrame = {});
+    void Run(double seconds, const std::function<void()>& afterEachFrame = {});
+    void RunUntil(double clock, const std::function<void()>& afterEachFrame = {});
 
     // Destroys the world and builds a fresh one in its place, for a table of cases whose rows
     // each need a scene of their own. The process state stays as it is: a row resets what it
