@@ -6,9 +6,6 @@
 // moves only the clock (and the service hand-over) while an ad card pauses the app.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,25 +17,14 @@
 #include "platform/sim/sim_config.h"
 #include "platform/sim/sim_scheduler.h"
 #include "support/game_test.h"
+#include "support/temp_dir.h"
 
 namespace fl::testing {
 
 class SimWorldTest : public GameTest {
 protected:
-    void SetUp() override {
-        dataDir = (std::filesystem::temp_directory_path() /
-                   ("frostaloo-services-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                      .string();
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-    }
-
-    void TearDown() override {
-        // No service job may still be running while the world goes away.
-        sim::Scheduler::Instance().CancelAll();
-        std::filesystem::remove_all(dataDir);
-    }
+    // No service job may still be running while the world goes away.
+    void TearDown() override { sim::Scheduler::Instance().CancelAll(); }
 
     // Installs the simulated services; fails the test on a settings error.
     void Configure(const nlohmann::json& services = {}, const nlohmann::json& ads = {}) {
@@ -46,7 +32,8 @@ protected:
         ASSERT_TRUE(sim::ConfigureServices(services, ads, dataDir, error)) << error;
     }
 
-    std::string dataDir;
+    TempDir data{"frostaloo-services"};
+    std::string dataDir = data.path;
 };
 
 }  // namespace fl::testing
