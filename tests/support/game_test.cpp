@@ -8,6 +8,7 @@
 #include <string>
 
 #include "content/level_files.h"
+#include "movement/snake_controller.h"
 #include "platform/audio.h"
 #include "platform/crash_report.h"
 #include "platform/device.h"
@@ -19,7 +20,6 @@
 #include "platform/saved_settings.h"
 #include "platform/services.h"
 #include "platform/sim/sim_scheduler.h"
-#include "movement/snake_controller.h"
 #include "services/firebase_remote.h"
 #include "services/max_ads_manager.h"
 #include "startup/game_constants.h"
@@ -29,6 +29,9 @@ namespace fl::testing {
 
 namespace {
 int g_quietDepth = 0;
+
+// The asset folder the process started with, read before any case can change it.
+const std::string g_assetRoot = Resources::Root();
 
 bool LogWanted() {
     const char* v = std::getenv("FROSTALOO_TEST_LOG");
@@ -52,16 +55,13 @@ int ErrorLines() {
 }
 
 void ResetGameState() {
-    // The asset folder the process started with (the first call comes before any case).
-    static const std::string assetRoot = Resources::Root();
-
     // Jobs first: nothing may call back into the services or the settings while they change.
     sim::Scheduler::Instance().CancelAll();
     MainThread::Reset();
     Services::Reset();
     CrashReport::SetCrashCollectionEnabled(false);
     SavedSettings::Install(MakeMemorySettings());
-    Resources::SetRoot(assetRoot);
+    Resources::SetRoot(g_assetRoot);
     GameConstants::RestoreInitialValues();
     SaveDataProgress::ResetForTests();
     LevelFiles::Unload();
@@ -86,8 +86,6 @@ int GameTest::FramesFor(double seconds) {
     const double frames = std::ceil((seconds - kSlack) / static_cast<double>(kFrame));
     return frames > 0 ? static_cast<int>(frames) : 0;
 }
-
-GameTest::GameTest() = default;
 
 GameTest::~GameTest() {
     if (!HasFailure() || Log::Lines().empty()) return;

@@ -9,7 +9,7 @@
 //
 //   TEST_F(DonutTest, PunchReturnsToTheRestScale) {
 //       fl::Tween::PunchScale(donut, fl::Vec3(0.6f), 0.5f);
-//       Run(0.5f);
+//       Run(0.5);
 //       EXPECT_EQ(donut->transform().localScale, fl::Vec3(1));
 //   }
 //
@@ -26,7 +26,8 @@
 // Stepping. Every frame lasts kFrame (1/60 s, the sim's frame) except in PhysicsSteps, whose
 // frames last exactly one physics step (kPhysicsStep, 0.02 s), so each holds one FixedUpdate
 // and one physics step and code can move things between steps. A test that is about a frame's
-// length itself (a long stall, a frame that crosses two clip cycles) calls world.RunFrame(dt).
+// length itself (a frame of no time, a long stall, a frame that crosses two clip cycles) calls
+// world.RunFrame(dt).
 //
 // Rounding. Run(seconds) runs the fewest whole frames that cover `seconds`:
 // FramesFor(seconds) = ceil((seconds - kSlack) / kFrame), where the slack of 1 µs absorbs the
@@ -72,7 +73,7 @@ public:
     static int FramesFor(double seconds);
 
 protected:
-    GameTest();
+    GameTest() = default;
     // A failed case prints the log lines it kept quiet.
     ~GameTest() override;
 
