@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/input_actions.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
@@ -23,14 +24,9 @@ public:
     }
 };
 
-class InputActionsTest : public ::testing::Test {
-protected:
-    void SetUp() override { InputDevices::Reset(); }
-    void TearDown() override { InputDevices::Reset(); }
-};
+class InputActionsTest : public fl::testing::GameTest {};
 
 TEST_F(InputActionsTest, GameMapFindsControlActionAndReportsItPressedWhileBackIsHeld) {
-    World world;
     world.AttachInputDevices();
     world.AttachInputDevices();  // a second attach must not commit twice a frame
 
@@ -48,12 +44,12 @@ TEST_F(InputActionsTest, GameMapFindsControlActionAndReportsItPressedWhileBackIs
 
     BackReader* reader = world.CreateGameObject("Head")->AddComponent<BackReader>();
     reader->action = back;
-    world.RunFrame(0.02f);
+    Frames(1);
     InputDevices::SetBack(true);
-    world.RunFrame(0.02f);
-    world.RunFrame(0.02f);  // still held
+    Frames(1);
+    Frames(1);  // still held
     InputDevices::SetBack(false);
-    world.RunFrame(0.02f);
+    Frames(1);
 
     EXPECT_EQ(reader->pressed, (std::vector<bool>{false, true, true, false}));
     EXPECT_EQ(reader->pressedThisFrame, (std::vector<bool>{false, true, false, false}));
