@@ -27,7 +27,7 @@ protected:
         wo.height = 300;
         wo.resizable = false;
         wo.msaaSamples = 0;
-        g_display = std::make_unique<fl::testing::TestDisplay>(wo);
+        g_display = std::make_unique<fl::testing::TestDisplay>(wo, fl::testing::TestDisplay::Server::Private);
         g_window = g_display->window();
     }
     static void TearDownTestSuite() {

@@ -1,6 +1,8 @@
 #pragma once
 // A real window for the display suites: on $DISPLAY when that works, else on a private Xvfb that
-// lives as long as the window. A suite opens one in SetUpTestSuite and skips every case when
+// lives as long as the window. A suite about focus asks for the private server outright: on a
+// shared display every other suite's new window takes the focus from it, and those real focus
+// events land among the ones the case pushes. A suite opens one in SetUpTestSuite and skips every case when
 // window() is null; skipReason() says why.
 #include <poll.h>
 #include <signal.h>
@@ -21,10 +23,11 @@ namespace fl::testing {
 
 class TestDisplay {
 public:
-    explicit TestDisplay(const WindowOptions& options) {
+    enum class Server { AnyDisplay, Private };
+    explicit TestDisplay(const WindowOptions& options, Server server = Server::AnyDisplay) {
         QuietLog quiet;
         std::string error;
-        if (std::getenv("DISPLAY")) window_ = SdlWindow::Open(options, error);
+        if (server == Server::AnyDisplay && std::getenv("DISPLAY")) window_ = SdlWindow::Open(options, error);
         if (window_) return;
         if (!StartXvfb()) {
             skipReason_ = "no X display and Xvfb cannot be started (" + error + ")";
