@@ -26,9 +26,14 @@ void LaterLevelStart::Update() {
     if (!GameConstants::LevelStarted || GameConstants::IsPlayerMoving) return;
     GameManager* gm = GameManager::inst.get();
     if (!gm || !gm->ui_swipe || !gm->ui_swipe->activeInHierarchy()) return;
+    // The swipe hint is also shown behind the reward screens (the head is already back at the
+    // start then): only a loaded level's start screen starts a run.
+    for (const Ref<GameObject>* panel : {&gm->ui_winMultiplier, &gm->ui_unlockShape, &gm->ui_claimDonut,
+                                         &gm->ui_levelFail, &gm->ui_BonusPlayUI})
+        if (*panel && (*panel)->activeInHierarchy()) return;
     const PlayerMovement* movement = GetComponent<PlayerMovement>();
     SnakeController* snake = GetComponent<SnakeController>();
-    if (!movement || !snake) return;
+    if (!movement || !snake || snake->finishlineCrossed) return;
     const Vec3 d = transform().position() - movement->startingPos;
     if (glm::dot(d, d) >= 1e-10f) snake->StartMovement();
 }
