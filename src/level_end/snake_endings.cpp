@@ -108,7 +108,9 @@ Routine SnakeController::Level_Complete_Init() {
     // The first donut at the end line untags it, so the head's own end-line contact never stops
     // the run: the ending stops it, as the face ending does.
     GameConstants::IsPlayerMoving = false;
+    runningSequence = "Level_Complete_Init";
     if (BodyParts.empty()) {
+        runningSequence.clear();
         OpenWinScreen();
         SetLaziness(15.0f);
         co_return;
@@ -135,6 +137,7 @@ Routine SnakeController::Level_Complete_Init() {
     co_await WaitForSeconds(1.0f);
     if (AdvancedCamFollow* cam = Cam()) cam->followTargetsCenter = true;
     co_await WaitForSeconds(1.0f);
+    runningSequence.clear();
     OpenWinScreen();
     SetLaziness(15.0f);
 }
@@ -144,9 +147,10 @@ Routine SnakeController::Level_Complete_Init2() {
     auto setMouth = [&](int shape, float w) {
         if (SkinnedMeshRenderer* s = skin()) s->SetBlendShapeWeight(shape, w);
     };
+    runningSequence = "Level_Complete_Init2";
     setMouth(2, 100);
     Log::Error("Init2");
-    int multiplier = 10;
+    multiplier = 10;
     if (MagnetImg) MagnetImg->SetActive(false);
     if (ShieldImg) ShieldImg->SetActive(false);
     if (BoxCollider* mc = magnetCollider.get()) mc->SetEnabled(false);
@@ -180,6 +184,7 @@ Routine SnakeController::Level_Complete_Init2() {
         co_await WaitForSeconds(1.0f);
         // Nothing was eaten, but the level is won: the player moves on through the win screen
         // rather than standing in front of the face for good.
+        runningSequence.clear();
         OpenWinScreen();
         SetLaziness(15.0f);
         co_return;
@@ -295,6 +300,7 @@ Routine SnakeController::Level_Complete_Init2() {
     co_await WaitForSeconds(3.0f);
     if (_resultpanel) _resultpanel->SetActive(false);
     if (_resultpanelcandy) _resultpanelcandy->SetActive(false);
+    runningSequence.clear();
     OpenWinScreen();
     GameConstants::ResetCounters();
     SetLaziness(15.0f);

@@ -46,6 +46,10 @@ public:
     bool isShieldActive = false;
     bool cakeEnding = true;
     int xCount = 1;
+    // The closing sequence running now ("Level_Complete_Init" or "Level_Complete_Init2"; empty
+    // when none) and the face ending's multiplier, for the sim dump.
+    std::string runningSequence;
+    int multiplier = 0;
     static inline int m_cash = 1;
     DonutLayerRef snakeDonutLayer = std::make_shared<DonutLayer>();
     bool tweenCompleted = true;
