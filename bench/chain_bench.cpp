@@ -1,13 +1,8 @@
 // One physics step of the head with a moving chain: 100, 1,000, 10,000 and 20,000 donuts, each
-// carrying three stacked pieces. The step must allocate nothing; every heap allocation in the
-// process (aligned ones too: objects come from aligned chunks) is counted, and any made inside the
-// timed loop fails the run. The cost per donut should not grow with the chain: the 10,000 and
+// carrying three stacked pieces. The step must allocate nothing: any allocation inside the timed
+// loop fails the run. The cost per donut should not grow with the chain: the 10,000 and
 // 20,000 runs no longer fit in one core's caches.
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "chain/snake_body.h"
 #include "game_flow/game_manager.h"
@@ -15,36 +10,7 @@
 #include "movement/snake_controller.h"
 #include "platform/engine.h"
 #include "startup/game_constants.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-// Every form goes back to free, matching the malloc above (the compiler cannot see that pairing).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/count_allocations.h"
 
 namespace {
 
@@ -82,12 +48,12 @@ static void BM_ChainFollowStep(benchmark::State& state) {
     movement->bodySpeed = 20.0f;
     snake->FixedUpdate();  // warm-up
 
-    const long long before = g_allocations.load();
+    const long long before = fl::support::AllocationCount();
     for (auto _ : state) {
         snake->FixedUpdate();
         benchmark::ClobberMemory();
     }
-    const long long made = g_allocations.load() - before;
+    const long long made = fl::support::AllocationCount() - before;
     state.counters["allocations"] = static_cast<double>(made);
     state.counters["donuts"] = donuts;
     state.SetItemsProcessed(state.iterations() * donuts);

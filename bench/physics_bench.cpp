@@ -81,7 +81,7 @@ void BM_PhysicsTriggers(benchmark::State& state) {
         tallies.push_back(box->AddComponent<Tally>());
         movers.push_back(&box->transform());
     }
-    fl::Physics& physics = fl::Physics::Of(world);
+    fl::Physics& physics = world.physics();
     auto step = [&] {
         for (fl::Transform* t : movers) t->localPosition.z = Advance(t->localPosition.z);
         physics.Step(kStep);

@@ -124,17 +124,14 @@ int RunPlay(const AppOptions& options) {
     Screen::SetSize(window->Width(), window->Height());
     Application::ResetQuit();
     if (Application::targetFrameRate <= 0) Application::targetFrameRate = 60;
-    // The script's hook goes first, so what it feeds is seen by the pointer and the input map in
-    // the same input phase.
     StepRunner steps(world, script.steps, "play");
-    world.inputHooks.push_back([&steps] { steps.FireDue(); });
-    PointerInput::Install(world);
+    world.SetScriptSteps([&steps] { steps.FireDue(); });
     InputDevices::Reset();
-    InputDevices::AttachTo(world);
+    world.AttachInputDevices();
 
     RenderList list;
     SceneRenderOptions sceneOptions;
-    world.renderHooks.push_back([&] {
+    world.SetRenderer([&] {
         sceneOptions.screenWidth = Screen::width();
         sceneOptions.screenHeight = Screen::height();
         BuildRenderList(world, sceneOptions, list);
@@ -157,9 +154,9 @@ int RunPlay(const AppOptions& options) {
         for (const WindowEvent& e : window->PollEvents()) {
             switch (e.type) {
             case WindowEventType::Quit: quit = true; break;
-            case WindowEventType::PointerDown: PointerInput::For(world).QueuePress({e.x, e.y}); break;
-            case WindowEventType::PointerMove: PointerInput::For(world).QueueMove({e.x, e.y}); break;
-            case WindowEventType::PointerUp: PointerInput::For(world).QueueRelease({e.x, e.y}); break;
+            case WindowEventType::PointerDown: world.pointer().QueuePress({e.x, e.y}); break;
+            case WindowEventType::PointerMove: world.pointer().QueueMove({e.x, e.y}); break;
+            case WindowEventType::PointerUp: world.pointer().QueueRelease({e.x, e.y}); break;
             case WindowEventType::BackPressed: InputDevices::SetBack(true); break;
             case WindowEventType::BackReleased: InputDevices::SetBack(false); break;
             case WindowEventType::Resized: Screen::SetSize(e.width, e.height); break;
@@ -195,8 +192,8 @@ int RunPlay(const AppOptions& options) {
                 continue;
             }
             // Paused by a full-screen ad card: keep it on screen and its close button pressable.
-            PointerInput::For(world).ApplyQueued();
-            for (auto& draw : world.renderHooks) draw();
+            world.pointer().ApplyQueued();
+            world.Render();
             window->SwapBuffers();
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
             continue;

@@ -18,7 +18,6 @@
 #include "platform/haptics.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
-#include "platform/pointer_input.h"
 #include "platform/saved_settings.h"
 #include "platform/sim/sim_config.h"
 #include "platform/sim/sim_scheduler.h"
@@ -150,13 +149,10 @@ int RunSim(const AppOptions& options) {
         return 2;
     }
 
-    // The script's hook goes in first, so what it feeds is seen by the pointer and the input map
-    // in the same input phase.
     StepRunner steps(world, script.steps, "sim");
-    world.inputHooks.push_back([&steps] { steps.FireDue(); });
-    PointerInput::Install(world);
+    world.SetScriptSteps([&steps] { steps.FireDue(); });
     InputDevices::Reset();
-    InputDevices::AttachTo(world);
+    world.AttachInputDevices();
 
     RegisterGameScenes(world);
     RegisterCommonSections(world);

@@ -24,8 +24,6 @@
 
 namespace fl {
 
-class World;
-
 // A description that does not parse or a lookup that must not fail, did. The message names the
 // file (and byte or field) or the action.
 class InputMapError : public std::runtime_error {
@@ -260,10 +258,9 @@ public:
     // edges, updates every enabled action and runs their callbacks.
     static void BeginFrame();
 
-    // Runs BeginFrame in `world`'s input phase, once per frame. Whatever feeds controls (the SDL
-    // event pump before RunFrame, a sim script's input hook added before this one) must come
-    // first, or its presses show up a frame late. Attaching the same world twice is harmless.
-    static void AttachTo(World& world);
+    // A world runs BeginFrame in its input phase once World::AttachInputDevices was called,
+    // after whatever feeds controls (the SDL event pump before RunFrame, a script's steps
+    // earlier in the same phase), so presses are seen in the frame they happen.
 
     // Releases every control and forgets all edges (tests, and a fresh sim run).
     static void Reset();

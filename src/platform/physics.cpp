@@ -14,17 +14,6 @@ namespace {
 // Creation order of colliders across the process; copies get a fresh one.
 uint32_t g_nextColliderOrder = 0;
 
-// What the world's physics-step hook holds. The world owns the service through it, so the
-// service dies with the world; anything that was on the hook before runs after us.
-struct PhysicsHook {
-    std::shared_ptr<Physics> physics;
-    std::function<void(float)> chained;
-    void operator()(float dt) const {
-        physics->Step(dt);
-        if (chained) chained(dt);
-    }
-};
-
 uint64_t PackPointer(const Collider* c) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c)); }
 Collider* UnpackPointer(uint64_t v) { return reinterpret_cast<Collider*>(static_cast<uintptr_t>(v)); }
 
@@ -76,7 +65,7 @@ Bounds BoxCollider::bounds() const {
 // The engine calls these as the object is shown, hidden and destroyed; the collider's own
 // enabled flag is ours (SetEnabled), since a disabled collider keeps its body in the world.
 void BoxCollider::EngineEnable() {
-    if (!physics_) Physics::Of(gameObject().world()).Register(this);
+    if (!physics_) gameObject().world().physics().Register(this);
 }
 void BoxCollider::EngineDisable() {
     if (physics_) physics_->Unregister(this);
@@ -114,7 +103,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
 }
 
 void Rigidbody::EngineEnable() {
-    if (!physics_) Physics::Of(gameObject().world()).AttachBody(this);
+    if (!physics_) gameObject().world().physics().AttachBody(this);
 }
 void Rigidbody::EngineDisable() {
     if (physics_) physics_->DetachBody(this);
@@ -124,19 +113,6 @@ void Rigidbody::EngineDestroy() {
 }
 
 // ---------------------------------------------------------------- Physics: service
-
-Physics& Physics::Of(World& world) {
-    if (Physics* p = Find(world)) return *p;
-    auto physics = std::make_shared<Physics>();
-    Physics& ref = *physics;
-    world.physicsStep = PhysicsHook{std::move(physics), std::move(world.physicsStep)};
-    return ref;
-}
-
-Physics* Physics::Find(const World& world) {
-    const PhysicsHook* hook = world.physicsStep.target<PhysicsHook>();
-    return hook ? hook->physics.get() : nullptr;
-}
 
 Physics::Physics() {
     backend_.SetGravity(gravity);

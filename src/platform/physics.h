@@ -4,7 +4,7 @@
 // What you can do:
 //   BoxCollider   centre, size, isTrigger, SetEnabled, world bounds
 //   Rigidbody     isKinematic, useGravity, velocity, AddForce / AddImpulse (mass 1)
-//   Physics       the per-world service behind them: Physics::Of(world).gravity
+//   Physics       the per-world service behind them: world.physics().gravity
 //
 // Each physics step (the world's 0.02 s step, after every FixedUpdate):
 //   1. sync: transforms moved by code and changed fields reach the bodies (a dynamic body keeps
@@ -20,8 +20,6 @@
 // Events go out in the order of the colliders' creation (lower first, then the other collider),
 // whatever order Bullet finds the pairs in.
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -139,14 +137,10 @@ private:
     bool hasPendingVelocity_ = false;
 };
 
-// The physics of one World. Created on first use and attached to the world's physics-step hook;
-// it lives exactly as long as that world.
+// The physics of one World (World::physics()): made on first use, it lives exactly as long as
+// that world, which runs its step after every FixedUpdate.
 class Physics {
 public:
-    static Physics& Of(World& world);
-    // Null when the world has no physics yet.
-    static Physics* Find(const World& world);
-
     Physics();
     ~Physics();
     Physics(const Physics&) = delete;
@@ -155,7 +149,7 @@ public:
     // Picked up at the start of each step.
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
-    // One physics step of `dt` seconds (the world's hook calls this).
+    // One physics step of `dt` seconds (the world's frame calls this).
     void Step(float dt);
 
     // Colliders currently in this world (shown objects, enabled or not).

@@ -5,7 +5,6 @@
 #include <deque>
 
 #include "platform/log.h"
-#include "platform/pointer_input.h"
 #include "platform/world.h"
 
 namespace fl {
@@ -231,8 +230,6 @@ Vec2 UiScreenMapping::ScreenToCanvas(Vec2 s) const {
 
 // ---------------------------------------------------------------------------------------------
 // Components
-
-void Canvas::Awake() { PointerInput::Install(gameObject().world()); }
 
 bool Canvas::isRootCanvas() const {
     for (GameObject* g = ParentObject(gameObject()); g; g = ParentObject(*g))

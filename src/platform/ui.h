@@ -112,7 +112,6 @@ class Canvas : public Behaviour {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;  // higher draws later, on top, and is hit first
-    void Awake() override;
     // True when no ancestor carries a canvas.
     bool isRootCanvas() const;
 };

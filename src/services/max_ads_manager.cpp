@@ -6,6 +6,7 @@
 #include "game_flow/game_manager.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/services.h"
 #include "platform/world.h"
 #include "services/analytics_events.h"

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "game_flow/game_manager.h"
+#include "error_lines.h"
 #include "platform/engine.h"
 #include "platform/saved_settings.h"
 #include "platform/ui.h"
@@ -14,12 +15,7 @@
 namespace fl {
 namespace {
 
-std::vector<std::string> ErrorLines() {
-    std::vector<std::string> out;
-    for (const LogLine& l : Log::Lines())
-        if (l.level == LogLevel::Error) out.push_back(l.text);
-    return out;
-}
+using testing::ErrorLines;
 
 class WalletTest : public ::testing::Test {
 protected:

@@ -69,7 +69,7 @@ TEST_F(PlayerMovementTest, PushBackReversesAtFullSpeedAndIgnoresTheJump) {
 }
 
 TEST_F(PlayerMovementTest, BackKeyOpensTheExitPanelAndStopsTheHead) {
-    InputDevices::AttachTo(world);
+    world.AttachInputDevices();
     GameConstants::IsPlayerMoving = true;
     Step(5);
     InputDevices::SetBack(true);

@@ -31,9 +31,8 @@ protected:
 
 TEST_F(InputActionsTest, GameMapFindsControlActionAndReportsItPressedWhileBackIsHeld) {
     World world;
-    InputDevices::AttachTo(world);
-    InputDevices::AttachTo(world);  // a second attach must not commit twice a frame
-    EXPECT_EQ(world.inputHooks.size(), 1u);
+    world.AttachInputDevices();
+    world.AttachInputDevices();  // a second attach must not commit twice a frame
 
     auto controls = LoadInputMap(kControlsFile);
     EXPECT_EQ(controls->name(), "Movement");

@@ -1,31 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
 #include "platform/physics.h"
+#define FL_COUNT_ALLOCATIONS_HERE
+#include "support/count_allocations.h"
 
 using namespace fl;
-
-// Counts every allocation while `g_countAllocations` is on, to show the step allocates nothing
-// once it has warmed up.
-namespace {
-std::atomic<bool> g_countAllocations{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Out of line, so the compiler never pairs an inlined malloc with a delete expression.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    if (g_countAllocations) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -298,7 +281,7 @@ class Jump : public PhysicsTest, public ::testing::WithParamInterface<JumpCase> 
 
 TEST_P(Jump, ReachesTheHeightTheEquationsOfMotionGiveAfterHalfASecond) {
     const JumpCase& c = GetParam();
-    Physics::Of(world).gravity = Vec3(0, c.gravityY, 0);
+    world.physics().gravity = Vec3(0, c.gravityY, 0);
     GameObject* donut = Box("donut", Vec3(1, 0.45f, 0), true, c.startsKinematic ? Kind::Kinematic : Kind::Dynamic);
     auto* rb = donut->GetComponent<Rigidbody>();
     Step(3);
@@ -370,7 +353,7 @@ TEST_F(PhysicsTest, ACopyOfALiveObjectHasAColliderOfItsOwn) {
     copy->transform().localPosition.z = 0;
     Step(2);
     EXPECT_EQ(g_events, (std::vector<std::string>{"gate:enter:donut(Clone)", "copy:enter:gate"}));
-    EXPECT_EQ(Physics::Of(world).colliderCount(), 3u);
+    EXPECT_EQ(world.physics().colliderCount(), 3u);
 }
 
 TEST_F(PhysicsTest, ASteadyRunAllocatesNothingPerStepAfterWarmUp) {
@@ -398,16 +381,15 @@ TEST_F(PhysicsTest, ASteadyRunAllocatesNothingPerStepAfterWarmUp) {
             float& z = d->transform().localPosition.z;
             z = z + 0.2f >= 60 ? z + 0.2f - 60 : z + 0.2f;
         }
-        Physics::Of(world).Step(kStep);
+        world.physics().Step(kStep);
     };
     for (int i = 0; i < 600; ++i) advance();
     events = 0;
-    g_allocations = 0;
-    g_countAllocations = true;
+    const long long before = support::AllocationCount();
     for (int i = 0; i < 300; ++i) advance();  // one lap of the 60-unit loop
-    g_countAllocations = false;
+    const long long made = support::AllocationCount() - before;
     // In one lap every donut enters and leaves every gate once, and both sides hear of it (give
     // or take a pair caught mid-gate at either end of the lap).
     EXPECT_NEAR(events, 4 * kGates * kDonuts, 8);
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(made, 0);
 }

@@ -88,7 +88,7 @@ TEST_F(SimServicesTest, WorkAskedForInTheInputPhaseLandsNextFrameWithoutStalling
     int frame = 0;
     int landedInFrame = -1;
     bool ask = false;
-    world->inputHooks.push_back([&] {
+    world->SetScriptSteps([&] {
         if (!ask) return;
         ask = false;
         sim::Scheduler::Instance().Schedule(0.0, {}, [&] { landedInFrame = frame; });

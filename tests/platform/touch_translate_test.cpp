@@ -86,7 +86,7 @@ TEST_F(TouchTranslateTest, PressThatStartsOnAShownPanelDoesNotSteer) {
     PointerInput::Press(100, 800);
     PointerInput::Move(300, 300);  // leaving the panel does not hand the press over
     world.RunFrame(kDt);
-    EXPECT_TRUE(PointerInput::For(world).pressOwnedByUi());
+    EXPECT_TRUE(world.pointer().pressOwnedByUi());
     PointerInput::Release(300, 300);
     Frames(10);
     EXPECT_EQ(X(), 0.0f);
@@ -140,9 +140,9 @@ TEST_F(TouchTranslateTest, ScriptedDragMovesTheAskedWorldDistance) {
         std::string error;
         ASSERT_TRUE(StartScriptedDrag(world, c.units, c.over, std::nullopt, &error)) << error;
         Frames(2);
-        EXPECT_EQ(PointerInput::For(world).dragInProgress(), c.over > 2 * kDt);
+        EXPECT_EQ(world.pointer().dragInProgress(), c.over > 2 * kDt);
         Frames(300);
-        EXPECT_FALSE(PointerInput::For(world).isDown());
+        EXPECT_FALSE(world.pointer().isDown());
         EXPECT_NEAR(X() - start, c.units, 1e-4f);
     }
     translate->multiplier = 10.0f;

@@ -21,7 +21,6 @@ protected:
         Log::SetEcho(false);
         Log::Clear();
         Screen::SetSize(540, 960);  // half the reference canvas: 1 screen pixel = 2 reference pixels
-        PointerInput::Install(world);
     }
 
     GameObject* MakeCanvas(const std::string& name, int sortingOrder = 0,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/pointer_input.h"
 
 using namespace fl;
 
@@ -258,6 +259,46 @@ TEST_F(WorldTest, WaitForSecondsResumesInTheFirstFrameThatReachesItsTime) {
     EXPECT_NEAR(w->resumedAt, 31.0 / 60.0, 1e-6);
 }
 
+TEST_F(WorldTest, AWaitOfZeroSecondsStartedInUpdateResumesInTheNextFrameNeverTheSameOne) {
+    // The routine phase comes after Update in the same frame, and its time has already been
+    // reached: resuming there would turn "wait" into "carry on".
+    class ZeroWaiter : public Behaviour {
+    public:
+        bool realtime = false;
+        long startFrame = -1;
+        long resumedFrame = -1;
+        void Update() override {
+            if (startFrame >= 0) return;
+            startFrame = Time::frameCount();
+            StartCoroutine(Wait());
+        }
+        Routine Wait() {
+            if (realtime) {
+                co_await WaitForSecondsRealtime(0);
+            } else {
+                co_await WaitForSeconds(0);
+            }
+            resumedFrame = Time::frameCount();
+        }
+    };
+    struct Case {
+        bool realtime;
+        float nextFrameDt;  // 0: a frame in which no time passes still counts as the next one
+    } cases[] = {{false, dt}, {false, 0}, {true, dt}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.realtime ? "realtime" : "game time") + ", next frame dt " +
+                     std::to_string(c.nextFrameDt));
+        World fresh;
+        auto* w = fresh.CreateGameObject("w")->AddComponent<ZeroWaiter>();
+        w->realtime = c.realtime;
+        fresh.RunFrame(dt);
+        ASSERT_GE(w->startFrame, 0);
+        EXPECT_EQ(w->resumedFrame, -1) << "resumed in the frame that started it";
+        fresh.RunFrame(c.nextFrameDt);
+        EXPECT_EQ(w->resumedFrame, w->startFrame + 1);
+    }
+}
+
 TEST_F(WorldTest, AwaitingARoutineAndStoppingOne) {
     class Chain : public Behaviour {
     public:
@@ -460,4 +501,40 @@ TEST_F(WorldTest, MainThreadWaitsForDueWorkFromOtherThreads) {
     world.RunFrame(0.04f);  // clock 0.06: due, so the frame waits for it
     EXPECT_TRUE(ran);
     worker.join();
+}
+
+// The app's slots run by name in their phases: the services' clock, then the script's steps, then
+// pointer input (so a press the script makes is seen by this frame's Update), and the renderer
+// after LateUpdate.
+TEST_F(WorldTest, AppSlotsRunInTheirPlacesOfTheFrame) {
+    class Reader : public Behaviour {
+    public:
+        void Update() override { g_calls.push_back(gameObject().world().pointer().isDown() ? "Update:down" : "Update:up"); }
+        void LateUpdate() override { g_calls.push_back("LateUpdate"); }
+    };
+    world.CreateGameObject("reader")->AddComponent<Reader>();
+    world.SetScriptSteps([&] {
+        g_calls.push_back("script");
+        world.pointer().QueuePress({10, 10});
+    });
+    world.SetServicesClock([] { g_calls.push_back("clock"); });
+    world.SetRenderer([] { g_calls.push_back("render"); });
+    world.RunFrame(dt);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"clock", "script", "Update:down", "LateUpdate", "render"}));
+}
+
+// Each world keeps its own clocks: a second world made and run meanwhile leaves the first's time
+// and time scale as they were.
+TEST_F(WorldTest, ASecondWorldLeavesTheFirstWorldsClocksAlone) {
+    Time::SetTimeScale(0.5f);
+    world.RunFrame(0.1f);
+    {
+        World other;
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+        other.RunFrame(0.05f);
+        EXPECT_FLOAT_EQ(Time::time(), 0.05f);
+    }
+    EXPECT_FLOAT_EQ(Time::time(), 0.05f);
+    EXPECT_EQ(Time::timeScale(), 0.5f);
+    EXPECT_EQ(Time::frameCount(), 1);
 }

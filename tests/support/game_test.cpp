@@ -11,6 +11,7 @@
 #include "platform/haptics.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/random.h"
 #include "platform/saved_settings.h"
 #include "platform/services.h"

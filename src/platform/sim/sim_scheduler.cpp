@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/main_thread.h"
 #include "platform/world.h"
 
 namespace fl::sim {
@@ -137,7 +138,7 @@ void Scheduler::CancelAll() {
 
 void AttachToWorld(World& world) {
     World* w = &world;
-    world.inputHooks.push_back([w] { Scheduler::Instance().PublishClock(w->clock()); });
+    world.SetServicesClock([w] { Scheduler::Instance().PublishClock(w->clock()); });
 }
 
 void PumpPaused(World& world) {
