@@ -151,8 +151,19 @@ struct UiTextDraw {
     bool wrap = false;
 };
 
+// Meshes drawn into a rectangle of the canvas (a 3D preview on a panel), over the UI drawn
+// before it. Their model matrices are in the preview's own space: origin at the rectangle's
+// centre, +y up, +x right, the preview camera looking along +z from in front; `viewSize` units
+// fill the rectangle's shorter side. Depth is cleared inside the rectangle first, so the world
+// behind never cuts into a preview.
+struct UiMeshDraw {
+    UiRectF rect;
+    float viewSize = 1.6f;
+    std::vector<MeshDraw> meshes;
+};
+
 // UI items draw in list order, so a full-screen overlay is just a rect added late.
-using UiDraw = std::variant<UiRectDraw, UiTextDraw>;
+using UiDraw = std::variant<UiRectDraw, UiTextDraw, UiMeshDraw>;
 
 // ---------------------------------------------------------------------------------------------
 // The frame

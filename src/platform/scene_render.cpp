@@ -82,6 +82,39 @@ TextAlignV AlignV(TextAlignment a) {
     }
 }
 
+// The UiMeshes shown below a preview element, placed in the preview's space.
+void AddModelView(const UiElement& e, const UiModelView& view, UiRectF rect, RenderList& out) {
+    UiMeshDraw d;
+    d.rect = rect;
+    d.viewSize = view.viewSize;
+    const Mat4 toView = glm::inverse(e.object->transform().localToWorldMatrix());
+    const Quat turn = EulerToQuat(view.viewAngles) *
+                      glm::angleAxis(glm::radians(view.spinDegreesPerSecond * Time::unscaledTime()), Vec3(0, 1, 0));
+    const Mat4 present = glm::mat4_cast(turn);
+    std::vector<const Transform*> stack{&e.object->transform()};
+    while (!stack.empty()) {
+        const Transform* t = stack.back();
+        stack.pop_back();
+        for (int i = t->childCount() - 1; i >= 0; --i) {
+            const Transform* c = t->GetChild(i);
+            if (c->gameObject().activeSelf() && !c->gameObject().destroyPending()) stack.push_back(c);
+        }
+        for (const auto& comp : t->gameObject().components()) {
+            const auto* m = dynamic_cast<const UiMesh*>(comp.get());
+            if (!m || !m->enabled()) continue;
+            MeshDraw md;
+            md.kind = m->mesh;
+            if (m->mesh == MeshKind::Named) md.name = m->meshName;
+            md.model = present * toView * t->localToWorldMatrix();
+            const Material* mat = m->drawMaterial();
+            md.color = mat ? ToVec4(mat->color) : glm::vec4(1.0f);
+            md.glossiness = mat ? mat->glossiness : 0.0f;
+            d.meshes.push_back(std::move(md));
+        }
+    }
+    if (!d.meshes.empty()) out.ui.emplace_back(std::move(d));
+}
+
 Color Tinted(const Color& c, const Color& tint) { return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a}; }
 
 // Widgets to UI draws: world canvases (projected through the camera) first, then the screen
@@ -148,6 +181,9 @@ void AppendUi(World& world, const SceneRenderOptions& options, RenderList& out) 
                 d.wrap = t->wrap;
                 out.ui.emplace_back(std::move(d));
             }
+            if (!e.worldSpace)
+                if (const UiModelView* view = e.object->GetComponent<UiModelView>(); view && view->enabled())
+                    AddModelView(e, *view, rect, out);
         },
         project);
 }

@@ -222,6 +222,10 @@ struct GlRenderer::Impl {
     void GatherMeshes(const RenderList& list, const FrameView& view);
     void AddUiRect(const UiRectDraw& r, const UiCanvas& canvas);
     void AddUiText(const UiTextDraw& t, const UiCanvas& canvas);
+    // Draws the UI gathered so far and starts a new run.
+    void FlushUi(const FrameView& view, RenderStats& stats);
+    void DrawUiMeshes(const UiMeshDraw& d, const RenderList& list, const FrameView& view, const UiCanvas& canvas,
+                      RenderStats& stats);
 };
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options, std::string& error) {
@@ -510,7 +514,7 @@ void GlRenderer::Impl::AddUiText(const UiTextDraw& t, const UiCanvas& canvas) {
 }
 
 // Screen-space UI on the reference canvas, in list order, over everything else: one vertex
-// upload, one draw per run of shapes or per text texture.
+// upload and one draw per run of shapes or per text texture, between the 3D previews.
 void GlRenderer::Impl::DrawUi(const RenderList& list, const FrameView& view, RenderStats& stats) {
     if (list.ui.empty()) return;
     uiVertices.clear();
@@ -519,9 +523,20 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, const FrameView& view, Ren
     for (const UiDraw& item : list.ui) {
         if (const auto* r = std::get_if<UiRectDraw>(&item)) AddUiRect(*r, canvas);
         else if (const auto* t = std::get_if<UiTextDraw>(&item)) AddUiText(*t, canvas);
+        else if (const auto* m = std::get_if<UiMeshDraw>(&item)) {
+            FlushUi(view, stats);
+            DrawUiMeshes(*m, list, view, canvas, stats);
+        }
     }
+    FlushUi(view, stats);
+}
+
+void GlRenderer::Impl::FlushUi(const FrameView& view, RenderStats& stats) {
     if (uiVertices.empty()) return;
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(uiProgram);
     glUniform2f(uiScreen, static_cast<float>(view.width), static_cast<float>(view.height));
     glUniform1i(uiTexture, 0);
@@ -535,7 +550,70 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, const FrameView& view, Ren
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
     }
+    uiVertices.clear();
+    uiBatches.clear();
     glEnable(GL_DEPTH_TEST);
+}
+
+// A preview draws into its own rectangle with a camera of its own, in front of its origin
+// looking along +z, framed so viewSize units fill the rectangle's shorter side. Depth is cleared
+// inside the rectangle only, so the panel under it stays and the world's depth cannot cut in.
+void GlRenderer::Impl::DrawUiMeshes(const UiMeshDraw& d, const RenderList& list, const FrameView& view,
+                                    const UiCanvas& canvas, RenderStats& stats) {
+    const glm::vec2 topLeft = canvas.ToScreen({d.rect.x, d.rect.y});
+    const float w = d.rect.width * canvas.scale, h = d.rect.height * canvas.scale;
+    const int x0 = static_cast<int>(std::lround(topLeft.x));
+    const int y0 = static_cast<int>(std::lround(static_cast<float>(view.height) - topLeft.y - h));
+    const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
+    if (pw <= 0 || ph <= 0 || d.meshes.empty()) return;
+
+    const float aspect = static_cast<float>(pw) / static_cast<float>(ph);
+    constexpr float kDistance = 4.0f;
+    const float halfHeight = 0.5f * d.viewSize / std::min(1.0f, aspect);
+    RenderCamera cam;
+    cam.position = {0.0f, 0.0f, -kDistance};
+    cam.fovYDegrees = glm::degrees(2.0f * std::atan(halfHeight / kDistance));
+    cam.nearClip = 0.1f;
+    cam.farClip = 2.0f * kDistance;
+    const glm::mat4 viewProjection = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
+
+    glViewport(x0, y0, pw, ph);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, pw, ph);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    uploads.clear();
+    for (const MeshDraw& m : d.meshes) uploads.push_back(MakeInstance(m));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploads.size() * sizeof(Instance)), uploads.data(),
+                 GL_STREAM_DRAW);
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+    const glm::vec3 toLight = -glm::normalize(list.light.direction);
+    const glm::vec3 lightColor = list.light.color * list.light.intensity;
+    glUniform3fv(meshToLight, 1, &toLight[0]);
+    glUniform3fv(meshLightColor, 1, &lightColor[0]);
+    glUniform3fv(meshAmbient, 1, &list.light.ambient[0]);
+    const glm::vec4& sky = list.camera.clearColor;
+    glUniform3f(meshSky, sky.r, sky.g, sky.b);
+    glUniform3fv(meshCamera, 1, &cam.position[0]);
+    for (std::size_t i = 0; i < d.meshes.size(); ++i) {
+        const GpuMesh& mesh = meshes[static_cast<std::size_t>(MeshIndex(d.meshes[i]))];
+        glBindVertexArray(mesh.vao);
+        PointInstances(i);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        ++stats.drawCalls;
+        ++stats.meshInstances;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, view.width, view.height);
 }
 
 void GlRenderer::Impl::EndFrame(RenderStats& stats) {
