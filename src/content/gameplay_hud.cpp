@@ -233,8 +233,8 @@ void HandPreview(World& w, Transform& view, int item) {
     GameObject* model = w.CreateGameObject(HandName(item).c_str(), &view);
     for (float side : {-1.0f, 1.0f}) {
         GameObject* hand = w.CreateGameObject(side < 0 ? "HandLeft" : "HandRight", &model->transform());
-        hand->transform().localPosition = Vec3(side * 0.55f, 0, 0);
-        hand->transform().localScale = Vec3(0.55f, 0.45f, 0.85f);
+        hand->transform().localPosition = Vec3(side * 0.5f, 0, 0);
+        hand->transform().localScale = Vec3(0.8f, 0.6f, 1.1f);
         hand->AddComponent<UiMesh>(MeshShape::Sphere)->SetSharedMaterial(look->hand);
         GameObject* cap = w.CreateGameObject("Cap", &hand->transform());
         cap->transform().localPosition = Vec3(0, 0.35f, -0.3f);
@@ -249,8 +249,8 @@ GameObject* PreviewView(World& w, Transform& parent, const char* name, Vec2 size
                         GameObject& scratch) {
     GameObject* view = Element(w, parent, name, size, at);
     auto* mv = view->AddComponent<UiModelView>();
-    mv->viewSize = hands ? 2.0f : 2.2f;
-    mv->viewAngles = hands ? Vec3(25, 0, 0) : Vec3(35, 0, 0);
+    mv->viewSize = hands ? 2.2f : 2.1f;
+    mv->viewAngles = hands ? Vec3(-20, 0, 0) : Vec3(-40, 0, 0);
     for (int k = 0; k < kStoreItems; ++k) {
         if (hands)
             HandPreview(w, view->transform(), k);

@@ -584,9 +584,9 @@ void GlRenderer::Impl::DrawUiMeshes(const UiMeshDraw& d, const RenderList& list,
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
+    // A preview is a handful of closed meshes: depth alone keeps the near faces, whatever
+    // winding the panel's transforms leave them with.
+    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 
     uploads.clear();
@@ -596,13 +596,14 @@ void GlRenderer::Impl::DrawUiMeshes(const UiMeshDraw& d, const RenderList& list,
                  GL_STREAM_DRAW);
     glUseProgram(meshProgram);
     glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-    const glm::vec3 toLight = -glm::normalize(list.light.direction);
+    // A studio light from above, left and in front of the preview's camera: the world's sun
+    // would light the model from behind.
+    const glm::vec3 toLight = glm::normalize(glm::vec3(-0.4f, 0.7f, -0.6f));
     const glm::vec3 lightColor = list.light.color * list.light.intensity;
     glUniform3fv(meshToLight, 1, &toLight[0]);
     glUniform3fv(meshLightColor, 1, &lightColor[0]);
     glUniform3fv(meshAmbient, 1, &list.light.ambient[0]);
-    const glm::vec4& sky = list.camera.clearColor;
-    glUniform3f(meshSky, sky.r, sky.g, sky.b);
+    glUniform3f(meshSky, 1.0f, 1.0f, 1.0f);
     glUniform3fv(meshCamera, 1, &cam.position[0]);
     for (std::size_t i = 0; i < d.meshes.size(); ++i) {
         const GpuMesh& mesh = meshes[static_cast<std::size_t>(MeshIndex(d.meshes[i]))];
