@@ -1,7 +1,9 @@
 // What a chain donut does when it touches something, and when the contact ends.
 #include "chain/snake_body.h"
+#include "chain/trigger_script.h"
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
+#include "game_flow/haptic_feedback.h"
 #include "movement/snake_controller.h"
 #include "platform/physics.h"
 
@@ -16,6 +18,18 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
         if (gm) links::PlayClip(gm->s_stackAdd);
         if (head) head->GrowSnake(o);
         o.tag = "Untagged";
+        return;
+    }
+    if (o.tag == "ToppinOG" && canStack && !once_gate) {
+        // One piece per volume: the flag holds until the donut leaves it.
+        ResetTweenState();
+        HapticFeedback::Pulse(HapticKind::RigidImpact);
+        if (gm) links::PlayClip(gm->s_thief);
+        TrggerIndex* volume = o.GetComponent<TrggerIndex>();
+        GrowUpward(volume ? volume->indexval : 1);
+        if (volume) ++volume->decorated;
+        once_gate = true;
+        return;
     }
 }
 
