@@ -46,21 +46,7 @@ void SnakeController::OnTriggerEnter(Collider& other) {
     }
     if (finishlineCrossed) return;
     if (tag == "Magnet") {
-        HapticFeedback::Pulse(HapticKind::RigidImpact);
-        o.SetActive(false);
-        if (!GameConstants::isRewardedAdReady) {
-            StartMagnetRoutine();
-        } else {
-            GameConstants::revive = false;
-            GameConstants::magnetAd = true;
-            GameConstants::IsPlayerMoving = false;
-            Ref<SnakeController> self = this;
-            if (gm)
-                gm->ShowRewardedAds([self] {
-                    if (SnakeController* s = self.get()) s->StartMagnetRoutine();
-                    GameConstants::IsPlayerMoving = true;
-                });
-        }
+        PickUpMagnet(o);
         return;
     }
     if (tag == "Drop" && !gateCrossed) {
@@ -70,6 +56,29 @@ void SnakeController::OnTriggerEnter(Collider& other) {
         return;
     }
     if (tag == "Unicorn_Button") BlastUnicorn(o);
+}
+
+void SnakeController::PickUpMagnet(GameObject& magnet) {
+    HapticFeedback::Pulse(HapticKind::RigidImpact);
+    magnet.SetActive(false);
+    GameManager* gm = GameManager::inst.get();
+    if (GameConstants::isRewardedAdReady && gm) {
+        Ref<SnakeController> self = this;
+        // The ad is asked for first: the ready flag stays up while the next ad loads, and a chain
+        // stopped for an ad that never comes would stand still for good.
+        const bool adUp = gm->ShowRewardedAds([self] {
+            if (SnakeController* s = self.get()) s->StartMagnetRoutine();
+            GameConstants::IsPlayerMoving = true;
+        });
+        if (adUp) {
+            // The card opens on a later frame, so the chain stops before anything of the ad runs.
+            GameConstants::revive = false;
+            GameConstants::magnetAd = true;
+            GameConstants::IsPlayerMoving = false;
+            return;
+        }
+    }
+    StartMagnetRoutine();
 }
 
 void SnakeController::OnTriggerExit(Collider& other) {

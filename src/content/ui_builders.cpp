@@ -50,7 +50,7 @@ Button* AddButton(World& w, Transform& parent, const char* name, Vec2 size, Vec2
 GameObject* Panel(World& w, Transform& parent, const char* name, const std::string& title, Color c) {
     GameObject* g = Element(w, parent, name, Vec2(kUiReferenceWidth, kUiReferenceHeight), Vec2(0, 0), false);
     AddImage(g, c, true);
-    GameObject* t = Element(w, g->transform(), "Title", Vec2(900, 160), Vec2(0, 500));
+    GameObject* t = Element(w, g->transform(), "Title", Vec2(1000, 160), Vec2(0, 500));
     AddText(t, title, 90);
     return g;
 }

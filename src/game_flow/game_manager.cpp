@@ -321,9 +321,9 @@ void GameManager::ShowInterstitialAd() {
         links::ShowInterstitial(*this);
 }
 
-void GameManager::ShowRewardedAds(std::function<void()> m_RewardRecieved) {
-    if (GameConstants::isRewardedAdReady && links::AdSdkInitialized())
-        links::ShowRewarded(*this, std::move(m_RewardRecieved));
+bool GameManager::ShowRewardedAds(std::function<void()> m_RewardRecieved) {
+    if (!GameConstants::isRewardedAdReady || !links::AdSdkInitialized()) return false;
+    return links::ShowRewarded(*this, std::move(m_RewardRecieved));
 }
 
 }  // namespace fl

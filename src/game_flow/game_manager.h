@@ -101,9 +101,15 @@ public:
     void ReloadScene();
     void ShowSpinner();
     void ShowInterstitialAd();
-    void ShowRewardedAds(std::function<void()> m_RewardRecieved);
+    // The one gateway for rewarded ads; the callback runs only when the reward is granted.
+    // Returns whether an ad went up: the SDK had one ready to show. Callers that stop the run
+    // for the ad stop it only then.
+    bool ShowRewardedAds(std::function<void()> m_RewardRecieved);
 
     // ---- coins and boosts (game_flow/game_manager_coins.cpp) ----
+    // Adds x (negative to pay) to the saved wallet and shows the balance on the coin counter.
+    // The balance stops at the 32-bit limit and never goes below 0: paying more than it holds
+    // is the caller's bug (an assertion; a release build stops at 0 and logs it).
     void UpdateCoins(int x);
     void AnimateCash(int x) { UpdateCoins(x); }
     static std::string ScoreShow(int p_coins);

@@ -1,10 +1,15 @@
 // The wallet, the cash text format and the head's speed.
+#include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <fmt/format.h>
 
 #include "game_flow/game_manager.h"
 #include "movement/player_movement.h"
+#include "platform/log.h"
 #include "platform/ui.h"
 #include "startup/saved_keys.h"
 
@@ -19,9 +24,26 @@ Text* LabelOnChild(const Ref<GameObject>& g, int index) {
 }  // namespace
 
 void GameManager::UpdateCoins(int x) {
-    const int balance = ReadSaved(keys::Coins, 100) + x;
-    if (Text* label = LabelOnChild(ui_coin, 1)) label->text = ScoreShow(balance);
-    WriteSaved(keys::Coins, balance);
+    // Worked out in 64 bits: a big win on a full wallet stops at the 32-bit limit instead of
+    // wrapping into a debt.
+    std::int64_t saved = ReadSaved(keys::Coins, 100);
+    if (saved < 0) {
+        // Only an edited or damaged store holds a debt; the wallet starts again from nothing.
+        Log::Errorf("saved \"Coins\" is {}, below 0: the wallet counts it as 0", saved);
+        saved = 0;
+    }
+    std::int64_t balance = saved + x;
+    if (balance < 0) {
+        // Every caller checks the price against the balance first, so this is a bug there.
+        Log::Errorf("UpdateCoins: paying {} from a wallet of {}; the wallet stops at 0", -static_cast<std::int64_t>(x),
+                    saved);
+        assert(false && "UpdateCoins: a payment above the balance; check affordability before paying");
+        balance = 0;
+    }
+    balance = std::min<std::int64_t>(balance, std::numeric_limits<std::int32_t>::max());
+    const auto stored = static_cast<std::int32_t>(balance);
+    if (Text* label = LabelOnChild(ui_coin, 1)) label->text = ScoreShow(stored);
+    WriteSaved(keys::Coins, stored);
 }
 
 std::string GameManager::ScoreShow(int p_coins) {

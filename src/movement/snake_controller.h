@@ -103,10 +103,18 @@ public:
     // ---- losing donuts (chain/snake_losing.cpp) ----
     void RemoveSameGate(int leveltype);
     void CheckSnakeDonut();
+    // Destroys the dropped donuts still lying on the track and empties the list (level end).
+    void DeleteDroppedParts();
+    // Destroys `tempObj` 2 s later, if it still exists (a donut sold or knocked off singly).
+    Routine DestroyPart(Ref<GameObject> tempObj);
 
     // ---- head contacts (chain/snake_head_contacts.cpp) ----
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
+    // The "Magnet" pick-up, the same for the head and for a donut of the chain: with a rewarded
+    // ad going up the chain stops for it (the reward starts the magnet and the run, the ad
+    // manager resumes the run otherwise); without one the magnet starts at once.
+    void PickUpMagnet(GameObject& magnet);
     void BlastUnicorn(GameObject& _unicorn);
     void UnicornHitted(Vec3 spawnPos);
 

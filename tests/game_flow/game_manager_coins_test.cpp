@@ -43,7 +43,7 @@ TEST_F(GameManagerCoinsTest, UpdateCoinsLeavesTheSavedCoinsAtTheOldValuePlusTheC
         int expected;
     } cases[] = {
         {std::nullopt, 0, 100}, {std::nullopt, 40, 140}, {500, 250, 750},
-        {500, -120, 380},       {30, -40, -10},          {998, 1, 999},
+        {500, -120, 380},       {30, -30, 0},            {998, 1, 999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.saved ? std::to_string(*c.saved) : std::string("nothing")) + " saved, change " +

@@ -223,7 +223,7 @@ TEST_F(MaxAdsManagerTest, ClosingARewardedAdRunsTheRewardOrTheRevivesFailOrLetsT
         EXPECT_FALSE(GameConstants::revive);
         EXPECT_EQ(HasSaved(keys::Restart), c.levelFailed) << "LevelFail saves the level to replay";
         EXPECT_EQ(GameConstants::IsPlayerMoving, c.moving);
-        EXPECT_EQ(GameConstants::magnetAd, c.magnet && !c.rewarded);
+        EXPECT_FALSE(GameConstants::magnetAd) << "cleared by the reward or by the resume";
         EXPECT_EQ(Log::Contains("Rewarded user: 1 Reward"), c.rewarded);
         // The next rewarded ad is on its way, and the app-open gate opens 5 s after the close.
         EXPECT_EQ(Ads()["rewarded"]["requests"].size(), 2u);
