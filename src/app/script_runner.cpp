@@ -1,5 +1,7 @@
 #include "app/script_runner.h"
 
+#include "app/sim_dump.h"
+
 #include <optional>
 
 #include <fmt/format.h>
@@ -73,6 +75,7 @@ void StepRunner::Fire(const SimStep& s) {
             break;
         }
         case SimStep::Kind::Pause: world_.SetApplicationPaused(s.flag); break;
+        case SimStep::Kind::Snapshot: RecordSnapshot(s.path); break;
     }
 }
 

@@ -3,6 +3,7 @@
 // unicorn's loose donut, the stacked pieces, the plain level pieces and the price pop-up. Level
 // files place them by name; the head's changePrefab table holds them by index. The catalogue
 // (children by index, tags, the index table) is docs/level-format.md.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "platform/world.h"
 
 namespace fl {
+
+class Material;
 
 class Templates {
 public:
@@ -23,6 +26,9 @@ public:
     static const std::vector<std::string>& ChangePrefabNames();
     // Whether copies of the template carry that component (level files set fields on them).
     static bool HasComponent(std::string_view templateName, std::string_view component);
+    // One shared material per look (by name, made the first time), so every copy of a
+    // template shares it until it blinks.
+    static std::shared_ptr<Material> SharedMaterial(const std::string& name, Color c, float gloss = 0.0f);
     // The pooled price pop-up: a world-space label on its child 0.
     static const Prefab& PricePopup();
 };
