@@ -29,6 +29,9 @@ public:
     // One shared material per look (by name, made the first time), so every copy of a
     // template shares it until it blinks.
     static std::shared_ptr<Material> SharedMaterial(const std::string& name, Color c, float gloss = 0.0f);
+    // Meshes only (no collider, body or pick-up) of a donut template's look under `root`: the
+    // previews on the unlock panel and in the store. Nothing for a name that is not a donut.
+    static void BuildDonutPreview(GameObject& root, std::string_view donutName);
     // The pooled price pop-up: a world-space label on its child 0.
     static const Prefab& PricePopup();
 };

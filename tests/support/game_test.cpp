@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "content/gameplay_scene.h"
 #include "content/level_files.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -46,6 +47,7 @@ void ResetGameState() {
     SavedSettings::Install(MakeMemorySettings());
     GameConstants::RestoreInitialValues();
     LevelFiles::Unload();
+    BonusOfferMoment::ForgetOffers();
     InputDevices::Reset();
     Random::InitState(GameTest::kSeed);
     Screen::SetSize(540, 960);  // the sim's default screen

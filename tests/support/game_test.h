@@ -16,7 +16,7 @@
 // Before the world exists (and again after it is gone) the fixture puts back everything the
 // game keeps process-wide, so no case sees what the one before it left behind: the log is
 // silenced and emptied, a fresh in-memory settings store is installed, the game constants take
-// their initial values, the services go back to their quiet stand-ins, the input devices are
+// their initial values, the bonus offers of the run are forgotten, the services go back to their quiet stand-ins, the input devices are
 // released, the random generator is seeded with kSeed, and the device (screen, memory, quit
 // flag), haptics and audio backend are back to their defaults. The list is ResetGameState, in
 // one place, so a change to any of those calls is a one-line edit there.
