@@ -38,6 +38,9 @@ public:
     static const std::vector<std::shared_ptr<Material>>& DonutMaterials();
     // The head's donutMaterial: the body of a replacement donut, 0 unfried, 1 fried.
     static const std::vector<std::shared_ptr<Material>>& DonutBodyMaterials();
+    // Meshes only (no collider, body or pick-up) of a donut template's look under `root`: the
+    // previews on the unlock panel and in the store. Nothing for a name that is not a donut.
+    static void BuildDonutPreview(GameObject& root, std::string_view donutName);
     // The pooled price pop-up: a world-space label on its child 0.
     static const Prefab& PricePopup();
 };
