@@ -176,6 +176,11 @@ public:
     void OpenAdInspect() {}
     void CheckedForInternet() {}
 
+    // The win screen's way on: hides it and the claim panel and starts the unlock panel.
+    void ShowUnlockPanel();
+    void ShowClaim();
+    void HideClaim();
+
 private:
     // The reward callbacks are made once and reused; each acts on the current instance.
     std::function<void()> reviveReward_;

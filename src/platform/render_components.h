@@ -123,31 +123,6 @@ public:
     std::string meshName;  // for MeshShape::Named ("donut_star", "donut_heart", "capsule", ...)
 };
 
-// A mesh drawn on a screen panel instead of in the world: a 3D preview (a store item turning on
-// its card). It is drawn only inside the rectangle of its nearest ancestor carrying a
-// UiModelView, in that view's own space: the view's pivot is the origin, +y up, the preview
-// camera looks along +z, and `UiModelView::viewSize` units fill the rectangle's shorter side.
-// Its object's transform relative to the view's places it (build it under the view element
-// with plain transforms). The world pass never draws it.
-class UiMesh : public Renderer {
-public:
-    UiMesh() = default;
-    explicit UiMesh(MeshShape shape, std::string name = {}) : mesh(shape), meshName(std::move(name)) {}
-    MeshShape mesh = MeshShape::Box;
-    std::string meshName;
-};
-
-// Marks a screen-canvas element as a 3D preview: the shown UiMeshes below it are drawn into its
-// rectangle, over what the canvas drew before it and under what it draws after, with depth of
-// their own. The model is tilted by `viewAngles` (Euler degrees) and turns about its y axis at
-// `spinDegreesPerSecond` of unscaled time.
-class UiModelView : public Behaviour {
-public:
-    float viewSize = 1.6f;
-    Vec3 viewAngles{20.0f, 0.0f, 0.0f};
-    float spinDegreesPerSecond = 45.0f;
-};
-
 // Blend-shape weights run 0..100. Index 0 and 1 are the mesh's two shapes (render_list.h);
 // index 2 on a Sphere opens a mouth on its -z side (the face that eats the donuts).
 class SkinnedMeshRenderer : public Renderer {

@@ -151,19 +151,19 @@ struct UiTextDraw {
     bool wrap = false;
 };
 
-// Meshes drawn into a rectangle of the canvas (a 3D preview on a panel), over the UI drawn
-// before it. Their model matrices are in the preview's own space: origin at the rectangle's
-// centre, +y up, +x right, the preview camera looking along +z from in front; `viewSize` units
-// fill the rectangle's shorter side. Depth is cleared inside the rectangle first, so the world
-// behind never cuts into a preview.
-struct UiMeshDraw {
+// Meshes drawn over the UI inside `rect` (a preview of a shape on a panel). Each mesh's model
+// matrix is in the view's own space: world units, x right, y up, +z away from the viewer (the
+// world's handedness), origin at the rect's centre. The view looks along +z without perspective,
+// `viewHeight` units spanning the rect's height, with a depth of its own, so nothing of the 3D
+// scene or of the UI below cuts into it; UI drawn after it covers it.
+struct UiMeshViewDraw {
     UiRectF rect;
-    float viewSize = 1.6f;
+    float viewHeight = 3.0f;
     std::vector<MeshDraw> meshes;
 };
 
 // UI items draw in list order, so a full-screen overlay is just a rect added late.
-using UiDraw = std::variant<UiRectDraw, UiTextDraw, UiMeshDraw>;
+using UiDraw = std::variant<UiRectDraw, UiTextDraw, UiMeshViewDraw>;
 
 // ---------------------------------------------------------------------------------------------
 // The frame

@@ -82,16 +82,21 @@ TextAlignV AlignV(TextAlignment a) {
     }
 }
 
-// The UiMeshes shown below a preview element, placed in the preview's space.
-void AddModelView(const UiElement& e, const UiModelView& view, UiRectF rect, RenderList& out) {
-    UiMeshDraw d;
+// Whether the object sits under a shown mesh view: the view draws it, the scene does not.
+bool UnderMeshView(const GameObject& g) {
+    for (const Transform* t = g.transform().parent(); t; t = t->parent())
+        if (const auto* v = t->gameObject().GetComponent<UiMeshView>(); v && v->enabled() && t->gameObject().activeInHierarchy())
+            return true;
+    return false;
+}
+
+// The shown meshes under a mesh view, posed relative to it.
+void AddMeshView(const UiMeshView& view, const UiRectF& rect, RenderList& out) {
+    UiMeshViewDraw d;
     d.rect = rect;
-    d.viewSize = view.viewSize;
-    const Mat4 toView = glm::inverse(e.object->transform().localToWorldMatrix());
-    const Quat turn = EulerToQuat(view.viewAngles) *
-                      glm::angleAxis(glm::radians(view.spinDegreesPerSecond * Time::unscaledTime()), Vec3(0, 1, 0));
-    const Mat4 present = glm::mat4_cast(turn);
-    std::vector<const Transform*> stack{&e.object->transform()};
+    d.viewHeight = view.viewHeight;
+    const Mat4 toView = glm::inverse(view.transform().localToWorldMatrix());
+    std::vector<const Transform*> stack{&view.transform()};
     while (!stack.empty()) {
         const Transform* t = stack.back();
         stack.pop_back();
@@ -100,13 +105,21 @@ void AddModelView(const UiElement& e, const UiModelView& view, UiRectF rect, Ren
             if (c->gameObject().activeSelf() && !c->gameObject().destroyPending()) stack.push_back(c);
         }
         for (const auto& comp : t->gameObject().components()) {
-            const auto* m = dynamic_cast<const UiMesh*>(comp.get());
-            if (!m || !m->enabled()) continue;
+            const auto* r = dynamic_cast<const Renderer*>(comp.get());
+            if (!r || !r->enabled()) continue;
             MeshDraw md;
-            md.kind = m->mesh;
-            if (m->mesh == MeshKind::Named) md.name = m->meshName;
-            md.model = present * toView * t->localToWorldMatrix();
-            const Material* mat = m->drawMaterial();
+            if (const auto* mr = dynamic_cast<const MeshRenderer*>(r)) {
+                md.kind = mr->mesh;
+                if (mr->mesh == MeshKind::Named) md.name = mr->meshName;
+            } else if (const auto* sk = dynamic_cast<const SkinnedMeshRenderer*>(r)) {
+                md.kind = sk->mesh;
+                if (sk->mesh == MeshKind::Named) md.name = sk->meshName;
+                for (int i = 0; i < 3; ++i) md.blendWeights[static_cast<std::size_t>(i)] = sk->blendShapeWeights()[i];
+            } else {
+                continue;
+            }
+            md.model = toView * t->localToWorldMatrix();
+            const Material* mat = r->drawMaterial();
             md.color = mat ? ToVec4(mat->color) : glm::vec4(1.0f);
             md.glossiness = mat ? mat->glossiness : 0.0f;
             d.meshes.push_back(std::move(md));
@@ -182,8 +195,8 @@ void AppendUi(World& world, const SceneRenderOptions& options, RenderList& out) 
                 out.ui.emplace_back(std::move(d));
             }
             if (!e.worldSpace)
-                if (const UiModelView* view = e.object->GetComponent<UiModelView>(); view && view->enabled())
-                    AddModelView(e, *view, rect, out);
+                if (const auto* view = e.object->GetComponent<UiMeshView>(); view && view->enabled())
+                    AddMeshView(*view, rect, out);
         },
         project);
 }
@@ -204,8 +217,10 @@ void BuildRenderList(World& world, const SceneRenderOptions& options, RenderList
     }
 
     const float now = Time::time();
+    const bool meshViews = UiMeshView::shownCount() > 0;
     for (const auto& o : world.objects()) {
         if (o->destroyPending() || !o->activeInHierarchy()) continue;
+        if (meshViews && UnderMeshView(*o)) continue;
         for (const auto& c : o->components()) {
             Component* comp = c.get();
             if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {

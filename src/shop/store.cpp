@@ -6,13 +6,13 @@
 
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
+#include "platform/animator.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/saved_settings.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "services/analytics_events.h"
-#include "shop/tutorial_hand.h"
 #include "startup/saved_keys.h"
 
 namespace fl {
@@ -23,7 +23,7 @@ namespace fl {
 struct Store::Writes {
     std::vector<std::pair<std::string_view, std::variant<int32_t, float, std::string>>> changes;
     void Set(IntKey k, int32_t v) { changes.emplace_back(k.name, v); }
-    void Set(FloatKey k, float v) { changes.emplace_back(k.name, v); }
+    void Set(RealKey k, float v) { changes.emplace_back(k.name, v); }
     void Set(TextKey k, std::string v) { changes.emplace_back(k.name, std::move(v)); }
 };
 
@@ -162,7 +162,7 @@ void Store::ShowSteps() {
     if (tutorial) {
         SetInteractable(TutorialCloseButton, false);
         SetInteractable(TutorialCashButton, true);
-        SetTutorialHandOut(HandAnimator, false);
+        if (Animator* a = HandAnimator.get()) a->SetBool("HandOut", false);
         Show(ui_tutorialPanel, true);
     }
     Show(ui_useNowPanel, false);
@@ -425,7 +425,7 @@ void Store::ShowCloseTutorial() {
     SetInteractable(TutorialCashButton, false);
     SetInteractable(TutorialCloseButton, true);
     Show(ui_tutorialPanel, true);
-    SetTutorialHandOut(HandAnimator, true);
+    if (Animator* a = HandAnimator.get()) a->SetBool("HandOut", true);
 }
 
 // ---- saved lists ----

@@ -224,7 +224,7 @@ struct GlRenderer::Impl {
     void AddUiText(const UiTextDraw& t, const UiCanvas& canvas);
     // Draws the UI gathered so far and starts a new run.
     void FlushUi(const FrameView& view, RenderStats& stats);
-    void DrawUiMeshes(const UiMeshDraw& d, const RenderList& list, const FrameView& view, const UiCanvas& canvas,
+    void DrawUiMeshes(const UiMeshViewDraw& d, const RenderList& list, const FrameView& view, const UiCanvas& canvas,
                       RenderStats& stats);
 };
 
@@ -523,7 +523,7 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, const FrameView& view, Ren
     for (const UiDraw& item : list.ui) {
         if (const auto* r = std::get_if<UiRectDraw>(&item)) AddUiRect(*r, canvas);
         else if (const auto* t = std::get_if<UiTextDraw>(&item)) AddUiText(*t, canvas);
-        else if (const auto* m = std::get_if<UiMeshDraw>(&item)) {
+        else if (const auto* m = std::get_if<UiMeshViewDraw>(&item)) {
             FlushUi(view, stats);
             DrawUiMeshes(*m, list, view, canvas, stats);
         }
@@ -555,27 +555,28 @@ void GlRenderer::Impl::FlushUi(const FrameView& view, RenderStats& stats) {
     glEnable(GL_DEPTH_TEST);
 }
 
-// A preview draws into its own rectangle with a camera of its own, in front of its origin
-// looking along +z, framed so viewSize units fill the rectangle's shorter side. Depth is cleared
-// inside the rectangle only, so the panel under it stays and the world's depth cannot cut in.
-void GlRenderer::Impl::DrawUiMeshes(const UiMeshDraw& d, const RenderList& list, const FrameView& view,
+// A preview draws into its own rectangle, head-on without perspective: viewHeight units span the
+// rectangle's height, +z runs away from the viewer. Depth is cleared inside the rectangle only,
+// so the panel under it stays and the world's depth cannot cut in.
+void GlRenderer::Impl::DrawUiMeshes(const UiMeshViewDraw& d, const RenderList& list, const FrameView& view,
                                     const UiCanvas& canvas, RenderStats& stats) {
     const glm::vec2 topLeft = canvas.ToScreen({d.rect.x, d.rect.y});
     const float w = d.rect.width * canvas.scale, h = d.rect.height * canvas.scale;
     const int x0 = static_cast<int>(std::lround(topLeft.x));
     const int y0 = static_cast<int>(std::lround(static_cast<float>(view.height) - topLeft.y - h));
     const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
-    if (pw <= 0 || ph <= 0 || d.meshes.empty()) return;
+    if (pw <= 0 || ph <= 0 || d.meshes.empty() || d.viewHeight <= 0.0f) return;
 
-    const float aspect = static_cast<float>(pw) / static_cast<float>(ph);
-    constexpr float kDistance = 4.0f;
-    const float halfHeight = 0.5f * d.viewSize / std::min(1.0f, aspect);
-    RenderCamera cam;
-    cam.position = {0.0f, 0.0f, -kDistance};
-    cam.fovYDegrees = glm::degrees(2.0f * std::atan(halfHeight / kDistance));
-    cam.nearClip = 0.1f;
-    cam.farClip = 2.0f * kDistance;
-    const glm::mat4 viewProjection = cam.ProjectionMatrix(aspect) * cam.ViewMatrix();
+    // x and y to the rectangle, z (away from the viewer) to depth; no mirror, since the view's
+    // axes already run like clip space's.
+    constexpr float kDepth = 10.0f;
+    const float halfHeight = 0.5f * d.viewHeight;
+    const float halfWidth = halfHeight * static_cast<float>(pw) / static_cast<float>(ph);
+    glm::mat4 viewProjection(1.0f);
+    viewProjection[0][0] = 1.0f / halfWidth;
+    viewProjection[1][1] = 1.0f / halfHeight;
+    viewProjection[2][2] = 1.0f / kDepth;
+    const glm::vec3 eye(0.0f, 0.0f, -kDepth);
 
     glViewport(x0, y0, pw, ph);
     glEnable(GL_SCISSOR_TEST);
@@ -604,7 +605,7 @@ void GlRenderer::Impl::DrawUiMeshes(const UiMeshDraw& d, const RenderList& list,
     glUniform3fv(meshLightColor, 1, &lightColor[0]);
     glUniform3fv(meshAmbient, 1, &list.light.ambient[0]);
     glUniform3f(meshSky, 1.0f, 1.0f, 1.0f);
-    glUniform3fv(meshCamera, 1, &cam.position[0]);
+    glUniform3fv(meshCamera, 1, &eye[0]);
     for (std::size_t i = 0; i < d.meshes.size(); ++i) {
         const GpuMesh& mesh = meshes[static_cast<std::size_t>(MeshIndex(d.meshes[i]))];
         glBindVertexArray(mesh.vao);
