@@ -9,6 +9,7 @@
 
 #include "content/level_files.h"
 #include "movement/snake_controller.h"
+#include "platform/device_clock.h"
 #include "platform/audio.h"
 #include "platform/crash_report.h"
 #include "platform/device.h"
@@ -81,6 +82,7 @@ void ResetGameState() {
     Haptics::hapticsEnabled = true;
     Haptics::SetPlayMode(false);
     AudioBackend::Install(nullptr);
+    DeviceClock::RunWithWorld(*ParseIso8601(DeviceClock::kDefaultStart));
 }
 
 int GameTest::FramesFor(double seconds) {
