@@ -31,6 +31,8 @@ public:
     static std::shared_ptr<Material> SharedMaterial(const std::string& name, Color c, float gloss = 0.0f);
     // The pooled price pop-up: a world-space label on its child 0.
     static const Prefab& PricePopup();
+    // The daily reward's flying coin: a screen-space coin image.
+    static const Prefab& DailyCoinImage();
 };
 
 }  // namespace fl
