@@ -1,5 +1,6 @@
 #include "app/run_session.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "content/level_files.h"
@@ -7,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/data_dir.h"
 #include "platform/device.h"
+#include "platform/device_clock.h"
 #include "platform/haptics.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
@@ -66,6 +68,14 @@ bool RunSession::Start(const RunDevice& device, std::string& error) {
     Haptics::SetPlayMode(!sim);
 
     world_ = std::make_unique<World>();
+    // A script that speaks of the clock gets the world-driven one in play too, so a screenshot
+    // of a countdown shows the same time on every run.
+    const bool clockSteps = std::any_of(script_.steps.begin(), script_.steps.end(),
+                                        [](const SimStep& s) { return s.kind == SimStep::Kind::Clock; });
+    if (sim || script_.clockStart || clockSteps)
+        DeviceClock::RunWithWorld(script_.clockStart.value_or(*ParseIso8601(DeviceClock::kDefaultStart)));
+    else
+        DeviceClock::UseSystemClock();
     if (!ConfigureServices(error)) return false;
     steps_ = std::make_unique<StepRunner>(*world_, script_.steps, sim ? "sim" : "play");
     world_->SetScriptSteps([steps = steps_.get()] { steps->FireDue(); });

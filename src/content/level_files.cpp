@@ -11,6 +11,7 @@
 #include "chain/snake_body.h"
 #include "chain/trigger_script.h"
 #include "content/templates.h"
+#include "game_flow/in_game_ads.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "platform/resources.h"
@@ -136,6 +137,7 @@ const std::vector<ComponentDef>& Components() {
           Bool("topJuice", &SnakeBody::topJuice), Bool("redCream", &SnakeBody::redCream),
           Bool("sprinkles", &SnakeBody::sprinkles), Bool("cherry", &SnakeBody::cherry), Bool("pine", &SnakeBody::pine),
           Bool("banana", &SnakeBody::banana), Bool("plate", &SnakeBody::plate), Bool("frame", &SnakeBody::frame)}},
+        {"InGameAds", {Bool("isFixed", &InGameAds::isFixed)}},
         {"BoxCollider",
          {Vector("center", &BoxCollider::center), Vector("size", &BoxCollider::size),
           Bool("isTrigger", &BoxCollider::isTrigger)}},

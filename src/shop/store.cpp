@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <variant>
 
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
@@ -17,14 +16,14 @@
 
 namespace fl {
 
-// What one store action saves, in order. An unlock paid with coins takes the coins and grants
-// the item in the same group, so a crash between the two can neither lose the coins nor give
+// What one store action saves, in order, as one group: an unlock paid with coins takes the coins
+// and grants the item together, so a crash between the two can neither lose the coins nor give
 // the item for free.
 struct Store::Writes {
-    std::vector<std::pair<std::string_view, std::variant<int32_t, float, std::string>>> changes;
-    void Set(IntKey k, int32_t v) { changes.emplace_back(k.name, v); }
-    void Set(RealKey k, float v) { changes.emplace_back(k.name, v); }
-    void Set(TextKey k, std::string v) { changes.emplace_back(k.name, std::move(v)); }
+    SettingsGroup group;
+    void Set(IntKey k, int32_t v) { group.SetInt(k.name, v); }
+    void Set(RealKey k, float v) { group.SetFloat(k.name, v); }
+    void Set(TextKey k, const std::string& v) { group.SetString(k.name, v); }
 };
 
 namespace {
@@ -307,12 +306,12 @@ void Store::UnlockWithCash(int /*index*/) {
         return;
     }
     Writes w;
-    const int balance = gm ? gm->BalanceAfter(-price) : coins - price;
+    const int balance = GameManager::CoinsAfter(-price);
     w.Set(keys::Coins, balance);
     RecordUnlock(w);
     StepPrice(w);
     if (!Commit(w)) return;
-    if (gm) gm->ShowBalance(balance);
+    if (gm) gm->ShowCoins(balance);
     ShowUnlocked();
 }
 
@@ -386,16 +385,13 @@ void Store::ShowUnlocked() {
 }
 
 bool Store::Commit(const Writes& writes) {
-    SavedSettings& store = SavedSettings::Current();
-    for (const auto& [key, value] : writes.changes) {
-        if (const auto* i = std::get_if<int32_t>(&value))
-            store.SetInt(key, *i);
-        else if (const auto* f = std::get_if<float>(&value))
-            store.SetFloat(key, *f);
-        else
-            store.SetString(key, std::get<std::string>(value));
-    }
-    return true;
+    if (writes.group.empty() || SavedSettings::Current().Write(writes.group)) return true;
+    // Nothing of the group landed (the store logged which key failed): what is on screen and in
+    // the lists goes back to what is saved, so nothing is shown as bought.
+    LoadSavedLists();
+    priceIndex = ReadPriceIndex();
+    UpdateStoreUI();
+    return false;
 }
 
 void Store::UseDonut() {

@@ -128,6 +128,10 @@ TEST_F(SimCommandTest, ScriptErrorsNameTheStepOrKey) {
         {R"({"steps": [)", "does not parse"},
         {R"({"ads": {"rewarded": {"load": 3}}})", "ads.rewarded.load"},
         {R"({"steps": [{"at": 1, "snapshot": ""}]})", "steps[0] (at 1 s).snapshot: must be a name"},
+        {R"({"clock": {"start": "2027-02-30T09:00:00.0000000+00:00"}})", "clock.start: must be a time"},
+        {R"({"clock": {"begin": "2027-01-04T09:00:00.0000000+00:00"}})", "clock: unknown key \"begin\""},
+        {R"({"steps": [{"at": 1, "clock": "tomorrow"}]})", "steps[0] (at 1 s).clock: \"tomorrow\" is not a time"},
+        {R"({"steps": [{"at": 1, "clock": true}]})", "steps[0] (at 1 s).clock: must be a number of hours"},
     };
     for (const Case& c : cases) {
         SimRun r = Sim(1.0, c.script);
