@@ -70,7 +70,7 @@ TEST_F(BoostsTest, ASpeedBoostSellsOnceForCoinsThenForARewardedAd) {
     // service and then to the third.
     std::vector<std::pair<std::string, std::string>> events;
     for (const json& a : run.dump["analytics"])
-        if (a["name"] == "Unlock_Speed") events.emplace_back(a["service"], a["name"]);
+        if (a.value("name", "") == "Unlock_Speed") events.emplace_back(a["service"], a["name"]);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"first", "Unlock_Speed"}, {"third", "Unlock_Speed"}, {"first", "Unlock_Speed"}, {"third", "Unlock_Speed"}};
     EXPECT_EQ(events, expected);

@@ -46,7 +46,15 @@ struct SimResult {
             if (l["text"].get<std::string>().find(text) != std::string::npos) return true;
         return false;
     }
-    const nlohmann::json& Saved(const std::string& key) const { return dump["saved"][key]; }
+    // A saved value at the end of the run; null when the key is absent.
+    nlohmann::json Saved(const std::string& key) const {
+        const auto& saved = dump["saved"];
+        return saved.contains(key) ? saved[key] : nlohmann::json();
+    }
+    std::string SavedText(const std::string& key, const std::string& absent) const {
+        const nlohmann::json v = Saved(key);
+        return v.is_string() ? v.get<std::string>() : absent;
+    }
 };
 
 class SimRunner {
