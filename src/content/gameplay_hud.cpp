@@ -63,6 +63,10 @@ void BuildTopButtons(World& w, Transform& play, GameManager& gm) {
                                              Color(0.9f, 0.5f, 0.3f, 1), false));
     gm.button_dailyReward = ButtonObject(AddButton(w, play, "button_dailyReward", Vec2(200, 130), Vec2(420, 520),
                                                    "DAILY", Color(0.3f, 0.6f, 0.9f, 1)));
+    Ref<GameManager> gmRef = &gm;
+    gm.button_dailyReward->GetComponent<Button>()->onClick.AddListener([gmRef] {
+        if (GameManager* g = gmRef.get()) g->ShowDailyRewardPanel();
+    });
     gm.button_Name = ButtonObject(
         AddButton(w, play, "button_Name", Vec2(200, 110), Vec2(0, 560), "NAME", Color(0.6f, 0.6f, 0.6f, 1), false));
     gm.button_CloseMrec = ButtonObject(

@@ -62,6 +62,12 @@ void GameManager::HideDailyRewardpanel() {
     if (ui_dailyRewardPanel) ui_dailyRewardPanel->SetActive(false);
 }
 
+void GameManager::ShowDailyRewardPanel() {
+    if (button_dailyReward) button_dailyReward->SetActive(false);
+    HideMRECAd();
+    if (ui_dailyRewardPanel) ui_dailyRewardPanel->SetActive(true);
+}
+
 void GameManager::ShowUnlockPanel() {
     if (ui_winMultiplier) ui_winMultiplier->SetActive(false);
     if (ui_claimDonut) ui_claimDonut->SetActive(false);
