@@ -14,6 +14,8 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/saved_settings.h"
+#include "platform/ui.h"
+#include "platform/sim/sim_ads.h"
 #include "platform/sim/sim_config.h"
 #include "platform/sim/sim_scheduler.h"
 #include "startup/save_data_progress.h"
@@ -31,6 +33,23 @@ void ApplySavedValues(const SimScript& script) {
             case SettingType::Text: store.SetString(v.key.name, v.s); break;
         }
     }
+}
+
+// The simulated ad views as a finger meets them: a full-screen card over everything, the banner
+// along the bottom (a twelfth of the height), the MREC centred (three quarters of the width, at
+// its 300 x 250 shape), as the game places them.
+std::vector<UiCoverRect> AdCovers(int w, int h) {
+    std::vector<UiCoverRect> out;
+    sim::SimAds* ads = sim::CurrentAds();
+    if (!ads) return out;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    if (ads->CurrentCard()) out.push_back({"the ad card", {0, 0, fw, fh}});
+    if (ads->IsViewVisible(sim::AdFormat::Banner)) out.push_back({"the banner", {0, fh - fh / 12, fw, fh / 12}});
+    if (ads->IsViewVisible(sim::AdFormat::MRec)) {
+        const float mw = fw * 0.75f, mh = mw * 250.0f / 300.0f;
+        out.push_back({"the MREC", {(fw - mw) / 2, (fh - mh) / 2, mw, mh}});
+    }
+    return out;
 }
 
 }  // namespace
@@ -77,6 +96,7 @@ bool RunSession::Start(const RunDevice& device, std::string& error) {
     else
         DeviceClock::UseSystemClock();
     if (!ConfigureServices(error)) return false;
+    UiDriver::SetCoverSource(&AdCovers);
     steps_ = std::make_unique<StepRunner>(*world_, script_.steps, sim ? "sim" : "play");
     world_->SetScriptSteps([steps = steps_.get()] { steps->FireDue(); });
     InputDevices::Reset();

@@ -755,24 +755,24 @@ void BuildDailyRewardPanel(World& w, Transform& canvas, GameManager& gm) {
     ui->coinSystem = gm.ui_coin;
 
     // The day tile: the prize of the next day.
-    GameObject* tile = Element(w, p, "DayTile", Vec2(700, 100), Vec2(0, 330));
+    GameObject* tile = Element(w, p, "DayTile", Vec2(700, 100), Vec2(0, 360));
     AddImage(tile, Color(1, 1, 1, 0.9f), false, "rounded");
     auto* tileUi = tile->AddComponent<DailyRewardUI>();
     tileUi->textReward = AddText(Element(w, tile->transform(), "RewardName", Vec2(660, 90), Vec2(0, 0)), "", 50,
                                  Color(0.25f, 0.2f, 0.35f, 1));
     ui->dailyRewardsGroup = tile;
 
-    ui->rewardAvailable = Element(w, p, "RewardAvailable", Vec2(800, 80), Vec2(0, 230), false);
+    ui->rewardAvailable = Element(w, p, "RewardAvailable", Vec2(800, 80), Vec2(0, 265), false);
     AddText(ui->rewardAvailable.get(), "YOUR PRIZE IS READY", 52, Color(1, 0.9f, 0.4f, 1));
 
     // Behind the box: the glow while a prize waits, and the sparkle of the closed box.
-    ui->rewardParticle = Element(w, p, "rewardParticle", Vec2(520, 520), Vec2(0, -20), false);
+    ui->rewardParticle = Element(w, p, "rewardParticle", Vec2(520, 520), Vec2(0, 40), false);
     AddImage(ui->rewardParticle.get(), Color(1, 0.9f, 0.4f, 0.35f), false, "circle");
-    ui->claimParticle = Element(w, p, "claimParticle", Vec2(440, 440), Vec2(0, -20));
+    ui->claimParticle = Element(w, p, "claimParticle", Vec2(440, 440), Vec2(0, 40));
     AddImage(ui->claimParticle.get(), Color(0.6f, 0.8f, 1, 0.3f), false, "circle");
 
     // The box: body and lid; "BoxOpen" lifts and tips the lid.
-    GameObject* boxObj = Element(w, p, "Box", Vec2(360, 320), Vec2(0, -40));
+    GameObject* boxObj = Element(w, p, "Box", Vec2(360, 320), Vec2(0, 20));
     GameObject* body = Element(w, boxObj->transform(), "BoxBody", Vec2(320, 220), Vec2(0, -40));
     AddImage(body, Color(0.85f, 0.3f, 0.4f, 1), false, "rounded");
     AddImage(Element(w, body->transform(), "Ribbon", Vec2(50, 220), Vec2(0, 0)), Color(1, 0.85f, 0.3f, 1), false);
@@ -790,21 +790,21 @@ void BuildDailyRewardPanel(World& w, Transform& canvas, GameManager& gm) {
     ui->boxTrans = body;
     ui->boxTopTrans = lid;
 
-    ui->collectImage = Element(w, p, "collectImage", Vec2(10, 10), Vec2(0, -20));
+    ui->collectImage = Element(w, p, "collectImage", Vec2(10, 10), Vec2(0, 40));
 
-    ui->RewardText = Element(w, p, "RewardText", Vec2(600, 200), Vec2(0, -20), false);
+    ui->RewardText = Element(w, p, "RewardText", Vec2(600, 200), Vec2(0, 40), false);
     AddImage(ui->RewardText.get(), Color(1, 1, 1, 0.92f), false, "rounded");
     AddText(Element(w, ui->RewardText->transform(), "Amount", Vec2(560, 160), Vec2(0, 0)), "", 110,
             Color(0.9f, 0.55f, 0.1f, 1));  // child 0
 
-    ui->textTimeDue = AddText(Element(w, p, "textTimeDue", Vec2(1000, 80), Vec2(0, -290)), "", 40);
-    ui->timeText = AddText(Element(w, p, "timeText", Vec2(700, 120), Vec2(0, -390)), "", 84, Color(1, 0.9f, 0.4f, 1));
+    ui->textTimeDue = AddText(Element(w, p, "textTimeDue", Vec2(1000, 80), Vec2(0, -200)), "", 40);
+    ui->timeText = AddText(Element(w, p, "timeText", Vec2(700, 120), Vec2(0, -295)), "", 84, Color(1, 0.9f, 0.4f, 1));
 
     const Color green(0.3f, 0.75f, 0.4f, 1), blue(0.3f, 0.55f, 0.95f, 1), grey(0.45f, 0.45f, 0.5f, 1);
-    ui->buttonClaim = AddButton(w, p, "Claim", Vec2(400, 140), Vec2(-220, -560), "CLAIM", green, false);
-    ui->buttonDoubleClaim = AddButton(w, p, "DoubleClaim", Vec2(400, 140), Vec2(220, -560), "CLAIM x2 (AD)", blue, false);
-    ui->buttonGetNow = AddButton(w, p, "GetNow", Vec2(560, 140), Vec2(0, -560), "GET NOW (AD)", blue);
-    ui->buttonClose = AddButton(w, p, "Close", Vec2(320, 110), Vec2(0, -720), "CLOSE", grey);
+    ui->buttonClaim = AddButton(w, p, "Claim", Vec2(400, 140), Vec2(-220, -440), "CLAIM", green, false);
+    ui->buttonDoubleClaim = AddButton(w, p, "DoubleClaim", Vec2(400, 140), Vec2(220, -440), "CLAIM x2 (AD)", blue, false);
+    ui->buttonGetNow = AddButton(w, p, "GetNow", Vec2(560, 140), Vec2(0, -440), "GET NOW (AD)", blue);
+    ui->buttonClose = AddButton(w, p, "Close", Vec2(320, 110), Vec2(0, -580), "CLOSE", grey);
     ui->buttonCloseWindow = AddButton(w, p, "CloseWindow", Vec2(110, 110), Vec2(440, 800), "X", grey);
     // The two ad-only controls are pressable only while a rewarded ad is ready.
     for (Button* b : {ui->buttonDoubleClaim.get(), ui->buttonGetNow.get()})

@@ -159,6 +159,8 @@ void DailyRewardsInterface::StartOpeningReward() {
         opening_ = StartCoroutine(OpeningReward());
         return;
     }
+    // The tile shows the next prize, not the one just claimed.
+    SetUpDayTile();
     Show(RewardText, false);
     Show(rewardContainer, true);
     Show(claimParticle, true);
@@ -212,11 +214,12 @@ Routine DailyRewardsInterface::OpeningReward() {
 }
 
 bool DailyRewardsInterface::PayAndRecord(int v) {
-    if (!dailyRewards) return false;
+    GameManager* gm = GameManager::inst.get();
+    if (!dailyRewards || !gm) return false;
     const int previous = rewardDay;
     rewardDay = rewardDay <= 6 ? rewardDay + 1 : 8;
     SettingsGroup group;
-    group.SetInt(keys::RewardDay.name, rewardDay).SetInt(keys::Coins.name, GameManager::CoinsAfter(v));
+    group.SetInt(keys::RewardDay.name, rewardDay).SetInt(keys::Coins.name, gm->BalanceAfter(v));
     if (!dailyRewards->ClaimPrize(rewardDay, std::move(group))) {
         rewardDay = previous;
         ShowButton(buttonClaim, true);
@@ -318,7 +321,7 @@ Routine DailyRewardsInterface::CoinFlight(int v) {
     DestroyCoins();
     gm = GameManager::inst.get();
     // The coins were paid with the claim; the counter catches up as they land.
-    if (gm) gm->ShowCoins(ReadSaved(keys::Coins, 100));
+    if (gm) gm->ShowBalance(ReadSaved(keys::Coins, 100));
     Show(claimParticle, false);
     if (gm) gm->UpdateBoostButtonUI();
     co_await WaitForSeconds(0.5f);

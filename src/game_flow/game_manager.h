@@ -2,7 +2,6 @@
 // The controller of the gameplay scene: which level object is played, how the scene is set up
 // for it, what happens when a level starts, is won, lost, revived or restarted, the wallet and
 // the boosts, and the menus around the start screen. Everything else reaches it through `inst`.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,13 +111,11 @@ public:
     // The balance stops at the 32-bit limit and never goes below 0: paying more than it holds
     // is the caller's bug (an assertion; a release build stops at 0 and logs it).
     void UpdateCoins(int x);
-    // The same rule without writing: the balance UpdateCoins(x) would store. A purchase or a
-    // prize that must land together with other keys puts it in one SettingsGroup with them,
-    // then shows it with ShowCoins.
-    static std::int32_t CoinsAfter(int x);
-    // The coin counter shows `balance` (nothing is saved).
-    void ShowCoins(std::int32_t balance);
     void AnimateCash(int x) { UpdateCoins(x); }
+    // The two halves of UpdateCoins, for a payment saved in a group with what it buys: the
+    // balance after adding x (the same limits; nothing saved) and the counter showing a balance.
+    int BalanceAfter(int x) const;
+    void ShowBalance(int balance);
     static std::string ScoreShow(int p_coins);
     // Reloads the boost prices (a saved price below 40 reads 40) and switches each boost button
     // between its price tag and its ad marker.

@@ -29,7 +29,7 @@ Text* LabelOnChild(const Ref<GameObject>& g, int index) {
 }
 }  // namespace
 
-std::int32_t GameManager::CoinsAfter(int x) {
+int GameManager::BalanceAfter(int x) const {
     // Worked out in 64 bits: a big win on a full wallet stops at the 32-bit limit instead of
     // wrapping into a debt.
     std::int64_t saved = ReadSaved(keys::Coins, 100);
@@ -50,13 +50,13 @@ std::int32_t GameManager::CoinsAfter(int x) {
     return static_cast<std::int32_t>(balance);
 }
 
-void GameManager::ShowCoins(std::int32_t balance) {
+void GameManager::ShowBalance(int balance) {
     if (Text* label = LabelOnChild(ui_coin, 1)) label->text = ScoreShow(balance);
 }
 
 void GameManager::UpdateCoins(int x) {
-    const std::int32_t stored = CoinsAfter(x);
-    ShowCoins(stored);
+    const int stored = BalanceAfter(x);
+    ShowBalance(stored);
     WriteSaved(keys::Coins, stored);
 }
 

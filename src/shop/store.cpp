@@ -306,12 +306,12 @@ void Store::UnlockWithCash(int /*index*/) {
         return;
     }
     Writes w;
-    const int balance = GameManager::CoinsAfter(-price);
+    const int balance = gm ? gm->BalanceAfter(-price) : coins - price;
     w.Set(keys::Coins, balance);
     RecordUnlock(w);
     StepPrice(w);
     if (!Commit(w)) return;
-    if (gm) gm->ShowCoins(balance);
+    if (gm) gm->ShowBalance(balance);
     ShowUnlocked();
 }
 

@@ -11,6 +11,7 @@
 #include "content/level_files.h"
 #include "movement/snake_controller.h"
 #include "platform/device_clock.h"
+#include "platform/ui.h"
 #include "platform/audio.h"
 #include "platform/crash_report.h"
 #include "platform/device.h"
@@ -85,6 +86,7 @@ void ResetGameState() {
     Haptics::SetPlayMode(false);
     AudioBackend::Install(nullptr);
     DeviceClock::RunWithWorld(*ParseIso8601(DeviceClock::kDefaultStart));
+    UiDriver::SetCoverSource(nullptr);
 }
 
 int GameTest::FramesFor(double seconds) {
