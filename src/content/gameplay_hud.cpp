@@ -89,8 +89,11 @@ void BuildTopButtons(World& w, Transform& play, GameManager& gm) {
 
 // Four buttons inside the screen's width, low enough to leave the middle of the lower third,
 // where a thumb starts its swipe, to the track.
-constexpr Vec2 kBoostSize{220, 210};
-constexpr float kBoostRowY = -775;
+// The row sits between the default start point of a swipe (the middle of the lower third, 1600
+// reference pixels down) and the banner along the bottom (its top at 1760), so neither a thumb's
+// first touch nor the banner lands on a boost.
+constexpr Vec2 kBoostSize{230, 140};
+constexpr float kBoostRowY = -720;
 constexpr float kBoostColumnX[] = {-375, -125, 125, 375};
 
 Vec2 BoostSlot(int column) { return Vec2(kBoostColumnX[column], kBoostRowY); }
@@ -101,10 +104,10 @@ void BuildMagnetButton(World& w, Transform& play, GameManager& gm) {
     GameObject* magnetButton = Element(w, play, "ui_magnetButton", kBoostSize, BoostSlot(0), false);
     AddImage(magnetButton, Color(0.9f, 0.3f, 0.35f, 1), true, "rounded");
     magnetButton->AddComponent<Button>();
-    AddText(Element(w, magnetButton->transform(), "Name", Vec2(kBoostSize.x, 80), Vec2(0, 50)), "MAGNET", 40);  // child 0
-    AddText(Element(w, magnetButton->transform(), "Free", Vec2(200, 70), Vec2(0, -60)), "FREE", 40);   // child 1
+    AddText(Element(w, magnetButton->transform(), "Name", Vec2(kBoostSize.x, 60), Vec2(0, 34)), "MAGNET", 38);  // child 0
+    AddText(Element(w, magnetButton->transform(), "Free", Vec2(200, 56), Vec2(0, -34)), "FREE", 38);   // child 1
     Element(w, magnetButton->transform(), "Icon", Vec2(80, 80), Vec2(0, 0));                           // child 2
-    GameObject* magnetAd = Element(w, magnetButton->transform(), "Ad", Vec2(200, 70), Vec2(0, -60), false);  // child 3
+    GameObject* magnetAd = Element(w, magnetButton->transform(), "Ad", Vec2(200, 56), Vec2(0, -34), false);  // child 3
     AddText(magnetAd, "AD", 40);
     gm.ui_magnetButton = magnetButton;
 }
@@ -115,14 +118,14 @@ void BuildBoost(World& w, Transform& play, const char* name, int column, const s
     GameObject* g = Element(w, play, name, kBoostSize, BoostSlot(column), false);
     AddImage(g, Color(0.55f, 0.35f, 0.8f, 1), true, "rounded");
     g->AddComponent<Button>();
-    AddText(Element(w, g->transform(), "Name", Vec2(kBoostSize.x, 80), Vec2(0, 50)), label, 40);
-    GameObject* tag = Element(w, g->transform(), "Price", Vec2(200, 70), Vec2(0, -60));
+    AddText(Element(w, g->transform(), "Name", Vec2(kBoostSize.x, 60), Vec2(0, 34)), label, 38);
+    GameObject* tag = Element(w, g->transform(), "Price", Vec2(200, 56), Vec2(0, -34));
     AddImage(tag, Color(1, 0.85f, 0.3f, 1), false, "rounded");
-    priceText = AddText(Element(w, tag->transform(), "PriceText", Vec2(200, 70), Vec2(0, 0)), "40", 40,
+    priceText = AddText(Element(w, tag->transform(), "PriceText", Vec2(200, 56), Vec2(0, 0)), "40", 38,
                         Color(0.3f, 0.2f, 0.1f, 1));
-    GameObject* ad = Element(w, g->transform(), "Ad", Vec2(200, 70), Vec2(0, -60), false);
+    GameObject* ad = Element(w, g->transform(), "Ad", Vec2(200, 56), Vec2(0, -34), false);
     AddImage(ad, Color(0.3f, 0.8f, 0.4f, 1), false, "rounded");
-    AddText(Element(w, ad->transform(), "AdText", Vec2(200, 70), Vec2(0, 0)), "AD", 40);
+    AddText(Element(w, ad->transform(), "AdText", Vec2(200, 56), Vec2(0, 0)), "AD", 38);
     button = g;
     priceTag = tag;
     adMarker = ad;
