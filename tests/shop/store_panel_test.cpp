@@ -9,6 +9,7 @@
 #include "game_flow/game_manager.h"
 #include "platform/animator.h"
 #include "platform/device.h"
+#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "shop/store.h"
@@ -133,6 +134,16 @@ TEST_F(StorePlayTest, RefusedClicksChangeNothingAndSayWhy) {
     EXPECT_EQ(run.Saved("Coins"), 100);
     EXPECT_TRUE(OwnedBesidesZero(run.SavedText("Hands", "000000")).empty());
     EXPECT_EQ(run.Saved("SelectedHand"), 0);
+}
+
+TEST_F(StorePlayTest, ACashClickUnderTheUseNowPanelDoesNothing) {
+    const SimResult run = sim.Run(3.5, R"({"saved": {"Level": 3, "Coins": 5000}, "steps": [)" + kOpen + "," +
+                                           Click(3.0, kStore + "CashButton") + "," + Click(3.2, kStore + "CashButton") +
+                                           "]}");
+    EXPECT_TRUE(run.LogContains("CashButton': covered"));
+    EXPECT_EQ(run.Saved("Coins"), 3500) << "one unlock only";
+    EXPECT_EQ(OwnedBesidesZero(run.SavedText("Hands", "000000")).size(), 1u);
+    EXPECT_TRUE(run.Shown(kStore + "ui_useNowPanel"));
 }
 
 // The gameplay scene in this process, on the start screen of a level, with the store to hand.
@@ -264,6 +275,33 @@ TEST_F(StoreSceneTest, TheTutorialLeadsThroughACashUnlockToTheCloseControl) {
     ASSERT_TRUE(store->TutorialCloseButton->Press());
     EXPECT_FALSE(Shown(gm->ui_Store));
     EXPECT_FALSE(gm->showTutorial);
+}
+
+TEST_F(StoreSceneTest, SelectingAnItemSavesItAndDressesTheChain) {
+    WriteSaved(keys::Hands, "012345");
+    Load(3);
+    Open();
+    Haptics::ClearPulses();
+    store->SelectHand(2);
+    EXPECT_EQ(ReadSaved(keys::SelectedHand, -1), 2);
+    EXPECT_EQ(ReadSaved(keys::Hand, -1), 1);
+    ASSERT_EQ(Haptics::Pulses().size(), 1u);
+    EXPECT_EQ(Haptics::Pulses()[0].kind, "MediumImpact");
+    EXPECT_TRUE(store->Item[2]->GetComponent<Button>() && !store->Item[2]->GetComponent<Button>()->interactable)
+        << "the selected item is marked, not pressable";
+    EXPECT_TRUE(store->Item[2]->transform().GetChild(0)->gameObject().activeSelf()) << "its marker shows";
+
+    struct Case {
+        int item, shape;
+    } cases[] = {{0, 5}, {1, 0}, {5, 4}};
+    store->ShowShapePanel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        store->SelectDounut(c.item);
+        EXPECT_EQ(ReadSaved(keys::Shape, -1), c.shape);
+        EXPECT_EQ(ReadSaved(keys::SelectedShape, -1), c.item);
+    }
+    EXPECT_EQ(Haptics::Pulses().size(), 1u) << "shapes give no pulse";
 }
 
 TEST_F(StoreSceneTest, ASavedSelectionThatIsNotAnOwnedItemSelectsItemZero) {
