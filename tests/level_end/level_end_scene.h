@@ -70,7 +70,7 @@ protected:
     }
 
     bool Shown(const Ref<GameObject>& g) const { return g && g->activeInHierarchy(); }
-    bool Shown(const char* path) {
+    bool Shown(const std::string& path) {
         GameObject* g = UiDriver::Find(world, path);
         return g && g->activeInHierarchy();
     }
