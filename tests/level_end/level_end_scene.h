@@ -64,7 +64,10 @@ protected:
         Frames(1);
         WaitOutAdCard();
     }
+    // A card asked for goes up within a few frames; waits until it has closed (or half a second
+    // when none came).
     void WaitOutAdCard() {
+        for (int i = 0; i < 30 && !world.applicationPaused(); ++i) Frames(1);
         for (int i = 0; i < 900 && world.applicationPaused(); ++i) Frames(1);
         Frames(1);
     }
