@@ -282,11 +282,12 @@ void BuildWinMultiplierPanel(World& w, Transform& canvas, GameManager& gm) {
              Color(0.3f, 0.6f, 0.4f, 0.92f), false);
     AddText(Element(w, panel->transform(), "Title", Vec2(1000, 160), Vec2(0, 500)), "LEVEL COMPLETE", 90);
 
-    GameObject* amountBox = Element(w, panel->transform(), "AmountBox", Vec2(600, 150), Vec2(0, 340));
-    AddImage(Element(w, amountBox->transform(), "Coin", Vec2(110, 110), Vec2(-200, 0)), Color(1, 0.8f, 0.2f, 1), false,
+    // Wide enough for the longest amount ScoreShow writes ("2147.4M").
+    GameObject* amountBox = Element(w, panel->transform(), "AmountBox", Vec2(800, 150), Vec2(0, 340));
+    AddImage(Element(w, amountBox->transform(), "Coin", Vec2(110, 110), Vec2(-310, 0)), Color(1, 0.8f, 0.2f, 1), false,
              "coin");  // child 0: where the rewarded coins start
     screen->multiplyCoinsText =
-        AddText(Element(w, amountBox->transform(), "multiplyCoinsText", Vec2(380, 150), Vec2(60, 0)), "0", 110);
+        AddText(Element(w, amountBox->transform(), "multiplyCoinsText", Vec2(560, 150), Vec2(60, 0)), "0", 110);
 
     GameObject* meter = Element(w, panel->transform(), "_pointer", Vec2(1000, 190), Vec2(0, 150));
     screen->_pointer = AddImage(meter, Color(1, 1, 1, 0.3f), false, "rounded");
