@@ -1,5 +1,6 @@
 // What a chain donut does when it touches something, and when the contact ends.
 #include "chain/snake_body.h"
+#include "chain/trigger_script.h"
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
 #include "game_flow/haptic_feedback.h"
@@ -56,6 +57,17 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
         if (head) head->SellDonut(head->IndexInChain(gameObject()), dir);
         if (AdvancedCamFollow* cam = AdvancedCamFollow::Instance.get())
             if (CameraShake* shake = cam->GetComponent<CameraShake>()) shake->LittleShake();
+        return;
+    }
+    if (o.tag == "ToppinOG" && canStack && !once_gate) {
+        // One piece per volume: the flag holds until the donut leaves it.
+        ResetTweenState();
+        HapticFeedback::Pulse(HapticKind::RigidImpact);
+        if (gm) links::PlayClip(gm->s_thief);
+        TrggerIndex* volume = o.GetComponent<TrggerIndex>();
+        GrowUpward(volume ? volume->indexval : 1);
+        if (volume) ++volume->decorated;
+        once_gate = true;
         return;
     }
 }

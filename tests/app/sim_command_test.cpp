@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,12 +28,7 @@ protected:
     void SetUp() override {
         exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
         ASSERT_TRUE(fs::exists(exe)) << exe << " is not built (build the frostaloo target first)";
-        dir = fs::temp_directory_path() / ("frostaloo-simtest-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     SimRun Sim(double seconds, const std::string& script, const std::string& extra = "") {
         std::string scriptPath = (dir / "script.json").string();
@@ -57,7 +54,9 @@ protected:
         return "";
     }
 
-    fs::path exe, dir;
+    fs::path exe;
+    fl::testing::TempDir tmp{"frostaloo-simtest"};
+    fs::path dir = tmp.path;
 };
 
 TEST_F(SimCommandTest, AfterOneSecondTheBootSceneShowsTheBarNearHalf) {

@@ -18,19 +18,14 @@
 #include "platform/ui.h"
 #include "startup/game_constants.h"
 #include "startup/saved_keys.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-class GameplaySceneTest : public ::testing::Test {
+class GameplaySceneTest : public testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
-        GameConstants::RestoreInitialValues();
-        SavedSettings::Install(MakeMemorySettings());
         Screen::SetSize(540, 960);
         world.RegisterScene(1, &BuildGameplayScene);
         world.LoadScene(1);
@@ -39,17 +34,12 @@ protected:
         ASSERT_NE(gm, nullptr);
         snake = gm->PlayerController.get();
     }
-    void TearDown() override { LevelFiles::Unload(); }
-    void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) world.RunFrame(kDt);
-    }
     int ChainValue() const {
         int sum = 0;
         for (const auto& d : snake->BodyParts) sum += d->GetComponent<SnakeBody>()->m_price;
         return sum;
     }
 
-    World world;
     GameManager* gm = nullptr;
     SnakeController* snake = nullptr;
 };
@@ -134,7 +124,7 @@ TEST_F(GameplaySceneTest, StartingDonutAppearsAtTheHeadWhereverTheRunLeftIt) {
     const Vec3 at = snake->transform().position();
     ASSERT_GT(at.z, 10.0f);
     for (GameObject* coin : world.FindGameObjectsWithTag("Coin")) world.Destroy(coin);
-    Run(kDt);
+    Frames(1);
     gm->PlaceStartingDonut();
     const std::vector<GameObject*> coins = world.FindGameObjectsWithTag("Coin");
     ASSERT_EQ(coins.size(), 1u);

@@ -11,25 +11,22 @@
 #include "movement/snake_controller.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LevelFilesTest : public ::testing::Test {
+class LevelFilesTest : public testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
         dir = fs::temp_directory_path() /
               ("frostaloo-levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        LevelFiles::Unload();
-    }
+    void TearDown() override { fs::remove_all(dir); }
     void Write(const std::string& name, const std::string& text) {
         fs::create_directories((dir / name).parent_path());
         std::ofstream(dir / name) << text;
@@ -57,7 +54,6 @@ TEST_F(LevelFilesTest, ShippedLevelsLoadEachWithAFinishAndAGoalTheFaceAtOddIndic
     ASSERT_TRUE(LevelFiles::Load("", error)) << error;
     ASSERT_GE(LevelFiles::Normal().size(), 3u);
     ASSERT_GE(LevelFiles::Bonus().size(), 1u);
-    World world;
     for (size_t i = 0; i < LevelFiles::Normal().size(); ++i) {
         GameObject* level = LevelFiles::Build(world, LevelFiles::Normal()[i], nullptr);
         EXPECT_NE(FindInTree(*level, "Floor"), nullptr);
@@ -178,7 +174,6 @@ TEST_F(LevelFilesTest, BuiltLevelIsHiddenCarriesOverridesAndCountsPricesWhenShow
     LevelFile level;
     std::string error;
     ASSERT_TRUE(LevelFiles::Parse(text, "01-test.json", 1, level, error)) << error;
-    World world;
     GameObject* root = LevelFiles::Build(world, level, nullptr);
     EXPECT_FALSE(root->activeSelf());
     GameObject* floor = FindInTree(*root, "Floor");

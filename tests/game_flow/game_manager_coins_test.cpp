@@ -38,6 +38,7 @@ protected:
 
 TEST_F(GameManagerCoinsTest, UpdateCoinsLeavesTheSavedCoinsAtTheOldValuePlusTheChange) {
     struct Case {
+        // Overdrafts are a caller's bug with their own suite (wallet_test); here every change fits.
         std::optional<int> saved;  // nothing saved: the wallet starts at 100
         int change;
         int expected;
