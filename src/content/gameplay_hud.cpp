@@ -279,7 +279,7 @@ void BuildWinMultiplierPanel(World& w, Transform& canvas, GameManager& gm) {
     auto* screen = panel->AddComponent<WinMultiplier>();
     Ref<WinMultiplier> ref = screen;
     AddImage(Element(w, panel->transform(), "Backdrop", Vec2(kUiReferenceWidth, 1580), Vec2(0, -170)),
-             Color(0.3f, 0.6f, 0.4f, 0.92f), false);
+             Color(0.3f, 0.6f, 0.4f, 0.97f), false);
     AddText(Element(w, panel->transform(), "Title", Vec2(1000, 160), Vec2(0, 500)), "LEVEL COMPLETE", 90);
 
     // Wide enough for the longest amount ScoreShow writes ("2147.4M").
