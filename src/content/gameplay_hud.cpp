@@ -160,8 +160,10 @@ void BuildHandPreview(GameObject& root, const HandLook& look) {
     hand->transform().localScale = Vec3(1.1f, 0.85f, 1.6f);
     hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(look.hand);
     GameObject* cap = w.CreateGameObject("Cap", &root.transform());
+    // A flat disc behind the hand (the cylinder stands on local y, so it is laid over).
     cap->transform().localPosition = Vec3(0, 0, -0.85f);
-    cap->transform().localScale = Vec3(0.9f, 0.7f, 0.35f);
+    cap->transform().SetLocalEulerAngles(Vec3(90, 0, 0));
+    cap->transform().localScale = Vec3(0.9f, 0.12f, 0.7f);
     cap->AddComponent<MeshRenderer>(MeshShape::Cylinder)->SetSharedMaterial(look.cap);
 }
 
@@ -335,7 +337,7 @@ void BuildWinMultiplierPanel(World& w, Transform& canvas, GameManager& gm) {
 // The picture being revealed (cover `renderImage` over outline `shapeImage`, the band marks and
 // the percentage on it), the ad unlock and the skip.
 void BuildUnlockShapePanel(World& w, Transform& canvas, GameManager& gm) {
-    GameObject* panel = Panel(w, canvas, "ui_unlockShape", "SOMETHING NEW!", Color(0.3f, 0.5f, 0.7f, 0.92f));
+    GameObject* panel = Panel(w, canvas, "ui_unlockShape", "SOMETHING NEW!", Color(0.3f, 0.5f, 0.7f, 0.97f));
     gm.ui_unlockShape = panel;
     auto* unlock = panel->AddComponent<UnlockShape>();
     Ref<UnlockShape> ref = unlock;
@@ -389,7 +391,7 @@ void BuildUnlockShapePanel(World& w, Transform& canvas, GameManager& gm) {
 // ui_ClaimPanel): the picture, the item as a turning 3D preview, the ad claim and its own skip,
 // since the unlock panel's skip stays hidden when the panel opens on a complete item.
 void BuildClaimDonutPanel(World& w, Transform& canvas, GameManager& gm) {
-    GameObject* panel = Panel(w, canvas, "ui_claimDonut", "IT'S YOURS!", Color(0.7f, 0.5f, 0.3f, 0.95f));
+    GameObject* panel = Panel(w, canvas, "ui_claimDonut", "IT'S YOURS!", Color(0.7f, 0.5f, 0.3f, 1.0f));
     gm.ui_claimDonut = panel;
     UnlockShape* unlock = gm.ui_unlockShape ? gm.ui_unlockShape->GetComponent<UnlockShape>() : nullptr;
     Ref<UnlockShape> ref = unlock;
