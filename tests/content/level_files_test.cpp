@@ -35,6 +35,17 @@ protected:
     static std::string Level(const std::string& objects) {
         return R"({"floor": {"length": 100}, "objects": [)" + objects + "]}";
     }
+    // `text` as the only level file is refused with one line naming the file and each of `mentions`.
+    void ExpectRefused(const std::string& text, const std::vector<std::string>& mentions) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write("01-bad.json", text);
+        std::string error;
+        EXPECT_FALSE(LevelFiles::Load(dir.string(), error)) << text;
+        EXPECT_NE(error.find("01-bad.json"), std::string::npos) << error;
+        for (const std::string& m : mentions) EXPECT_NE(error.find(m), std::string::npos) << error << " / " << m;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
     fs::path dir;
 };
 
@@ -94,16 +105,7 @@ TEST_F(LevelFilesTest, BadInputIsRefusedWithOneErrorNamingFileObjectAndField) {
         {R"({"floor": {"length": "long"}, "objects": []})", {"floor.length", "expected a number"}},
         {R"({"floor": {"length": 100}, "objects": [)", {"not valid JSON"}},
     };
-    for (const Case& c : cases) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Write("01-bad.json", c.text);
-        std::string error;
-        EXPECT_FALSE(LevelFiles::Load(dir.string(), error)) << c.text;
-        EXPECT_NE(error.find("01-bad.json"), std::string::npos) << error;
-        for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << error << " / " << m;
-        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    }
+    for (const Case& c : cases) ExpectRefused(c.text, c.mentions);
 }
 
 TEST_F(LevelFilesTest, GateFieldsTagsAndObstacleNamesOutsideTheGamesRulesAreRefused) {
@@ -131,16 +133,7 @@ TEST_F(LevelFilesTest, GateFieldsTagsAndObstacleNamesOutsideTheGamesRulesAreRefu
         {R"({"template": "ShapeGate", "tag": "Coin"})", {"objects[0] (ShapeGate).tag", "must contain \"Gate\""}},
         {R"({"template": "StackVolume", "tag": "Gate"})", {"objects[0] (StackVolume).tag", "must stay \"ToppinOG\""}},
     };
-    for (const Case& c : cases) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Write("01-bad.json", Level(c.object));
-        std::string error;
-        EXPECT_FALSE(LevelFiles::Load(dir.string(), error)) << c.object;
-        EXPECT_NE(error.find("01-bad.json"), std::string::npos) << error;
-        for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << error << " / " << m;
-        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    }
+    for (const Case& c : cases) ExpectRefused(Level(c.object), c.mentions);
 }
 
 TEST_F(LevelFilesTest, GatesTakeTheirFieldsAndShapeGatesTheirShapeTags) {
