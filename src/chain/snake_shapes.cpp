@@ -122,7 +122,7 @@ Routine SnakeController::ReplaceAllDonuts(int index) {
 void SnakeController::ChangePlayerHand() { StartCoroutine(ReplaceHand(ReadSaved(keys::Hand, 5))); }
 
 Routine SnakeController::ReplaceHand(int index) {
-    const auto within = [index](const std::vector<std::shared_ptr<Material>>& v) {
+    const auto within = [&index](const std::vector<std::shared_ptr<Material>>& v) {
         return index >= 0 && index < static_cast<int>(v.size());
     };
     if (handMaterial.empty()) co_return;  // a head without hands to dress

@@ -5,44 +5,16 @@
 #include <optional>
 
 #include "chain/trigger_script.h"
-#include "content/templates.h"
 #include "platform/log.h"
 #include "platform/render_components.h"
 #include "platform/tween.h"
-#include "support/chain_scene.h"
+#include "support/decorated_chain.h"
 
 namespace fl {
 namespace {
 
-class DecorationTest : public testing::ChainScene {
+class DecorationTest : public testing::DecoratedChain {
 protected:
-    void SetUp() override {
-        ChainScene::SetUp();
-        PhysicsSteps(1);  // the level set-up of the first frame, before the chain is made
-        gm->donutMaterials = Templates::DonutMaterials();
-        snake->changePrefab = Templates::ChangePrefabTable();
-        snake->donutMaterial = Templates::DonutBodyMaterials();
-        SnakeController::m_cash = 1;
-        gm->SetPlayerSpeed(20);
-    }
-
-    // A donut of the chain made from the game's template, appended at the tail.
-    SnakeBody& ChainDonut(const std::string& templateName = "Dounut_Round", Vec3 at = Vec3(0, 0.45f, 0)) {
-        GameObject* d = world.Instantiate(*Templates::Find(templateName));
-        d->transform().SetPosition(at);
-        d->tag = "Untagged";
-        d->transform().SetParent(&bodyParts->transform(), true);
-        snake->BodyParts.push_back(d);
-        SnakeBody* b = d->GetComponent<SnakeBody>();
-        b->is_attached = true;
-        return *b;
-    }
-
-    static bool ChildShown(const SnakeBody& b, const char* name) {
-        const Transform* c = b.transform().Find(name);
-        return c && c->gameObject().activeInHierarchy();
-    }
-
     float Speed() const { return movement->playerSpeed; }
 };
 
@@ -118,8 +90,8 @@ TEST_F(DecorationTest, EachDecorationRaisesThePricePaysWithTheBoostAndShowsItsPa
             EXPECT_EQ(b.once_gate, r.onceGate);
             EXPECT_EQ(Speed(), r.speed);
             if (r.flag) EXPECT_TRUE((*b.donutLayer).**r.flag);
-            if (r.shown) EXPECT_TRUE(ChildShown(b, r.shown));
-            if (r.hidden) EXPECT_FALSE(ChildShown(b, r.hidden));
+            if (r.shown) EXPECT_TRUE(Shown(b, r.shown));
+            if (r.hidden) EXPECT_FALSE(Shown(b, r.hidden));
         }
     }
 }
@@ -147,12 +119,12 @@ TEST_F(DecorationTest, UpperJuiceStaysOnEveryFifthDonutFromIndexFourAndOnTheLast
     const int price3 = body(3)->m_price;
     for (int i : {3, 4, 9, 11}) body(i)->AddTopJuice(3);
     EXPECT_FALSE(body(3)->donutLayer->hasTopJuice);
-    EXPECT_FALSE(ChildShown(*body(3), "TopJuice"));
+    EXPECT_FALSE(Shown(*body(3), "TopJuice"));
     EXPECT_EQ(body(3)->m_price, price3);  // the value it added stays
     for (int i : {4, 9, 11}) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(body(i)->donutLayer->hasTopJuice);
-        EXPECT_TRUE(ChildShown(*body(i), "TopJuice"));
+        EXPECT_TRUE(Shown(*body(i), "TopJuice"));
         EXPECT_EQ(body(i)->transform().Find("TopJuice")->gameObject().GetComponent<MeshRenderer>()->sharedMaterial(),
                   gm->donutMaterials[3]);
     }
