@@ -1,5 +1,9 @@
 #include "app/script_runner.h"
 
+#include "app/sim_dump.h"
+
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "platform/input_actions.h"
@@ -37,6 +41,7 @@ void StepRunner::Fire(const SimStep& s) {
             break;
         }
         case SimStep::Kind::Pause: world_.SetApplicationPaused(s.flag); break;
+        case SimStep::Kind::Snapshot: RecordSnapshot(s.path); break;
     }
 }
 

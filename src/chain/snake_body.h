@@ -74,6 +74,9 @@ public:
     // The first two steps of StopTween: contacts reset the tween state without the rotation.
     void ResetTweenState();
 
+    // At the end line: counts the donut's stacked pieces into the ingredient counters.
+    void CheckBurger();
+
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 

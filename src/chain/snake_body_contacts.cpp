@@ -4,7 +4,9 @@
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
 #include "game_flow/haptic_feedback.h"
+#include "movement/camera_follow.h"
 #include "movement/snake_controller.h"
+#include "startup/game_constants.h"
 #include "platform/physics.h"
 
 namespace fl {
@@ -20,6 +22,43 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
         o.tag = "Untagged";
         return;
     }
+    if (o.tag == "Finish") {
+        if (!head) return;
+        const int index = head->IndexInChain(gameObject());
+        Transform* station = &o.transform();
+        if (GameConstants::_distributecounter == 0) {
+            Transform* drop = station->GetChild(1);
+            head->PassDonut(index, drop ? &drop->gameObject() : nullptr);
+            HapticFeedback::Pulse(HapticKind::RigidImpact);
+            GameConstants::_distributecounter += 1;
+        } else if (GameConstants::_distributecounter == 1) {
+            Transform* drop = station->GetChild(5);
+            head->PassDonut(index, drop ? &drop->gameObject() : nullptr);
+            HapticFeedback::Pulse(HapticKind::RigidImpact);
+            o.tag = "Untagged";
+            GameConstants::_distributecounter = 0;
+        }
+        return;
+    }
+    if (o.tag == "EndLine") {
+        o.tag = "Untagged";
+        HapticFeedback::Pulse(HapticKind::MediumImpact);
+        if (head) head->CompleteLevel();
+        CheckBurger();
+        return;
+    }
+    if (o.tag == "Sell") {
+        ResetTweenState();
+        gameObject().tag = "Untagged";
+        is_attached = false;
+        if (BoxCollider* box = GetComponent<BoxCollider>()) box->SetEnabled(false);
+        Vec3 dir(0, 0, 0);
+        if (Transform* point = o.transform().GetChild(0)) dir = point->position() - o.transform().position();
+        if (head) head->SellDonut(head->IndexInChain(gameObject()), dir);
+        if (AdvancedCamFollow* cam = AdvancedCamFollow::Instance.get())
+            if (CameraShake* shake = cam->GetComponent<CameraShake>()) shake->LittleShake();
+        return;
+    }
     if (o.tag == "ToppinOG" && canStack && !once_gate) {
         // One piece per volume: the flag holds until the donut leaves it.
         ResetTweenState();
@@ -31,6 +70,26 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
         once_gate = true;
         return;
     }
+}
+
+void SnakeBody::CheckBurger() {
+    using G = GameConstants;
+    struct Key {
+        const char* name;
+        int* counter;
+    };
+    // First key that the piece's name contains wins, in this order.
+    const Key keys[] = {{"Onion", &G::_onion},     {"Lettuce", &G::_lettuce}, {"Tomato", &G::_tomato},
+                        {"Beacon", &G::_beacon},   {"Cheese", &G::_cheese},   {"Cucumber", &G::_cucumber},
+                        {"Pattie", &G::_pattieCooked}, {"Chilli", &G::_chilli}, {"Poop", &G::_poop},
+                        {"Candy5", &G::candy5},    {"Candy4", &G::candy4},    {"Candy3", &G::candy3},
+                        {"Candy2", &G::candy2},    {"Candy1", &G::candy1}};
+    for (const std::string& name : _wishlist)
+        for (const Key& k : keys)
+            if (name.find(k.name) != std::string::npos) {
+                *k.counter += 1;
+                break;
+            }
 }
 
 void SnakeBody::OnTriggerExit(Collider& other) {

@@ -1,5 +1,6 @@
 #include "content/gameplay_scene.h"
 
+#include <set>
 #include <string>
 
 #include "content/gameplay_hud.h"
@@ -27,11 +28,44 @@ void LaterLevelStart::Update() {
     if (!GameConstants::LevelStarted || GameConstants::IsPlayerMoving) return;
     GameManager* gm = GameManager::inst.get();
     if (!gm || !gm->ui_swipe || !gm->ui_swipe->activeInHierarchy()) return;
+    // The swipe hint is also shown behind the reward screens (the head is already back at the
+    // start then): only a loaded level's start screen starts a run.
+    for (const Ref<GameObject>* panel : {&gm->ui_winMultiplier, &gm->ui_unlockShape, &gm->ui_claimDonut,
+                                         &gm->ui_levelFail, &gm->ui_BonusPlayUI})
+        if (*panel && (*panel)->activeInHierarchy()) return;
     const PlayerMovement* movement = GetComponent<PlayerMovement>();
     SnakeController* snake = GetComponent<SnakeController>();
-    if (!movement || !snake) return;
+    if (!movement || !snake || snake->finishlineCrossed) return;
     const Vec3 d = transform().position() - movement->startingPos;
     if (glm::dot(d, d) >= 1e-10f) snake->StartMovement();
+}
+
+namespace {
+std::set<int>& OfferedLevels() {
+    static std::set<int> offered;
+    return offered;
+}
+}  // namespace
+
+void BonusOfferMoment::ForgetOffers() { OfferedLevels().clear(); }
+
+void BonusOfferMoment::Update() {
+    GameManager* gm = GameManager::inst.get();
+    if (!gm || !gm->ui_BonusPlayUI || gm->ui_BonusPlayUI->activeSelf()) return;
+    if (gm->isBonusLevel || gm->m_currentLevel <= 0 || gm->m_currentLevel % 5 != 0) return;
+    if (GameConstants::IsPlayerMoving || !GameConstants::isRewardedAdReady) return;
+    if (!gm->BonusLevels || gm->BonusLevels->transform().childCount() == 0) return;
+    // The start screen: the swipe hint up, the head at its start, no panel over it.
+    if (!gm->ui_swipe || !gm->ui_swipe->activeInHierarchy()) return;
+    if (const SnakeController* head = gm->PlayerController.get();
+        head && (head->finishlineCrossed || !head->runningSequence.empty()))
+        return;
+    for (const Ref<GameObject>* panel : {&gm->ui_winMultiplier, &gm->ui_unlockShape, &gm->ui_claimDonut,
+                                         &gm->ui_levelFail, &gm->ui_Store, &gm->ui_SettingPanel, &gm->ui_exitPanel,
+                                         &gm->ui_dailyRewardPanel})
+        if (*panel && (*panel)->activeInHierarchy()) return;
+    if (!OfferedLevels().insert(gm->m_currentLevel).second) return;
+    gm->ui_BonusPlayUI->SetActive(true);
 }
 
 namespace {
@@ -157,6 +191,25 @@ void BuildChainHolders(World& w, SnakeController& snake) {
     snake.donutGap = 4.5f;
 }
 
+// The closing sequences' look: the multiplier block, its colours (the last is never chosen) and
+// the face's hot material.
+void BuildEndingLook(SnakeController& snake) {
+    snake.multiplyPref = Prefab("MultiplyBlock", [](GameObject& root) {
+        root.AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Templates::SharedMaterial("block", Color(1, 1, 1, 1)));
+        GameObject* label = root.world().CreateGameObject("Label", &root.transform());
+        label->transform().localPosition = Vec3(0, 0, -0.55f);
+        auto* text = label->AddComponent<TextMesh>();
+        text->characterSize = 0.4f;
+        text->color = Color(0.2f, 0.1f, 0.2f, 1);
+    });
+    snake.blockColors = {Templates::SharedMaterial("block_pink", Color(1, 0.55f, 0.7f, 1), 0.4f),
+                         Templates::SharedMaterial("block_mint", Color(0.55f, 0.95f, 0.8f, 1), 0.4f),
+                         Templates::SharedMaterial("block_lemon", Color(1, 0.92f, 0.45f, 1), 0.4f),
+                         Templates::SharedMaterial("block_unused", Color(0.5f, 0.5f, 0.5f, 1), 0.4f)};
+    snake._faceMaterial = {Templates::SharedMaterial("face", Color(1, 0.8f, 0.6f, 1), 0.2f),
+                           Templates::SharedMaterial("face_hot", Color(1, 0.35f, 0.25f, 1), 0.4f)};
+}
+
 void BuildPopupPool(World& w) {
     GameObject* poolObject = w.CreateGameObject("ObjectPool");
     auto* pool = poolObject->AddComponent<ObjectPool>();
@@ -215,6 +268,7 @@ void BuildGameplayScene(World& w) {
     Head head = BuildHead(w, camera);
     BuildPopupCanvas(w, head);
     BuildChainHolders(w, head.snake);
+    BuildEndingLook(head.snake);
     BuildPopupPool(w);
     LevelHolders levels = BuildLevels(w);
     GameObject& cameraTarget = BuildCameraTarget(w);
@@ -235,7 +289,9 @@ void BuildGameplayScene(World& w) {
     BuildDrawPanel(w, ui, gm);
     BuildNoInternetPanel(w, ui, gm);
     BuildDailyRewardPanel(w, ui, gm);
+    BuildResultPanels(w, ui, head.snake);
     BuildExitPanel(w, ui, gm);
+    gm.gameObject().AddComponent<BonusOfferMoment>();
 }
 
 }  // namespace fl

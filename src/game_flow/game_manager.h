@@ -126,6 +126,10 @@ public:
     void HideMRECAd();
     void ShowBannerAd();
     void HideDailyRewardpanel();
+    // The win screen's way on: hides it and the claim panel and starts the unlock panel.
+    void ShowUnlockPanel();
+    void ShowClaim();
+    void HideClaim();
 
 private:
     // The reward callbacks are made once and reused; each acts on the current instance.

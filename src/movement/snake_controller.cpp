@@ -71,6 +71,9 @@ void SnakeController::InitializeLevel() {
     }
 
     GameConstants::IsPlayerMoving = false;
+    // The finish switches the drag off and a closing sequence may end before it is back on:
+    // every level starts with it on.
+    SetDragTranslate(true);
     finishlineCrossed = gateCrossed = changeScale = isMagnetic = isShieldActive = reachEnd = false;
     if (gm) gm->SetPlayerSpeed(20.0f);
     if (gm) {

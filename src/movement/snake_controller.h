@@ -46,6 +46,10 @@ public:
     bool isShieldActive = false;
     bool cakeEnding = true;
     int xCount = 1;
+    // The closing sequence running now ("Level_Complete_Init" or "Level_Complete_Init2"; empty
+    // when none) and the face ending's multiplier, for the sim dump.
+    std::string runningSequence;
+    int multiplier = 0;
     static inline int m_cash = 1;
     DonutLayerRef snakeDonutLayer = std::make_shared<DonutLayer>();
     bool tweenCompleted = true;
@@ -53,7 +57,9 @@ public:
     // ---- objects the rest of the game uses ----
     Ref<Text> m_cashText;
     Ref<GameObject> canvasObj;  // the pop-up canvas (the parent of the cash display)
-    std::vector<Color> blockColors;
+    // Block materials; the last one is never chosen, so the scene gives at least two.
+    std::vector<std::shared_ptr<Material>> blockColors;
+    std::vector<std::shared_ptr<Material>> _faceMaterial;  // 1: the hot face
     Prefab multiplyPref;
     Ref<GameObject> objectToFlicker;
     Ref<GameObject> mouth;
@@ -114,6 +120,10 @@ public:
     void DeleteDroppedParts();
     // Destroys `tempObj` 2 s later, if it still exists (a donut sold or knocked off singly).
     Routine DestroyPart(Ref<GameObject> tempObj);
+    // After a revive ad: 4 forward, a starting donut when the chain is empty, the run again 1 s
+    // later (level_end/snake_revive.cpp). Started on the game manager by ReviveLevel.
+    Routine Revive();
+    bool CarriesDonut() const;
 
     // ---- head contacts (chain/snake_head_contacts.cpp) ----
     void OnTriggerEnter(Collider& other) override;
@@ -148,7 +158,36 @@ public:
     // ---- cash (level_end/snake_cash.cpp) ----
     void UpdateScore(int a);
     void ItemPricePopup(int a);
+
+    // ---- the finish (level_end/snake_finish.cpp) ----
+    Routine FadePopUp(int a);
+    // Sells the donut at index a of BodyParts and flings it along dir; an index that names no
+    // live donut sells nothing.
+    void SellDonut(int a, Vec3 dir);
+    // Hands the donut at index a to the drop point `target`; with no donut there it still
+    // disarms the drop point and sets the finish view.
+    void PassDonut(int a, GameObject* target);
+    // Ends the level once and starts its closing sequence.
     void CompleteLevel();
+    // The head's own contact with an armed station.
+    void HeadAtStation(GameObject& station);
+    // The live donut at index a of BodyParts, or null.
+    GameObject* ChainDonut(int a) const;
+    // Where `donut` is in BodyParts, or -1.
+    int IndexInChain(const GameObject& donut) const;
+    // The head's drag-translate component on or off.
+    void SetDragTranslate(bool on);
+
+    // ---- closing sequences (level_end/snake_endings.cpp) ----
+    Routine Level_Complete_Init();
+    Routine Level_Complete_Init2();
+    Routine FadeShot(Ref<GameObject> objFade);
+    Routine ShotCanon(Ref<GameObject> Canon);
+    // One multiplier block for the donut at chain index i, under blockLayout.
+    void PlaceBlock(int i, Vec3 scale, const std::string& label);
+    // The endings' step at chain index i: a pulse, then the donut there, or null after dropping
+    // an entry whose donut is gone.
+    GameObject* NextToDeliver(int i);
 
 private:
     // The chain as raw pointers in two compact arrays, so a step walks them in order instead of

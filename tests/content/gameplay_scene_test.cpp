@@ -98,6 +98,23 @@ TEST_F(GameplaySceneTest, LaterLevelStartsOnItsFirstDragFromTheMiddleOfTheLowerT
     EXPECT_GT(snake->transform().position().z, z0 + 5.0f);
 }
 
+// Behind the win screen the head is back at the start and the swipe hint is up: a drag there
+// must not send it down the finished level.
+TEST_F(GameplaySceneTest, LaterLevelStartWaitsWhileAnEndOrFailScreenIsUp) {
+    GameConstants::LevelStarted = true;
+    for (GameObject* panel : {gm->ui_winMultiplier.get(), gm->ui_levelFail.get(), gm->ui_BonusPlayUI.get()}) {
+        SCOPED_TRACE(panel->name);
+        gm->LoadScene();
+        panel->SetActive(true);
+        Run(0.1f);
+        ASSERT_TRUE(gm->ui_swipe->activeSelf());
+        snake->transform().SetPosition(snake->transform().position() + Vec3(1.5f, 0, 0));  // as a drag would
+        Run(0.2f);
+        EXPECT_FALSE(GameConstants::IsPlayerMoving);
+        panel->SetActive(false);
+    }
+}
+
 TEST_F(GameplaySceneTest, StartingDonutAppearsAtTheHeadWhereverTheRunLeftIt) {
     // What a revive relies on: a head without donuts gets its new first donut where it stopped.
     std::string error;
