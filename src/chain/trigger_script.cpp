@@ -1,6 +1,9 @@
 #include "chain/trigger_script.h"
 
+#include <vector>
+
 #include "chain/snake_body.h"
+#include "movement/snake_controller.h"
 #include "platform/animator.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
@@ -18,7 +21,12 @@ void TriggerScript::OnTriggerEnter(Collider& other) {
     AddLayer(obj);
 }
 
-bool TriggerShapeChange::Takes(const SnakeBody& body) const { return body.is_attached && !body.once_gate; }
+bool TriggerShapeChange::Takes(const SnakeBody& body) const {
+    if (!body.is_attached || body.once_gate) return false;
+    for (const Ref<GameObject>& made : made_)
+        if (made.get() == &body.gameObject()) return false;
+    return true;
+}
 
 void TriggerCream::AddLayer(GameObject& obj) {
     if (SnakeBody* b = obj.GetComponent<SnakeBody>()) b->AddCreamPink(creamIndex, materialYellowIndex);
@@ -44,7 +52,21 @@ void TriggerPlate::AddLayer(GameObject& obj) {
 
 void TriggerShapeChange::AddLayer(GameObject& obj) {
     const Vec3 at = obj.transform().position();
-    if (SnakeBody* b = obj.GetComponent<SnakeBody>()) b->ChangeShape(shapeIndex);
+    SnakeBody* b = obj.GetComponent<SnakeBody>();
+    SnakeController* head = b ? b->Player.get() : nullptr;
+    const auto entry = [&]() -> const Ref<GameObject>* {
+        if (!head) return nullptr;
+        for (const Ref<GameObject>& r : head->BodyParts)
+            if (r.get() == &obj) return &r;
+        return nullptr;
+    };
+    const Ref<GameObject>* slot = entry();
+    const size_t index = slot && head ? static_cast<size_t>(slot - head->BodyParts.data()) : 0;
+    if (b) b->ChangeShape(shapeIndex);
+    if (slot && index < head->BodyParts.size() && head->BodyParts[index].get() != &obj) {
+        std::erase_if(made_, [](const Ref<GameObject>& r) { return !r; });
+        made_.push_back(head->BodyParts[index]);
+    }
     if (ParticleSystem* p = shapeParticle.get()) {
         p->transform().SetPosition(at);
         p->Play();

@@ -6,8 +6,10 @@
 // chain donut (its SnakeBody is attached): the head and loose donuts pass untouched, since a
 // loose donut has no chain index and would be paid for the decoration now and again, in its
 // price, when it joins. A shape gate also skips a donut already handled in this gate
-// (`once_gate`): the copy that replaces a donut is born inside the gate with that flag set, and
-// without the check it would be replaced and paid again on its first step there.
+// (`once_gate`) and the copies it made itself: the copy that replaces a donut is born inside the
+// gate, and without the checks it would be replaced and paid again while it stays there.
+#include <vector>
+
 #include "platform/game_object.h"
 
 namespace fl {
@@ -65,6 +67,12 @@ public:
 
 protected:
     bool Takes(const SnakeBody& body) const override;
+
+private:
+    // The copies this gate made. A copy is born inside the gate, and its pop of scale can carry
+    // its volume out of the gate and back in, which would end its "handled here" flag and turn it
+    // again, paid again; a gate never turns its own copy.
+    std::vector<Ref<GameObject>> made_;
 };
 
 class TriggerToppings : public TriggerScript {

@@ -81,8 +81,8 @@ TEST_F(ShapeTest, AFriedJuicedDonutsCopyKeepsItsLookAndCountsItsValueAfresh) {
     EXPECT_EQ(SnakeController::m_cash, cash);
 }
 
-// Three donuts stand in a shape gate for ten steps, then leave it and come back.
-TEST_F(ShapeTest, AChainStandingInAShapeGateIsReplacedAndPaidOncePerEntry) {
+// Three donuts stand in a shape gate for ten steps, then leave it and come back with a fourth.
+TEST_F(ShapeTest, AChainStandingInAShapeGateIsReplacedAndPaidOnceAndItsCopiesNeverAgain) {
     GameObject* gate = world.Instantiate(*Templates::Find("ShapeGate"));
     gate->transform().SetPosition(Vec3(0, 0, 10));
     gate->GetComponent<TriggerShapeChange>()->shapeIndex = 1;
@@ -96,9 +96,12 @@ TEST_F(ShapeTest, AChainStandingInAShapeGateIsReplacedAndPaidOncePerEntry) {
     for (size_t i = 0; i < 3; ++i) Entry(i).transform().SetPosition(Vec3(Entry(i).transform().position().x, 0.45f, 20));
     PhysicsSteps(2);
     for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(Entry(i).GetComponent<SnakeBody>()->once_gate);
+    // Back in, with a donut the gate has not turned yet: only that one is turned.
     for (size_t i = 0; i < 3; ++i) Entry(i).transform().SetPosition(Vec3(Entry(i).transform().position().x, 0.45f, 10));
+    ChainDonut("Dounut_Round", Vec3(5, 0.45f, 10));
     PhysicsSteps(10);
-    EXPECT_EQ(SnakeController::m_cash, 1 + 6);
+    EXPECT_EQ(SnakeController::m_cash, 1 + 4);
+    EXPECT_EQ(Entry(3).name, "Dounut_Star(Clone)");
 }
 
 TEST_F(ShapeTest, ReplacingAnIndexOutsideTheChainChangesNothing) {
