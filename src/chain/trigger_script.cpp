@@ -1,5 +1,6 @@
 #include "chain/trigger_script.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "chain/snake_body.h"
@@ -13,10 +14,53 @@ namespace fl {
 
 bool TriggerScript::Takes(const SnakeBody& body) const { return body.is_attached; }
 
+namespace {
+
+// The collider's world box as it would be at the object's rest scale (local scale 1).
+Bounds RestBounds(const BoxCollider& box) {
+    const Transform& t = box.transform();
+    const Vec3 local = t.localScale;
+    const Vec3 lossy = t.lossyScale();
+    auto ratio = [](float l, float s) { return s != 0.0f ? l / s : 1.0f; };
+    const Vec3 parentScale(ratio(lossy.x, local.x), ratio(lossy.y, local.y), ratio(lossy.z, local.z));
+    Bounds b;
+    b.center = t.position() + t.rotation() * (box.center * parentScale);
+    b.extents = box.size * parentScale * 0.5f;
+    return b;
+}
+
+bool StrictlyOverlap(const Bounds& a, const Bounds& b) {
+    const Vec3 amin = a.min(), amax = a.max(), bmin = b.min(), bmax = b.max();
+    return amin.x < bmax.x && bmin.x < amax.x && amin.y < bmax.y && bmin.y < amax.y && amin.z < bmax.z &&
+           bmin.z < amax.z;
+}
+
+}  // namespace
+
+void TriggerScript::OnTriggerExit(Collider& other) {
+    GameObject& obj = other.gameObject();
+    if (!obj.GetComponent<SnakeBody>()) return;
+    const auto* mine = GetComponent<BoxCollider>();
+    const auto* theirs = dynamic_cast<const BoxCollider*>(&other);
+    if (!mine || !theirs || !StrictlyOverlap(mine->bounds(), RestBounds(*theirs))) return;
+    std::erase_if(shrunkOut_, [](const Ref<GameObject>& r) { return !r; });
+    shrunkOut_.push_back(&obj);
+}
+
 void TriggerScript::OnTriggerEnter(Collider& other) {
     GameObject& obj = other.gameObject();
     SnakeBody* body = obj.GetComponent<SnakeBody>();
-    if (!body || !Takes(*body)) return;
+    if (!body) return;
+    const auto back = std::find_if(shrunkOut_.begin(), shrunkOut_.end(),
+                                   [&](const Ref<GameObject>& r) { return r.get() == &obj; });
+    if (back != shrunkOut_.end()) {
+        shrunkOut_.erase(back);
+        return;  // still the same pass
+    }
+    // A donut whose centre is already past the middle of the gate has been through it: a spin or
+    // a pop of its scale swept its volume back in after it left.
+    if (transform().InverseTransformPoint(obj.transform().position()).z > 0.0f) return;
+    if (!Takes(*body)) return;
     ++decorated;
     AddLayer(obj);
 }

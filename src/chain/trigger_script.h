@@ -1,7 +1,11 @@
 #pragma once
 // The decoration gates and the stacking volumes' piece index.
 //
-// Contact rule: a gate decorates a donut of the chain once per entry. When a collider starts
+// Contact rule: a gate decorates a donut of the chain once per pass, forward along the track. A
+// decorated donut spins and pops its scale, so its volume can shrink out of the gate and back
+// while it is passing, or swing back in just after it left: a contact that ends while the donut's
+// volume at rest is still inside does not end the pass, and an entry with the donut's centre
+// already past the middle of the gate is not a new one. When a collider starts
 // touching the gate's trigger volume, the gate calls AddLayer with that object only if it is a
 // chain donut (its SnakeBody is attached): the head and loose donuts pass untouched, since a
 // loose donut has no chain index and would be paid for the decoration now and again, in its
@@ -23,12 +27,18 @@ public:
     // Decorates the donut object `obj` (it carries a SnakeBody).
     virtual void AddLayer(GameObject& obj) = 0;
     void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
     // How many donuts this gate has been asked to decorate (the sim dump shows it).
     int decorated = 0;
 
 protected:
     // Whether a chain donut entering the gate gets AddLayer.
     virtual bool Takes(const SnakeBody& body) const;
+
+private:
+    // Donuts whose volume left the gate only because a pop of their scale shrank it: at rest size
+    // they were still inside, so their next entry is the same pass, not a new one.
+    std::vector<Ref<GameObject>> shrunkOut_;
 };
 
 class TriggerCream : public TriggerScript {

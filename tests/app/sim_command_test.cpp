@@ -170,8 +170,9 @@ TEST_F(SimCommandTest, LevelOnePlayedToItsEndCompletesThroughTheCakeEnding) {
     EXPECT_EQ(successes, 1) << "CompleteLevel runs once";
 }
 
-// Five donuts in a line, then a cherry, a lower juice, a shape gate and a cream gate whose cream
-// shows nothing; the dump is read once the whole chain is past the last gate.
+// Five donuts in a line, then a cherry, a lower juice, a shape gate, two creams around a plate;
+// the gates with no guard of their own would pay twice for a donut whose spin or pop of scale
+// swept it back into the gate. The dump is read once the whole chain is past the last gate.
 TEST_F(SimCommandTest, GatesDecorateEveryChainDonutOnceAndPayIntoTheLevelsCash) {
     fs::create_directories(dir / "levels");
     std::ofstream(dir / "levels" / "01-gates.json") << R"({"floor": {"length": 250}, "objects": [
@@ -181,13 +182,14 @@ TEST_F(SimCommandTest, GatesDecorateEveryChainDonutOnceAndPayIntoTheLevelsCash) 
         {"template": "JuiceGate", "position": [0, 0, 55]},
         {"template": "ShapeGate", "position": [0, 0, 65], "components": {"TriggerShapeChange": {"shapeIndex": 4}}},
         {"template": "CreamGate", "position": [0, 0, 75], "components": {"TriggerCream": {"creamIndex": 3}}},
+        {"template": "PlateGate", "position": [0, 0, 85]}, {"template": "CreamGate", "position": [0, 0, 95]},
         {"template": "Finish", "position": [0, 0, 210]}, {"template": "CakeGoal", "position": [0, 0, 240]}]})";
-    SimRun r = Sim(7.8, R"({"saved": {"Shape": 2}, "steps": [{"at": 3.0, "drag": 0.2}]})",
+    SimRun r = Sim(9.1, R"({"saved": {"Shape": 2}, "steps": [{"at": 3.0, "drag": 0.2}]})",
                    "--levels " + (dir / "levels").string());
     ASSERT_EQ(r.status, 0) << r.err;
     const json& chain = r.dump["BodyParts"];
     ASSERT_EQ(chain.size(), 5u) << "the starting donut and the four on the track";
-    ASSERT_GT(r.dump["head"]["position"][2].get<double>(), 76.0) << "the whole chain lies ahead of the head";
+    ASSERT_GT(r.dump["head"]["position"][2].get<double>(), 96.0) << "the whole chain lies ahead of the head";
     for (const json& d : chain) {
         SCOPED_TRACE(d.dump());
         EXPECT_EQ(d["name"], "Dounut_Heart(Clone)") << "the saved shape, through the gate";
@@ -197,12 +199,13 @@ TEST_F(SimCommandTest, GatesDecorateEveryChainDonutOnceAndPayIntoTheLevelsCash) 
         EXPECT_TRUE(d["DonutLayer"]["hasCherry"].get<bool>());
         EXPECT_TRUE(d["DonutLayer"]["hasBottomJuice"].get<bool>());
         EXPECT_TRUE(d["DonutLayer"]["hasStrawberryCream"].get<bool>());
+        EXPECT_TRUE(d["DonutLayer"]["hasPlate"].get<bool>());
         // The copy counts afresh: 1, then 4 shown children when made, then those, both juice layers
-        // and the cherry when dressed; the cream adds 2 after it.
-        EXPECT_EQ(d["m_price"], 1 + 4 + 7 + 2);
+        // and the cherry when dressed; then the creams 2 each and the plate 1.
+        EXPECT_EQ(d["m_price"], 1 + 4 + 7 + 2 + 1 + 2);
     }
-    // Each donut joined worth 9 and paid 2 (cherry) + 1 (juice) + 1 (shape) + 2 (cream).
-    EXPECT_EQ(r.dump["m_cash"], 1 + 5 * (9 + 6));
+    // Each donut joined worth 9 and paid 2 (cherry) + 1 (juice) + 1 (shape) + 2 + 2 (creams) + 1 (plate).
+    EXPECT_EQ(r.dump["m_cash"], 1 + 5 * (9 + 9));
 }
 
 TEST_F(SimCommandTest, TheGeneratePreviewBuildsARecordOfTheLevelDataFile) {

@@ -146,7 +146,7 @@ TEST_F(DecorationTest, GatesWithAnIndexThatNamesNothingDoNothing) {
 }
 
 // The chain donut, a loose donut and the head walk through a gate at z 10 together.
-TEST_F(DecorationTest, AGateDecoratesOnlyChainDonutsOncePerEntry) {
+TEST_F(DecorationTest, AGateDecoratesOnlyChainDonutsOncePerForwardPass) {
     GameObject* gate = world.Instantiate(*Templates::Find("CreamGate"));
     gate->transform().SetPosition(Vec3(0, 0, 10));
     SnakeBody& chain = ChainDonut("Dounut_Round", Vec3(0, 0.45f, 5));
@@ -155,7 +155,7 @@ TEST_F(DecorationTest, AGateDecoratesOnlyChainDonutsOncePerEntry) {
     const int loosePrice = loose->GetComponent<SnakeBody>()->m_price;
     head->transform().SetPosition(Vec3(-3, 0, 5));
     const int price = chain.m_price;
-    // Forward 0.5 a step to z 15, then back through the gate and forward again: three entries.
+    // Forward 0.5 a step to z 15, then back through the gate (not a pass) and forward again.
     auto walk = [&](float from, float to) {
         const float step = from < to ? 0.5f : -0.5f;
         for (float z = from; (step > 0 ? z <= to : z >= to); z += step) {
@@ -172,10 +172,10 @@ TEST_F(DecorationTest, AGateDecoratesOnlyChainDonutsOncePerEntry) {
     EXPECT_FALSE(chain.once_gate);  // cleared on the way out
     walk(15, 5);
     walk(5, 15);
-    EXPECT_EQ(chain.m_price - price, 3 * 2);  // cream has no guard: each entry adds it again
+    EXPECT_EQ(chain.m_price - price, 2 * 2);  // cream has no guard: each pass adds it again
     EXPECT_EQ(loose->GetComponent<SnakeBody>()->m_price, loosePrice);
     EXPECT_FALSE(loose->GetComponent<SnakeBody>()->donutLayer->hasStrawberryCream);
-    EXPECT_EQ(gate->GetComponent<TriggerCream>()->decorated, 3);
+    EXPECT_EQ(gate->GetComponent<TriggerCream>()->decorated, 2);
 }
 
 TEST_F(DecorationTest, TwoGatesInARowBothDecorateAndTheSecondSlowsTheRampingChainAgain) {
