@@ -59,14 +59,16 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
             if (CameraShake* shake = cam->GetComponent<CameraShake>()) shake->LittleShake();
         return;
     }
-    if (o.tag == "ToppinOG" && canStack && !once_gate) {
-        // One piece per volume: the flag holds until the donut leaves it.
+    TrggerIndex* stack = o.tag == "ToppinOG" ? o.GetComponent<TrggerIndex>() : nullptr;
+    const bool newPass = !stack || stack->BeginsPass(gameObject());
+    if (o.tag == "ToppinOG" && canStack && !once_gate && newPass) {
+        // One piece per volume: the flag holds until the donut leaves it, and the volume tells a
+        // donut swept back in by a spin from one that really comes through.
         ResetTweenState();
         HapticFeedback::Pulse(HapticKind::RigidImpact);
         if (gm) links::PlayClip(gm->s_thief);
-        TrggerIndex* volume = o.GetComponent<TrggerIndex>();
-        GrowUpward(volume ? volume->indexval : 1);
-        if (volume) ++volume->decorated;
+        GrowUpward(stack ? stack->indexval : 1);
+        if (stack) ++stack->decorated;
         once_gate = true;
         return;
     }

@@ -37,30 +37,34 @@ bool StrictlyOverlap(const Bounds& a, const Bounds& b) {
 
 }  // namespace
 
-void TriggerScript::OnTriggerExit(Collider& other) {
-    GameObject& obj = other.gameObject();
-    if (!obj.GetComponent<SnakeBody>()) return;
-    const auto* mine = GetComponent<BoxCollider>();
-    const auto* theirs = dynamic_cast<const BoxCollider*>(&other);
+void GatePasses::Ended(const Component& gate, Collider& donut) {
+    const auto* mine = gate.GetComponent<BoxCollider>();
+    const auto* theirs = dynamic_cast<const BoxCollider*>(&donut);
     if (!mine || !theirs || !StrictlyOverlap(mine->bounds(), RestBounds(*theirs))) return;
     std::erase_if(shrunkOut_, [](const Ref<GameObject>& r) { return !r; });
-    shrunkOut_.push_back(&obj);
+    shrunkOut_.push_back(&donut.gameObject());
+}
+
+bool GatePasses::Begins(const Component& gate, const GameObject& donut) {
+    const auto back = std::find_if(shrunkOut_.begin(), shrunkOut_.end(),
+                                   [&](const Ref<GameObject>& r) { return r.get() == &donut; });
+    if (back != shrunkOut_.end()) {
+        shrunkOut_.erase(back);
+        return false;  // still the same pass
+    }
+    // A donut whose centre is already past the middle of the gate has been through it: a spin or
+    // a pop of its scale swept its volume back in after it left.
+    return gate.transform().InverseTransformPoint(donut.transform().position()).z <= 0.0f;
+}
+
+void TriggerScript::OnTriggerExit(Collider& other) {
+    if (other.gameObject().GetComponent<SnakeBody>()) passes_.Ended(*this, other);
 }
 
 void TriggerScript::OnTriggerEnter(Collider& other) {
     GameObject& obj = other.gameObject();
     SnakeBody* body = obj.GetComponent<SnakeBody>();
-    if (!body) return;
-    const auto back = std::find_if(shrunkOut_.begin(), shrunkOut_.end(),
-                                   [&](const Ref<GameObject>& r) { return r.get() == &obj; });
-    if (back != shrunkOut_.end()) {
-        shrunkOut_.erase(back);
-        return;  // still the same pass
-    }
-    // A donut whose centre is already past the middle of the gate has been through it: a spin or
-    // a pop of its scale swept its volume back in after it left.
-    if (transform().InverseTransformPoint(obj.transform().position()).z > 0.0f) return;
-    if (!Takes(*body)) return;
+    if (!body || !passes_.Begins(*this, obj) || !Takes(*body)) return;
     ++decorated;
     AddLayer(obj);
 }
@@ -130,6 +134,12 @@ void TriggerToppings::AddLayer(GameObject& obj) {
         case 7: b->AddPine(); break;
         default: break;
     }
+}
+
+bool TrggerIndex::BeginsPass(const GameObject& donut) { return passes_.Begins(*this, donut); }
+
+void TrggerIndex::OnTriggerExit(Collider& other) {
+    if (other.gameObject().GetComponent<SnakeBody>()) passes_.Ended(*this, other);
 }
 
 void TrggerIndex::OnTriggerEnter(Collider& /*other*/) {

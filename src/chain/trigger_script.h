@@ -22,6 +22,20 @@ class Animator;
 class ParticleSystem;
 class SnakeBody;
 
+// Which contacts of donuts with a gate's volume begin a pass through it (the rule above).
+class GatePasses {
+public:
+    // On contact start of `donut` with the volume on `gate`'s object.
+    bool Begins(const Component& gate, const GameObject& donut);
+    // On contact end.
+    void Ended(const Component& gate, Collider& donut);
+
+private:
+    // Donuts whose volume left the gate only because a pop of their scale shrank it: at rest size
+    // they were still inside, so their next entry is the same pass, not a new one.
+    std::vector<Ref<GameObject>> shrunkOut_;
+};
+
 class TriggerScript : public Behaviour {
 public:
     // Decorates the donut object `obj` (it carries a SnakeBody).
@@ -36,9 +50,7 @@ protected:
     virtual bool Takes(const SnakeBody& body) const;
 
 private:
-    // Donuts whose volume left the gate only because a pop of their scale shrank it: at rest size
-    // they were still inside, so their next entry is the same pass, not a new one.
-    std::vector<Ref<GameObject>> shrunkOut_;
+    GatePasses passes_;
 };
 
 class TriggerCream : public TriggerScript {
@@ -100,6 +112,13 @@ public:
     // How many donuts stacked a piece here (the sim dump shows it).
     int decorated = 0;
     void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+    // Whether this contact start of `donut` begins a pass through the volume; asked by the
+    // donut's own stacking reaction, which stacks once per pass.
+    bool BeginsPass(const GameObject& donut);
+
+private:
+    GatePasses passes_;
 };
 
 }  // namespace fl
