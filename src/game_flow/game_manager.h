@@ -126,6 +126,8 @@ public:
     void HideMRECAd();
     void ShowBannerAd();
     void HideDailyRewardpanel();
+    // The unicorn's blow: the head releases its donuts at pos.
+    void UnicornHit(Vec3 pos);
 
 private:
     // The reward callbacks are made once and reused; each acts on the current instance.

@@ -1,6 +1,7 @@
 // The level progress bar, the exit panel and the ad placements around the start screen.
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
+#include "movement/snake_controller.h"
 #include "platform/device.h"
 #include "platform/ui.h"
 #include "services/analytics_events.h"
@@ -50,6 +51,10 @@ void GameManager::HideDailyRewardpanel() {
     if (button_dailyReward) button_dailyReward->SetActive(true);
     ShowMRECAd();
     if (ui_dailyRewardPanel) ui_dailyRewardPanel->SetActive(false);
+}
+
+void GameManager::UnicornHit(Vec3 pos) {
+    if (SnakeController* head = PlayerController.get()) head->UnicornHitted(pos);
 }
 
 }  // namespace fl

@@ -71,6 +71,9 @@ void SnakeController::InitializeLevel() {
     }
 
     GameConstants::IsPlayerMoving = false;
+    // A magnet or shield still running from the level before would switch its flag back on
+    // and keep draining an icon over the new level.
+    StopPowerups();
     finishlineCrossed = gateCrossed = changeScale = isMagnetic = isShieldActive = reachEnd = false;
     if (gm) gm->SetPlayerSpeed(20.0f);
     if (gm) {
