@@ -8,8 +8,12 @@
 #include <sstream>
 
 #include "chain/pickup_movement.h"
+#include "chain/side_mover.h"
 #include "chain/snake_body.h"
+#include "content/hazard_pieces.h"
 #include "content/templates.h"
+#include "movement/rotate_model.h"
+#include "movement/trampoline.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "platform/resources.h"
@@ -78,6 +82,20 @@ template <class C>
 FieldDef Vector(const char* name, Vec3 C::*m) {
     return {name, Kind::Vector, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = ToVec(v); }};
 }
+// A track object's collider or spinner may sit on a child (a moving block's "Cube", a stall's
+// sign): the first one in the object or below it, including hidden parts.
+template <class C>
+FieldDef FloatBelow(const char* name, float C::*m) {
+    return {name, Kind::Number, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = v.get<float>(); }};
+}
+template <class C>
+FieldDef VectorBelow(const char* name, Vec3 C::*m) {
+    return {name, Kind::Vector, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = ToVec(v); }};
+}
+template <class C>
+FieldDef BoolBelow(const char* name, bool C::*m) {
+    return {name, Kind::Bool, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = v.get<bool>(); }};
+}
 
 // The fields a level may set, by component.
 const std::vector<ComponentDef>& Components() {
@@ -93,8 +111,12 @@ const std::vector<ComponentDef>& Components() {
           Bool("sprinkles", &SnakeBody::sprinkles), Bool("cherry", &SnakeBody::cherry), Bool("pine", &SnakeBody::pine),
           Bool("banana", &SnakeBody::banana), Bool("plate", &SnakeBody::plate), Bool("frame", &SnakeBody::frame)}},
         {"BoxCollider",
-         {Vector("center", &BoxCollider::center), Vector("size", &BoxCollider::size),
-          Bool("isTrigger", &BoxCollider::isTrigger)}},
+         {VectorBelow("center", &BoxCollider::center), VectorBelow("size", &BoxCollider::size),
+          BoolBelow("isTrigger", &BoxCollider::isTrigger)}},
+        {"Trampoline", {Bool("once", &Trampoline::once)}},
+        {"RotateModel", {Float("speed", &RotateModel::speed), Vector("rotaionAngles", &RotateModel::rotaionAngles)}},
+        {"RotateSprite", {FloatBelow("speed", &RotateSprite::speed)}},
+        {"SideMover", {Float("range", &SideMover::range), Float("speed", &SideMover::speed)}},
     };
     return defs;
 }
@@ -140,6 +162,28 @@ std::string ExpectString(const json& v, const std::string& where) {
     return v.get<std::string>();
 }
 
+// The tags the game reacts to or looks up; anything else is a typo that would make an object
+// silently inert.
+bool KnownTag(const std::string& tag) {
+    static const char* kTags[] = {"Untagged", "Coin", "Cash", "Obstacle", "Magnet", "Fork", "Finish", "EndLine",
+                                  "Drop", "Sell", "Shop", "Thief", "ThiefHand", "ToppinOG", "Trampoline", "Redfire",
+                                  "Unicorn_Button", "Target", "Face1", "Spawn", "ObstaclePoints", "BodyPoints"};
+    for (const char* t : kTags)
+        if (tag == t) return true;
+    return tag.find("Gate") != std::string::npos;
+}
+
+void CheckTag(const std::string& templateName, const std::string& tag, const std::string& where) {
+    if (!KnownTag(tag))
+        Fail(where, "unknown tag \"" + tag + "\"; the game's tags are Untagged, Coin, Cash, Obstacle, Magnet, Fork, " +
+                        "Finish, EndLine, Drop, Sell, Shop, Thief, ThiefHand, ToppinOG, Trampoline, Redfire, " +
+                        "Unicorn_Button, Target, Face1, Spawn, ObstaclePoints, BodyPoints and tags containing \"Gate\"");
+    // A gate reacts only through a tag with "Gate" in it.
+    if (templateName.find("Gate") != std::string::npos && templateName != "KnifeGate" &&
+        tag.find("Gate") == std::string::npos)
+        Fail(where, "a gate's tag must contain \"Gate\", got \"" + tag + "\"");
+}
+
 LevelObjectDesc ParseObject(const json& j, const std::string& where) {
     if (!j.is_object()) Fail(where, "expected an object, got " + TypeOf(j));
     CheckKeys(j, {"template", "name", "tag", "position", "rotation", "scale", "active", "components", "children"}, where);
@@ -154,7 +198,18 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where) {
             if (desc.templateName.find(word) != std::string::npos && desc.name->find(word) == std::string::npos)
                 Fail(here + ".name", "a " + std::string(word) + " donut's name must contain \"" + word + "\"");
     }
-    if (auto it = j.find("tag"); it != j.end()) desc.tag = ExpectString(*it, here + ".tag");
+    if (auto it = j.find("name"); it != j.end() && IsObstacleRoot(desc.templateName)) {
+        // The shield stops a block whose name says "Cube" and breaks any other: renaming one
+        // into the other changes what the shield does to it.
+        const bool cube = desc.templateName.find("Cube") != std::string::npos;
+        if ((desc.name->find("Cube") != std::string::npos) != cube)
+            Fail(here + ".name", std::string("an obstacle of template \"") + desc.templateName + "\" must " +
+                                     (cube ? "keep" : "not take") + " \"Cube\" in its name");
+    }
+    if (auto it = j.find("tag"); it != j.end()) {
+        desc.tag = ExpectString(*it, here + ".tag");
+        CheckTag(desc.templateName, *desc.tag, here + ".tag");
+    }
     if (auto it = j.find("position"); it != j.end()) Expect(*it, Kind::Vector, here + ".position"), desc.position = ToVec(*it);
     if (auto it = j.find("rotation"); it != j.end()) Expect(*it, Kind::Vector, here + ".rotation"), desc.rotation = ToVec(*it);
     if (auto it = j.find("scale"); it != j.end()) Expect(*it, Kind::Vector, here + ".scale"), desc.scale = ToVec(*it);

@@ -5,6 +5,7 @@
 
 #include "chain/pickup_movement.h"
 #include "chain/snake_body.h"
+#include "content/hazard_pieces.h"
 #include "content/ui_builders.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
@@ -16,13 +17,7 @@ namespace {
 
 using MaterialPtr = std::shared_ptr<Material>;
 
-// One shared material per look, so every copy of a template shares it until it blinks.
-MaterialPtr Mat(const std::string& name, Color c, float gloss = 0.0f) {
-    static std::map<std::string, MaterialPtr> cache;
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
-    return cache[name] = Material::Create(name, c, gloss);
-}
+MaterialPtr Mat(const std::string& name, Color c, float gloss = 0.0f) { return Templates::SharedMaterial(name, c, gloss); }
 
 GameObject* Part(GameObject& parent, const char* name, MeshShape shape, const MaterialPtr& m, Vec3 pos, Vec3 scale,
                  bool shown, const char* meshName = "") {
@@ -170,6 +165,8 @@ struct Catalogue {
             root.AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Mat("cube", Color(1, 1, 1, 1)));
         }));
 
+        for (const Prefab& p : HazardTemplates()) Add(p);
+
         changePrefab = {"Dounut_Round", "Dounut_Octa", "Dounut_Heart", "Dounut_Star", "Dounut_Mint", "Dounut_Choco",
                         "Dounut_Glazed", "Dounut_Unicorn", "Onion", "Pattie", "Lettuce", "Dough_Raw",
                         "Tomato", "Beacon", "Cheese", "Cucumber", "Chilli", "Poop",
@@ -191,6 +188,13 @@ const Catalogue& Cat() {
 }
 
 }  // namespace
+
+std::shared_ptr<Material> Templates::SharedMaterial(const std::string& name, Color c, float gloss) {
+    static std::map<std::string, std::shared_ptr<Material>> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    return cache[name] = Material::Create(name, c, gloss);
+}
 
 const Prefab* Templates::Find(std::string_view name) {
     const auto& m = Cat().byName;
@@ -216,7 +220,7 @@ bool Templates::HasComponent(std::string_view templateName, std::string_view com
     if (donut)
         return component == "SnakeBody" || component == "PickupMovement" || component == "BoxCollider" ||
                component == "Rigidbody";
-    return false;
+    return HazardHasComponent(templateName, component);
 }
 
 }  // namespace fl

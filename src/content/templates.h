@@ -3,16 +3,22 @@
 // unicorn's loose donut, the stacked pieces, the plain level pieces and the price pop-up. Level
 // files place them by name; the head's changePrefab table holds them by index. The catalogue
 // (children by index, tags, the index table) is docs/level-format.md.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/math.h"
 #include "platform/world.h"
 
 namespace fl {
 
+class Material;
+
 class Templates {
 public:
+    // One shared material per look, so every copy of a template shares it until it blinks.
+    static std::shared_ptr<Material> SharedMaterial(const std::string& name, Color c, float gloss = 0.0f);
     // The template of that name, or null.
     static const Prefab* Find(std::string_view name);
     // Every template name, in catalogue order.
