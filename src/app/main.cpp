@@ -27,6 +27,14 @@ void AddCommon(CLI::App& cmd, fl::app::AppOptions& o, std::string& size) {
     cmd.add_option("--size", size, "Screen size WxH (default 540x960)");
 }
 
+// Play's flags sit both on the bare command and on `play`, which mean the same.
+void AddPlay(CLI::App& cmd, fl::app::AppOptions& o, std::string& size) {
+    AddCommon(cmd, o, size);
+    cmd.add_flag("--fullscreen", o.fullscreen, "Open full-screen");
+    cmd.add_option("--screenshot", o.screenshotPath, "Write a PNG of the frame and exit");
+    cmd.add_option("--screenshot-at", o.screenshotAt, "Game seconds before the screenshot (default 3)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,16 +44,8 @@ int main(int argc, char** argv) {
 
     fl::app::AppOptions play, sim;
     std::string playSize = "540x960", simSize = "540x960";
-    AddCommon(cli, play, playSize);  // bare `frostaloo` is play
-    cli.add_flag("--fullscreen", play.fullscreen, "Open full-screen");
-    cli.add_option("--screenshot", play.screenshotPath, "Write a PNG of the frame and exit");
-    cli.add_option("--screenshot-at", play.screenshotAt, "Game seconds before the screenshot (default 3)");
-
-    CLI::App* playCmd = cli.add_subcommand("play", "Open the game window (the default)");
-    AddCommon(*playCmd, play, playSize);
-    playCmd->add_flag("--fullscreen", play.fullscreen, "Open full-screen");
-    playCmd->add_option("--screenshot", play.screenshotPath, "Write a PNG of the frame and exit");
-    playCmd->add_option("--screenshot-at", play.screenshotAt, "Game seconds before the screenshot (default 3)");
+    AddPlay(cli, play, playSize);  // bare `frostaloo` is play
+    AddPlay(*cli.add_subcommand("play", "Open the game window (the default)"), play, playSize);
 
     CLI::App* simCmd = cli.add_subcommand("sim", "Run headless and deterministic");
     AddCommon(*simCmd, sim, simSize);

@@ -5,22 +5,17 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "app/app_options.h"
+#include "app/run_session.h"
 #include "app/sim_dump.h"
-#include "app/script_runner.h"
-#include "app/sim_script.h"
-#include "content/scenes.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/haptics.h"
-#include "platform/input_actions.h"
 #include "platform/log.h"
 #include "platform/saved_settings.h"
 #include "platform/sim/sim_config.h"
-#include "platform/sim/sim_scheduler.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "startup/data.h"
@@ -119,12 +114,9 @@ bool WriteDump(const std::string& path, const std::string& text) {
 }  // namespace
 
 int RunSim(const AppOptions& options) {
-    Log::SetEcho(false);
-    Log::Clear();
-
-    SimScript script;
+    RunSession session(options, RunMode::Sim);
     std::string error;
-    if (!options.scriptPath.empty() && !LoadSimScript(options.scriptPath, script, error)) {
+    if (!session.LoadScript(error)) {
         std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
         return 2;
     }
@@ -132,50 +124,26 @@ int RunSim(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo sim: --seconds must be 0 or more\n");
         return 2;
     }
-
-    std::string dataDir;
-    if (!PrepareRun(options, script, true, dataDir, error)) {
+    RunDevice device;
+    device.width = options.width;
+    device.height = options.height;
+    device.memoryMB = 4096;
+    if (!session.Start(device, error)) {
         std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
         return 2;
     }
-    Screen::SetSize(options.width, options.height);
-    SystemInfo::OverrideMemorySize(4096);
-    InstallSilentAudio();
-    Haptics::ClearPulses();
-
-    World world;
-    if (!sim::ConfigureServices(script.services, script.ads, dataDir, error)) {
-        std::fprintf(stderr, "frostaloo sim: %s: %s\n", options.scriptPath.c_str(), error.c_str());
-        return 2;
-    }
-
-    StepRunner steps(world, script.steps, "sim");
-    world.SetScriptSteps([&steps] { steps.FireDue(); });
-    InputDevices::Reset();
-    world.AttachInputDevices();
-
-    RegisterGameScenes(world);
+    World& world = session.world();
     RegisterCommonSections(world);
-    if (script.generate) SetGeneratorPreviewLevel(*script.generate);
-    world.LoadScene(script.generate ? kGeneratorPreviewScene : 0);
     // Frame 0 builds the first scene; frame 1 is that scene's first frame (its Starts and first
     // Update) at game time 0, as on a freshly launched device. Frames of 1/60 s follow.
     world.RunFrame(0.0f);
     world.RunFrame(0.0f);
 
     const double end = options.seconds - 1e-9;
-    while (world.clock() < end && !steps.failed() && !Application::quitRequested()) {
-        if (world.applicationPaused()) {
-            world.AdvanceClockWhilePaused(kFrame);
-            sim::PumpPaused(world);
-            steps.FireDue();
-        } else {
-            world.RunFrame(kFrame);
-        }
-    }
+    while (world.clock() < end && !session.failed() && !Application::quitRequested()) session.Advance(kFrame);
 
-    int status = steps.failed() ? 1 : 0;
-    if (steps.failed()) std::fprintf(stderr, "frostaloo sim: %s\n", steps.failure().c_str());
+    int status = session.failed() ? 1 : 0;
+    if (session.failed()) std::fprintf(stderr, "frostaloo sim: %s\n", session.failure().c_str());
     if (!options.dumpPath.empty()) {
         std::string text = BuildDump().dump(2);
         if (!WriteDump(options.dumpPath, text)) {
@@ -183,7 +151,6 @@ int RunSim(const AppOptions& options) {
             status = status ? status : 1;
         }
     }
-    sim::Scheduler::Instance().CancelAll();
     return status;
 }
 

@@ -84,7 +84,8 @@ const DumpSectionRegistrar kGameManager("GameManager", [] {
     return json{{"m_levelActive", gm->m_levelActive}, {"m_currentLevel", gm->m_currentLevel},
                 {"leveltype", gm->leveltype}, {"isBonusLevel", gm->isBonusLevel},
                 {"activeLevel", gm->activeLevel ? json(gm->activeLevel->name) : json(nullptr)},
-                {"gameSetting", gm->gameSetting}, {"moveCamera", gm->moveCamera}};
+                {"gameSetting", gm->gameSetting}, {"moveCamera", gm->moveCamera},
+                {"playedBonusLvlCount", gm->playedBonusLvlCount}};
 });
 
 const DumpSectionRegistrar kCamera("camera", [] {

@@ -59,17 +59,17 @@ SimStep Step(int index, const json& j) {
     s.at = Seconds(*at, where + ".at");
     where = s.Describe();
 
-    static const char* kActions[] = {"drag", "back", "click", "pause"};
+    static const char* kActions[] = {"drag", "back", "click", "pause", "snapshot"};
     std::string action;
     for (auto& [key, value] : j.items()) {
         if (key == "at" || key == "over" || key == "from") continue;
         if (std::find_if(std::begin(kActions), std::end(kActions), [&](const char* a) { return key == a; }) ==
             std::end(kActions))
-            throw Fail{where + ": unknown key \"" + key + "\" (actions: drag, back, click, pause)"};
+            throw Fail{where + ": unknown key \"" + key + "\" (actions: drag, back, click, pause, snapshot)"};
         if (!action.empty()) throw Fail{where + ": has two actions, \"" + action + "\" and \"" + key + "\""};
         action = key;
     }
-    if (action.empty()) throw Fail{where + ": has no action (drag, back, click or pause)"};
+    if (action.empty()) throw Fail{where + ": has no action (drag, back, click, pause or snapshot)"};
     if (action != "drag")
         for (const char* k : {"over", "from"})
             if (j.contains(k)) throw Fail{where + ": \"" + k + "\" belongs to a drag, not to \"" + action + "\""};
@@ -90,6 +90,11 @@ SimStep Step(int index, const json& j) {
         s.kind = SimStep::Kind::Click;
         if (!v.is_string() || v.get<std::string>().empty())
             throw Fail{where + ".click: must be a UI path such as \"Canvas/Panel/Button\", not " + v.dump()};
+        s.path = v.get<std::string>();
+    } else if (action == "snapshot") {
+        s.kind = SimStep::Kind::Snapshot;
+        if (!v.is_string() || v.get<std::string>().empty())
+            throw Fail{where + ".snapshot: must be a name for the snapshot, not " + v.dump()};
         s.path = v.get<std::string>();
     } else {
         s.kind = action == "back" ? SimStep::Kind::Back : SimStep::Kind::Pause;

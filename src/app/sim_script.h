@@ -13,7 +13,7 @@
 namespace fl::app {
 
 struct SimStep {
-    enum class Kind { Drag, Back, Click, Pause };
+    enum class Kind { Drag, Back, Click, Pause, Snapshot };
     int index = 0;        // position in the file's "steps", for messages
     double at = 0.0;      // on the sim's clock, seconds
     Kind kind = Kind::Drag;
@@ -21,7 +21,7 @@ struct SimStep {
     float over = 0.25f;   // seconds the drag takes
     std::optional<Vec2> from;  // screen pixels where the finger goes down
     bool flag = false;    // back: pressed; pause: paused
-    std::string path;     // click: the control's UI path
+    std::string path;     // click: the control's UI path; snapshot: its name
     std::string Describe() const;  // "steps[3] (at 4.2 s)"
 };
 

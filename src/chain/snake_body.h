@@ -79,6 +79,8 @@ public:
     // Tags `other` "Obstacle" again 0.2 s later, if it still exists. Nothing starts it; kept for
     // scene objects that want an untagged obstacle back.
     Routine ResetObstacleTag(Ref<GameObject> other);
+    // At the end line: counts the donut's stacked pieces into the ingredient counters.
+    void CheckBurger();
 
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;

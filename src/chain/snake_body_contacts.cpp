@@ -18,12 +18,6 @@ namespace fl {
 
 namespace {
 
-int ChainIndex(const SnakeController& head, const GameObject& donut) {
-    for (size_t i = 0; i < head.BodyParts.size(); ++i)
-        if (head.BodyParts[i].get() == &donut) return static_cast<int>(i);
-    return -1;
-}
-
 CameraShake* MainShake() {
     AdvancedCamFollow* cam = AdvancedCamFollow::Instance.get();
     return cam ? cam->GetComponent<CameraShake>() : nullptr;
@@ -80,7 +74,7 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
             return;
         }
         if (gm) links::PlayClip(gm->s_knifeCut);
-        if (head) head->RemoveBodyParts(ChainIndex(*head, gameObject()));
+        if (head) head->RemoveBodyParts(head->IndexInChain(gameObject()));
         if (CameraShake* shake = MainShake()) shake->LittleShake();
         return;
     }
@@ -95,16 +89,50 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
         blinkRed(0.05f);
         return;
     }
-    // "Finish" and "EndLine" come here, with the finish line.
+    if (tag == "Finish") {
+        if (!head) return;
+        const int index = head->IndexInChain(gameObject());
+        Transform* station = &o.transform();
+        if (GameConstants::_distributecounter == 0) {
+            Transform* drop = station->GetChild(1);
+            head->PassDonut(index, drop ? &drop->gameObject() : nullptr);
+            HapticFeedback::Pulse(HapticKind::RigidImpact);
+            GameConstants::_distributecounter += 1;
+        } else if (GameConstants::_distributecounter == 1) {
+            Transform* drop = station->GetChild(5);
+            head->PassDonut(index, drop ? &drop->gameObject() : nullptr);
+            HapticFeedback::Pulse(HapticKind::RigidImpact);
+            o.tag = "Untagged";
+            GameConstants::_distributecounter = 0;
+        }
+        return;
+    }
+    if (tag == "EndLine") {
+        o.tag = "Untagged";
+        HapticFeedback::Pulse(HapticKind::MediumImpact);
+        if (head) head->CompleteLevel();
+        CheckBurger();
+        return;
+    }
     if (tag == "Drop" && !once_gate && !(head && head->isShieldActive)) {
         ResetTweenState();
         HapticFeedback::Pulse(HapticKind::RigidImpact);
         if (gm) links::PlayClip(gm->s_knifeCut);
-        if (head) head->RemoveBodyParts(ChainIndex(*head, gameObject()));
+        if (head) head->RemoveBodyParts(head->IndexInChain(gameObject()));
         once_gate = true;
         return;
     }
-    // "Sell" comes here, with the finish line.
+    if (tag == "Sell") {
+        ResetTweenState();
+        gameObject().tag = "Untagged";
+        is_attached = false;
+        if (BoxCollider* box = GetComponent<BoxCollider>()) box->SetEnabled(false);
+        Vec3 dir(0, 0, 0);
+        if (Transform* point = o.transform().GetChild(0)) dir = point->position() - o.transform().position();
+        if (head) head->SellDonut(head->IndexInChain(gameObject()), dir);
+        if (CameraShake* shake = MainShake()) shake->LittleShake();
+        return;
+    }
     if (tag == "Shop") {
         ResetTweenState();
         // The empty entry it leaves is dropped by the chain's next step.
@@ -152,6 +180,26 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
         blinkRed(0.25f);
         return;
     }
+}
+
+void SnakeBody::CheckBurger() {
+    using G = GameConstants;
+    struct Key {
+        const char* name;
+        int* counter;
+    };
+    // First key that the piece's name contains wins, in this order.
+    const Key keys[] = {{"Onion", &G::_onion},     {"Lettuce", &G::_lettuce}, {"Tomato", &G::_tomato},
+                        {"Beacon", &G::_beacon},   {"Cheese", &G::_cheese},   {"Cucumber", &G::_cucumber},
+                        {"Pattie", &G::_pattieCooked}, {"Chilli", &G::_chilli}, {"Poop", &G::_poop},
+                        {"Candy5", &G::candy5},    {"Candy4", &G::candy4},    {"Candy3", &G::candy3},
+                        {"Candy2", &G::candy2},    {"Candy1", &G::candy1}};
+    for (const std::string& name : _wishlist)
+        for (const Key& k : keys)
+            if (name.find(k.name) != std::string::npos) {
+                *k.counter += 1;
+                break;
+            }
 }
 
 void SnakeBody::OnTriggerExit(Collider& other) {

@@ -35,13 +35,17 @@ void SnakeController::OnTriggerEnter(Collider& other) {
         return;
     }
     if (tag == "Finish") {
-        // Handing over at the stations comes with the finish line.
+        HeadAtStation(o);
         return;
     }
     if (tag == "EndLine") {
         HapticFeedback::Pulse(HapticKind::MediumImpact);
         GameConstants::IsPlayerMoving = false;
         if (BoxCollider* mc = magnetCollider.get()) mc->SetEnabled(false);
+        // The chain runs ahead of the head, and each station disarms after two donuts: a chain
+        // of exactly two per station leaves no donut for the end line, so the head ends the
+        // level here (once: nothing changes when a donut got there first).
+        CompleteLevel();
         return;
     }
     if (finishlineCrossed) return;

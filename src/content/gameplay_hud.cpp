@@ -174,6 +174,29 @@ void BuildDailyRewardPanel(World& w, Transform& canvas, GameManager& gm) {
         Panel(w, holder->transform(), "ui_dailyRewardPanel", "DAILY REWARD", Color(0.3f, 0.5f, 0.8f, 0.9f));
 }
 
+// What the face ending ate, one row per counter: each row's label is its child 0.
+void BuildResultPanels(World& w, Transform& canvas, SnakeController& snake) {
+    auto panel = [&](const char* name, std::initializer_list<const char*> rows) {
+        const float rowHeight = 110;
+        const float height = rowHeight * static_cast<float>(rows.size()) + 40;
+        GameObject* p = Element(w, canvas, name, Vec2(520, height), Vec2(-240, 300), false);
+        AddImage(p, Color(1, 1, 1, 0.85f), false, "rounded");
+        float y = height / 2 - 20 - rowHeight / 2;
+        for (const char* row : rows) {
+            GameObject* r = Element(w, p->transform(), row, Vec2(480, rowHeight), Vec2(0, y));
+            AddText(Element(w, r->transform(), "Count", Vec2(200, rowHeight), Vec2(120, 0)), "X0", 56,
+                    Color(0.25f, 0.2f, 0.3f, 1));
+            AddText(Element(w, r->transform(), "Name", Vec2(260, rowHeight), Vec2(-100, 0)), row, 44,
+                    Color(0.4f, 0.35f, 0.45f, 1));
+            y -= rowHeight;
+        }
+        return p;
+    };
+    snake._resultpanel =
+        panel("_resultpanel", {"Onion", "Lettuce", "Chilli", "Poop", "Cheese", "Tomato", "Pattie", "Bacon"});
+    snake._resultpanelcandy = panel("_resultpanelcandy", {"Candy 1", "Candy 2", "Candy 3", "Candy 4", "Candy 5", "Poop"});
+}
+
 void BuildExitPanel(World& w, Transform& canvas, GameManager& gm) {
     GameObject* exitPanel = Panel(w, canvas, "ui_exitPanel", "LEAVE THE GAME?", Color(0.1f, 0.1f, 0.15f, 0.85f));
     gm.ui_exitPanel = exitPanel;

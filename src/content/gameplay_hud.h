@@ -31,5 +31,7 @@ void BuildDrawPanel(World& w, Transform& canvas, GameManager& gm);
 void BuildNoInternetPanel(World& w, Transform& canvas, GameManager& gm);
 void BuildDailyRewardPanel(World& w, Transform& canvas, GameManager& gm);
 void BuildExitPanel(World& w, Transform& canvas, GameManager& gm);
+// The face ending's two result panels (ingredients, candies), on the head.
+void BuildResultPanels(World& w, Transform& canvas, SnakeController& snake);
 
 }  // namespace fl

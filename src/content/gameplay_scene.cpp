@@ -27,9 +27,14 @@ void LaterLevelStart::Update() {
     if (!GameConstants::LevelStarted || GameConstants::IsPlayerMoving) return;
     GameManager* gm = GameManager::inst.get();
     if (!gm || !gm->ui_swipe || !gm->ui_swipe->activeInHierarchy()) return;
+    // The swipe hint is also shown behind the reward screens (the head is already back at the
+    // start then): only a loaded level's start screen starts a run.
+    for (const Ref<GameObject>* panel : {&gm->ui_winMultiplier, &gm->ui_unlockShape, &gm->ui_claimDonut,
+                                         &gm->ui_levelFail, &gm->ui_BonusPlayUI})
+        if (*panel && (*panel)->activeInHierarchy()) return;
     const PlayerMovement* movement = GetComponent<PlayerMovement>();
     SnakeController* snake = GetComponent<SnakeController>();
-    if (!movement || !snake) return;
+    if (!movement || !snake || snake->finishlineCrossed) return;
     const Vec3 d = transform().position() - movement->startingPos;
     if (glm::dot(d, d) >= 1e-10f) snake->StartMovement();
 }
@@ -151,6 +156,25 @@ void BuildChainHolders(World& w, SnakeController& snake) {
     snake.donutGap = 4.5f;
 }
 
+// The closing sequences' look: the multiplier block, its colours (the last is never chosen) and
+// the face's hot material.
+void BuildEndingLook(SnakeController& snake) {
+    snake.multiplyPref = Prefab("MultiplyBlock", [](GameObject& root) {
+        root.AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Templates::SharedMaterial("block", Color(1, 1, 1, 1)));
+        GameObject* label = root.world().CreateGameObject("Label", &root.transform());
+        label->transform().localPosition = Vec3(0, 0, -0.55f);
+        auto* text = label->AddComponent<TextMesh>();
+        text->characterSize = 0.4f;
+        text->color = Color(0.2f, 0.1f, 0.2f, 1);
+    });
+    snake.blockColors = {Templates::SharedMaterial("block_pink", Color(1, 0.55f, 0.7f, 1), 0.4f),
+                         Templates::SharedMaterial("block_mint", Color(0.55f, 0.95f, 0.8f, 1), 0.4f),
+                         Templates::SharedMaterial("block_lemon", Color(1, 0.92f, 0.45f, 1), 0.4f),
+                         Templates::SharedMaterial("block_unused", Color(0.5f, 0.5f, 0.5f, 1), 0.4f)};
+    snake._faceMaterial = {Templates::SharedMaterial("face", Color(1, 0.8f, 0.6f, 1), 0.2f),
+                           Templates::SharedMaterial("face_hot", Color(1, 0.35f, 0.25f, 1), 0.4f)};
+}
+
 void BuildPopupPool(World& w) {
     GameObject* poolObject = w.CreateGameObject("ObjectPool");
     auto* pool = poolObject->AddComponent<ObjectPool>();
@@ -211,6 +235,7 @@ void BuildGameplayScene(World& w) {
     Head head = BuildHead(w, camera);
     BuildPopupCanvas(w, head);
     BuildChainHolders(w, head.snake);
+    BuildEndingLook(head.snake);
     BuildPopupPool(w);
     LevelHolders levels = BuildLevels(w);
     GameObject& cameraTarget = BuildCameraTarget(w);
@@ -231,6 +256,7 @@ void BuildGameplayScene(World& w) {
     BuildDrawPanel(w, ui, gm);
     BuildNoInternetPanel(w, ui, gm);
     BuildDailyRewardPanel(w, ui, gm);
+    BuildResultPanels(w, ui, head.snake);
     BuildExitPanel(w, ui, gm);
 }
 

@@ -293,28 +293,48 @@ bool LoadFolder(const std::filesystem::path& dir, bool required, std::vector<Lev
     return true;
 }
 
-bool HoldsObjectNamed(const std::vector<LevelObjectDesc>& objects, const std::string& name) {
-    for (const LevelObjectDesc& o : objects)
-        if ((o.name && *o.name == name) || HoldsObjectNamed(o.children, name)) return true;
-    return false;
+int CountTemplate(const std::vector<LevelObjectDesc>& objects, const std::string& templateName) {
+    int n = 0;
+    for (const LevelObjectDesc& o : objects) n += (o.templateName == templateName ? 1 : 0) + CountTemplate(o.children, templateName);
+    return n;
 }
 
-// The head looks up "TestCube" when it sets up a level at an odd index, and the closing sequence
-// sends the donuts to it; a level played there without one would have nowhere to end. A bonus
-// level can be played at any index, so every bonus level needs one.
+// Every level ends at one finish and one goal. The head finds the eating face through its
+// "TestCube" only when it sets a level up at an odd index, so a face anywhere else would be
+// eaten by nobody; a bonus level takes the index of the level number it uses up, odd or even,
+// so it always ends at a cake.
+bool CheckEnds(const LevelFile& level, int index, bool isBonus, std::string& error) {
+    const int finishes = CountTemplate(level.objects, "Finish");
+    if (finishes != 1) {
+        error = level.path + ": objects: " + std::to_string(finishes) +
+                " objects of template \"Finish\"; a level holds exactly one finish";
+        return false;
+    }
+    const int faces = CountTemplate(level.objects, "FaceEnd");
+    const int goals = CountTemplate(level.objects, "CakeGoal") + faces;
+    if (goals != 1) {
+        error = level.path + ": objects: " + std::to_string(goals) +
+                " goals (template \"CakeGoal\" or \"FaceEnd\"); a level holds exactly one goal";
+        return false;
+    }
+    if (faces > 0 && isBonus) {
+        error = level.path + ": objects: a \"FaceEnd\" in a bonus level; a bonus level can be played at an even " +
+                "index, where the face is never found, so it ends at a \"CakeGoal\"";
+        return false;
+    }
+    if (faces > 0 && index % 2 == 0) {
+        error = level.path + ": objects: a \"FaceEnd\" in the level at child index " + std::to_string(index) +
+                " (an even one); the face is found only at odd indices";
+        return false;
+    }
+    return true;
+}
+
 bool CheckGoals(const std::vector<LevelFile>& normal, const std::vector<LevelFile>& bonus, std::string& error) {
-    for (size_t i = 1; i < normal.size(); i += 2)
-        if (!HoldsObjectNamed(normal[i].objects, "TestCube")) {
-            error = normal[i].path + ": objects: no object named \"TestCube\"; the level at child index " +
-                    std::to_string(i) + " (an odd one) needs it as the goal of its closing sequence";
-            return false;
-        }
+    for (size_t i = 0; i < normal.size(); ++i)
+        if (!CheckEnds(normal[i], static_cast<int>(i), false, error)) return false;
     for (const LevelFile& b : bonus)
-        if (!HoldsObjectNamed(b.objects, "TestCube")) {
-            error = b.path + ": objects: no object named \"TestCube\"; a bonus level can be played at an odd " +
-                    "index and needs it as the goal of its closing sequence";
-            return false;
-        }
+        if (!CheckEnds(b, 0, true, error)) return false;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "chain/pickup_movement.h"
 #include "chain/snake_body.h"
 #include "content/hazard_pieces.h"
+#include "content/finish_pieces.h"
 #include "content/ui_builders.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
@@ -166,6 +167,7 @@ struct Catalogue {
         }));
 
         for (const Prefab& p : HazardTemplates()) Add(p);
+        for (const Prefab& p : FinishTemplates()) Add(p);
 
         changePrefab = {"Dounut_Round", "Dounut_Octa", "Dounut_Heart", "Dounut_Star", "Dounut_Mint", "Dounut_Choco",
                         "Dounut_Glazed", "Dounut_Unicorn", "Onion", "Pattie", "Lettuce", "Dough_Raw",

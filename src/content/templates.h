@@ -17,8 +17,6 @@ class Material;
 
 class Templates {
 public:
-    // One shared material per look, so every copy of a template shares it until it blinks.
-    static std::shared_ptr<Material> SharedMaterial(const std::string& name, Color c, float gloss = 0.0f);
     // The template of that name, or null.
     static const Prefab* Find(std::string_view name);
     // Every template name, in catalogue order.
@@ -29,6 +27,9 @@ public:
     static const std::vector<std::string>& ChangePrefabNames();
     // Whether copies of the template carry that component (level files set fields on them).
     static bool HasComponent(std::string_view templateName, std::string_view component);
+    // One shared material per look (by name, made the first time), so every copy of a
+    // template shares it until it blinks.
+    static std::shared_ptr<Material> SharedMaterial(const std::string& name, Color c, float gloss = 0.0f);
     // The pooled price pop-up: a world-space label on its child 0.
     static const Prefab& PricePopup();
 };

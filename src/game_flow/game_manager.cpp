@@ -270,7 +270,11 @@ void GameManager::LevelComplete() {
     }
     DeleteSaved(keys::Restart);
     AnalyticsEvents::LevelCompleted(m_currentLevel, isBonusLevel);
-    if (m_currentLevel > 9 || isBonusLevel)
+    // Past the last level object the next level is a random or replayed one; prepared in this
+    // scene it would come back without the loose donuts ScoreMultiplier destroyed, so it needs
+    // the fresh scene too.
+    const int levelObjects = Levels ? Levels->transform().childCount() : 0;
+    if (m_currentLevel > 9 || isBonusLevel || m_currentLevel + 1 > levelObjects)
         ReloadScene();
     else
         LoadScene();
@@ -279,6 +283,9 @@ void GameManager::LevelComplete() {
 void GameManager::ReloadScene() { SceneManager::LoadScene(3); }
 
 void GameManager::LevelFail() {
+    // The run stops under the fail screen: otherwise a face level's thief fails it while the
+    // chain runs on into the finish.
+    GameConstants::IsPlayerMoving = false;
     HapticFeedback::Pulse(HapticKind::Failure);
     links::PlayClip(s_levelFail);
     Show(ui_levelFail, true);

@@ -74,6 +74,9 @@ void SnakeController::InitializeLevel() {
     // A magnet or shield still running from the level before would switch its flag back on
     // and keep draining an icon over the new level.
     StopPowerups();
+    // The finish switches the drag off and a closing sequence may end before it is back on:
+    // every level starts with it on.
+    SetDragTranslate(true);
     finishlineCrossed = gateCrossed = changeScale = isMagnetic = isShieldActive = reachEnd = false;
     if (gm) gm->SetPlayerSpeed(20.0f);
     if (gm) {

@@ -3,6 +3,7 @@
 // level, starts the run and makes every donut follow the one before it each physics step.
 // Its other operations (growing, losing donuts, contacts, power-ups, the finish) live in the
 // folders of those subsystems; this header is the one list of them.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class BoxCollider;
 class Collider;
 class ParticleSystem;
 class SkinnedMeshRenderer;
+class Material;
 
 class SnakeController : public Behaviour {
 public:
@@ -44,6 +46,10 @@ public:
     bool isShieldActive = false;
     bool cakeEnding = true;
     int xCount = 1;
+    // The closing sequence running now ("Level_Complete_Init" or "Level_Complete_Init2"; empty
+    // when none) and the face ending's multiplier, for the sim dump.
+    std::string runningSequence;
+    int multiplier = 0;
     static inline int m_cash = 1;
     DonutLayerRef snakeDonutLayer = std::make_shared<DonutLayer>();
     bool tweenCompleted = true;
@@ -51,7 +57,9 @@ public:
     // ---- objects the rest of the game uses ----
     Ref<Text> m_cashText;
     Ref<GameObject> canvasObj;  // the pop-up canvas (the parent of the cash display)
-    std::vector<Color> blockColors;
+    // Block materials; the last one is never chosen, so the scene gives at least two.
+    std::vector<std::shared_ptr<Material>> blockColors;
+    std::vector<std::shared_ptr<Material>> _faceMaterial;  // 1: the hot face
     Prefab multiplyPref;
     Ref<GameObject> objectToFlicker;
     Ref<GameObject> mouth;
@@ -156,7 +164,36 @@ public:
     // ---- cash (level_end/snake_cash.cpp) ----
     void UpdateScore(int a);
     void ItemPricePopup(int a);
+
+    // ---- the finish (level_end/snake_finish.cpp) ----
+    Routine FadePopUp(int a);
+    // Sells the donut at index a of BodyParts and flings it along dir; an index that names no
+    // live donut sells nothing.
+    void SellDonut(int a, Vec3 dir);
+    // Hands the donut at index a to the drop point `target`; with no donut there it still
+    // disarms the drop point and sets the finish view.
+    void PassDonut(int a, GameObject* target);
+    // Ends the level once and starts its closing sequence.
     void CompleteLevel();
+    // The head's own contact with an armed station.
+    void HeadAtStation(GameObject& station);
+    // The live donut at index a of BodyParts, or null.
+    GameObject* ChainDonut(int a) const;
+    // Where `donut` is in BodyParts, or -1.
+    int IndexInChain(const GameObject& donut) const;
+    // The head's drag-translate component on or off.
+    void SetDragTranslate(bool on);
+
+    // ---- closing sequences (level_end/snake_endings.cpp) ----
+    Routine Level_Complete_Init();
+    Routine Level_Complete_Init2();
+    Routine FadeShot(Ref<GameObject> objFade);
+    Routine ShotCanon(Ref<GameObject> Canon);
+    // One multiplier block for the donut at chain index i, under blockLayout.
+    void PlaceBlock(int i, Vec3 scale, const std::string& label);
+    // The endings' step at chain index i: a pulse, then the donut there, or null after dropping
+    // an entry whose donut is gone.
+    GameObject* NextToDeliver(int i);
 
 private:
     // The chain as raw pointers in two compact arrays, so a step walks them in order instead of

@@ -1,8 +1,8 @@
 #pragma once
 // Input actions: named actions in named maps, bound to device controls by path, built from a
-// JSON description (see assets/input/frostaloo_controls.json).
+// JSON description (the game's is compiled in: Movement::Description()).
 //
-//   auto controls = LoadInputMap(std::string(FROSTALOO_ASSET_DIR) + "/input/frostaloo_controls.json");
+//   auto controls = InputActionAsset::FromJson(description, "Movement (built in)");
 //   controls->Enable();
 //   InputAction* back = controls->FindAction("Control/Action", true);
 //   ...each frame, after the platform fed InputDevices and called InputDevices::BeginFrame():

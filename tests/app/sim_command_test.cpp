@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,12 +28,7 @@ protected:
     void SetUp() override {
         exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
         ASSERT_TRUE(fs::exists(exe)) << exe << " is not built (build the frostaloo target first)";
-        dir = fs::temp_directory_path() / ("frostaloo-simtest-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     SimRun Sim(double seconds, const std::string& script, const std::string& extra = "") {
         std::string scriptPath = (dir / "script.json").string();
@@ -57,7 +54,9 @@ protected:
         return "";
     }
 
-    fs::path exe, dir;
+    fs::path exe;
+    fl::testing::TempDir tmp{"frostaloo-simtest"};
+    fs::path dir = tmp.path;
 };
 
 TEST_F(SimCommandTest, AfterOneSecondTheBootSceneShowsTheBarNearHalf) {
@@ -128,6 +127,7 @@ TEST_F(SimCommandTest, ScriptErrorsNameTheStepOrKey) {
         {R"({"sav": {}})", "unknown key \"sav\""},
         {R"({"steps": [)", "does not parse"},
         {R"({"ads": {"rewarded": {"load": 3}}})", "ads.rewarded.load"},
+        {R"({"steps": [{"at": 1, "snapshot": ""}]})", "steps[0] (at 1 s).snapshot: must be a name"},
     };
     for (const Case& c : cases) {
         SimRun r = Sim(1.0, c.script);
@@ -143,6 +143,31 @@ TEST_F(SimCommandTest, AClickOnAPathThatNamesNothingStopsTheRun) {
     EXPECT_NE(r.err.find("steps[0] (at 0.5 s): click \"Canvas/NoSuchPanel/Button\""), std::string::npos) << r.err;
     ASSERT_FALSE(r.dump.is_null());  // the dump still shows where it stopped
     EXPECT_LT(r.dump["clock"].get<double>(), 0.6);
+}
+
+// Level 1 from boot to its win screen: the chain feeds both stations, reaches the end line and
+// flies to the cake; a snapshot step records the ending while it runs.
+TEST_F(SimCommandTest, LevelOnePlayedToItsEndCompletesThroughTheCakeEnding) {
+    SimRun r = Sim(18.0, R"({"steps": [{"at": 3.0, "drag": 0.5}, {"at": 14.0, "snapshot": "eating"}]})");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& during = r.dump["snapshots"]["eating"];
+    ASSERT_TRUE(during.is_object());
+    EXPECT_EQ(during["ending"]["running"], "Level_Complete_Init");
+    EXPECT_EQ(during["ending"]["mouth"], "TestCube");
+    EXPECT_GT(during["ending"]["blocks"].size(), 0u);
+    EXPECT_FALSE(during["GameConstants"]["IsPlayerMoving"].get<bool>()) << "the run stops as the cake ending starts";
+    const json& finish = r.dump["finish"];
+    EXPECT_TRUE(finish["finishlineCrossed"].get<bool>());
+    EXPECT_EQ(finish["endLine"], "Untagged");
+    for (const json& st : finish["stations"]) EXPECT_EQ(st["tag"], "Untagged") << st["name"];
+    EXPECT_EQ(finish["xCount"], 5) << "two donuts at each station";
+    EXPECT_EQ(r.dump["saved"]["Level"], 2);
+    bool win = false;
+    for (const json& n : r.dump["ui"]) win = win || n["path"] == "Canvas/ui_winMultiplier";
+    EXPECT_TRUE(win);
+    int successes = 0;
+    for (const json& h : r.dump["haptics"]) successes += h["kind"] == "Success" ? 1 : 0;
+    EXPECT_EQ(successes, 1) << "CompleteLevel runs once";
 }
 
 TEST_F(SimCommandTest, TheGeneratePreviewBuildsARecordOfTheLevelDataFile) {

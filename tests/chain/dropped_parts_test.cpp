@@ -1,6 +1,6 @@
 // Clearing away donuts that left the chain: the dropped ones at the level's end, and a single
 // donut two seconds after it was sold or knocked off.
-#include "chain/chain_scene.h"
+#include "support/chain_scene.h"
 
 namespace fl {
 namespace {
@@ -8,20 +8,20 @@ namespace {
 class DroppedPartsTest : public testing::ChainScene {};
 
 TEST_F(DroppedPartsTest, DeleteDroppedPartsDestroysWhatIsLeftAndSkipsEntriesAlreadyGone) {
-    Step();  // the level set-up of the first frame empties the chain
+    PhysicsSteps(1);  // the level set-up of the first frame empties the chain
     GameObject* first = MakeDonut("Dounut_A", Vec3(0, 0.4f, 20), "Coin");
     GameObject* hit = MakeDonut("Dounut_Hit", Vec3(0, 0.4f, 22));
     GameObject* last = MakeDonut("Dounut_B", Vec3(0, 0.4f, 24), "Coin");
     Ref<GameObject> chained = AddToChain(Vec3(0, 0.45f, 4));
     snake->DroppedParts = {hit, first, last};
     world.Destroy(hit);  // the hit donut of a cut stays in the list as an empty entry
-    Step();
+    PhysicsSteps(1);
     ASSERT_FALSE(snake->DroppedParts[0]);
     ASSERT_EQ(snake->DroppedParts.size(), 3u);
 
     snake->DeleteDroppedParts();
     EXPECT_TRUE(snake->DroppedParts.empty());
-    Step();
+    PhysicsSteps(1);
     EXPECT_EQ(world.Find("Dounut_A"), nullptr);
     EXPECT_EQ(world.Find("Dounut_B"), nullptr);
     EXPECT_TRUE(chained) << "the chain itself is not touched";
@@ -34,9 +34,9 @@ TEST_F(DroppedPartsTest, DestroyPartWaitsTwoSecondsAndLetsAnAlreadyDestroyedDonu
     snake->StartCoroutine(snake->DestroyPart(gone));
     world.Destroy(gone);
     Ref<GameObject> soldRef = sold;
-    Step(99);  // 1.98 s
+    PhysicsSteps(99);  // 1.98 s
     EXPECT_TRUE(soldRef);
-    Step(2);
+    PhysicsSteps(2);
     EXPECT_FALSE(soldRef);
 }
 

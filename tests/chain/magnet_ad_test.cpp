@@ -1,7 +1,7 @@
 // The magnet pick-up's rewarded ad, through the real ad manager and the simulated SDK: the chain
 // stops only for an ad that goes up, and however that ad ends the run is never left stopped or
 // set going later by someone else's ad.
-#include "services/sim_world.h"
+#include "support/sim_world.h"
 
 #include "game_flow/game_manager.h"
 #include "movement/snake_controller.h"
@@ -29,22 +29,22 @@ protected:
     // a magnet pick-up on the track, and the run going.
     void Build(const nlohmann::json& rewarded) {
         Configure({}, {{"rewarded", rewarded}});
-        GameObject* adsObject = world->CreateGameObject("AdsManager");
+        GameObject* adsObject = world.CreateGameObject("AdsManager");
         ads = adsObject->AddComponent<MaxAdsManager>();
         ads->InitializeMaxAds();
-        gm = world->CreateGameObject("GameManager")->AddComponent<GameManager>();
+        gm = world.CreateGameObject("GameManager")->AddComponent<GameManager>();
         gm->SetEnabled(false);  // no level set-up: only the ad gateway is used
         GameManager::inst = gm;
         gm->AdsManager = adsObject;
         gm->MaxAds = ads;
-        head = world->CreateGameObject("Head")->AddComponent<SnakeController>();
-        RunFor(4.0);
+        head = world.CreateGameObject("Head")->AddComponent<SnakeController>();
+        Run(4.0);
         ASSERT_TRUE(GameConstants::isRewardedAdReady);
         GameConstants::IsPlayerMoving = true;
     }
 
     BoxCollider* MakeMagnet() {
-        GameObject* m = world->CreateGameObject("MagnetPickup");
+        GameObject* m = world.CreateGameObject("MagnetPickup");
         m->tag = "Magnet";
         auto* box = m->AddComponent<BoxCollider>();
         box->isTrigger = true;
@@ -67,15 +67,15 @@ TEST_P(MagnetAdEndsWithoutReward, ResumesTheRunAndALaterAdClosedEarlyLeavesTheHe
     EXPECT_FALSE(GameConstants::IsPlayerMoving) << "the chain waits for the ad";
     EXPECT_TRUE(GameConstants::magnetAd);
 
-    RunFor(1.5);
+    Run(1.5);
     EXPECT_TRUE(GameConstants::IsPlayerMoving) << "the run goes on without the magnet";
     EXPECT_FALSE(GameConstants::magnetAd);
 
     // The level ends; on the next start screen the player asks for a boost ad and closes it.
     GameConstants::IsPlayerMoving = false;
-    RunFor(1.0);  // the next rewarded ad has loaded
+    Run(1.0);  // the next rewarded ad has loaded
     EXPECT_TRUE(gm->ShowRewardedAds([] {}));
-    RunFor(1.5);
+    Run(1.5);
     EXPECT_FALSE(GameConstants::IsPlayerMoving) << "someone else's ad must not start the head";
 }
 
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, MagnetAdEndsWithoutReward, ::testing::Values(
 TEST_F(MagnetAdTest, WhileTheNextAdIsStillLoadingTheMagnetStartsAtOnceAndTheChainKeepsGoing) {
     Build({{"show", "reward"}, {"card_seconds", 0.5}, {"load_seconds", 2.0}});
     EXPECT_TRUE(gm->ShowRewardedAds([] {}));
-    RunFor(1.0);  // the card closed; the next ad is on its way but not there yet
+    Run(1.0);  // the card closed; the next ad is on its way but not there yet
     ASSERT_TRUE(GameConstants::isRewardedAdReady) << "the flag stays up while the next ad loads";
     ASSERT_FALSE(ads->Is_RewardedReady());
     GameConstants::IsPlayerMoving = true;
@@ -92,7 +92,7 @@ TEST_F(MagnetAdTest, WhileTheNextAdIsStillLoadingTheMagnetStartsAtOnceAndTheChai
     head->OnTriggerEnter(*MakeMagnet());
     EXPECT_TRUE(GameConstants::IsPlayerMoving);
     EXPECT_FALSE(GameConstants::magnetAd);
-    RunFor(3.0);
+    Run(3.0);
     EXPECT_TRUE(GameConstants::IsPlayerMoving);
     EXPECT_EQ(sim::AdsDump()["rewarded"]["shows"].size(), 1u) << "no second ad was asked to show";
 }

@@ -11,32 +11,34 @@
 #include "movement/snake_controller.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LevelFilesTest : public ::testing::Test {
+class LevelFilesTest : public testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
         dir = fs::temp_directory_path() /
               ("frostaloo-levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        LevelFiles::Unload();
-    }
+    void TearDown() override { fs::remove_all(dir); }
     void Write(const std::string& name, const std::string& text) {
         fs::create_directories((dir / name).parent_path());
         std::ofstream(dir / name) << text;
     }
-    static std::string Level(const std::string& objects) {
-        return R"({"floor": {"length": 100}, "objects": [)" + objects + "]}";
+    // A level of those objects, ending at a finish and a cake (every level needs both).
+    static std::string Level(const std::string& objects, const std::string& ends = kCakeEnds) {
+        std::string all = objects;
+        if (!ends.empty()) all += (all.empty() ? "" : ", ") + ends;
+        return R"({"floor": {"length": 100}, "objects": [)" + all + "]}";
     }
+    static inline const std::string kCakeEnds = R"({"template": "Finish"}, {"template": "CakeGoal"})";
+    static inline const std::string kFaceEnds = R"({"template": "Finish"}, {"template": "FaceEnd"})";
     fs::path dir;
 };
 
@@ -47,16 +49,18 @@ GameObject* FindInTree(GameObject& root, const std::string& name) {
     return nullptr;
 }
 
-TEST_F(LevelFilesTest, ShippedLevelsLoadAndOddLevelsHoldTheGoalCube) {
+TEST_F(LevelFilesTest, ShippedLevelsLoadEachWithAFinishAndAGoalTheFaceAtOddIndices) {
     std::string error;
     ASSERT_TRUE(LevelFiles::Load("", error)) << error;
     ASSERT_GE(LevelFiles::Normal().size(), 3u);
     ASSERT_GE(LevelFiles::Bonus().size(), 1u);
-    World world;
     for (size_t i = 0; i < LevelFiles::Normal().size(); ++i) {
         GameObject* level = LevelFiles::Build(world, LevelFiles::Normal()[i], nullptr);
         EXPECT_NE(FindInTree(*level, "Floor"), nullptr);
-        EXPECT_EQ(FindInTree(*level, "TestCube") != nullptr, i % 2 == 1) << LevelFiles::Normal()[i].path;
+        EXPECT_NE(FindInTree(*level, "TestCube"), nullptr) << LevelFiles::Normal()[i].path;
+        EXPECT_NE(FindInTree(*level, "Finish(Clone)"), nullptr) << LevelFiles::Normal()[i].path;
+        // Index 0 cake, 1 face, 2 cake, ...
+        EXPECT_EQ(FindInTree(*level, "FaceEnd(Clone)") != nullptr, i == 1 || i == 3) << LevelFiles::Normal()[i].path;
     }
 }
 
@@ -123,36 +127,40 @@ TEST_F(LevelFilesTest, MisnamedFilesAndEmptyFoldersAreRefused) {
     EXPECT_NE(error.find("level number 1"), std::string::npos) << error;
 }
 
-TEST_F(LevelFilesTest, LevelsPlayedAtAnOddIndexAndBonusLevelsMustHoldTheGoalCube) {
-    const std::string nested = R"({"template": "Empty", "name": "End", "children": [{"template": "Cube", "name": "TestCube"}]})";
+TEST_F(LevelFilesTest, EveryLevelEndsAtOneFinishAndOneGoalAndTheFaceOnlyAtOddIndices) {
+    const std::string twoFinishes = R"({"template": "Finish"}, {"template": "Finish"}, {"template": "CakeGoal"})";
+    const std::string nestedFace =
+        R"({"template": "Finish"}, {"template": "Empty", "name": "Ends", "children": [{"template": "FaceEnd"}]})";
+    const std::string noGoal = R"({"template": "Finish"})";
     struct Case {
-        const char* second;  // the level at child index 1
-        const char* bonus;   // "" for no bonus folder
-        const char* refused;  // the file named in the error, or "" when the set loads
+        std::string first, second, bonus;  // the ends of the levels at index 0 and 1, and of the bonus level
+        const char* refused;               // the file named in the error, or "" when the set loads
+        const char* why;                   // part of the error
     };
     const Case cases[] = {
-        {"goal", "goal", ""},
-        {"nested", "", ""},  // anywhere in the tree
-        {"none", "", "02-b.json"},
-        {"goal", "none", "01-x.json"},
+        {kCakeEnds, kFaceEnds, kCakeEnds, "", ""},
+        {kCakeEnds, nestedFace, kCakeEnds, "", ""},  // anywhere in the tree
+        {kCakeEnds, kCakeEnds, kCakeEnds, "", ""},   // a cake at an odd index is fine
+        {kFaceEnds, kCakeEnds, kCakeEnds, "01-a.json", "child index 0"},
+        {kCakeEnds, kFaceEnds, kFaceEnds, "01-x.json", "bonus level"},
+        {kCakeEnds, twoFinishes, kCakeEnds, "02-b.json", "2 objects of template \"Finish\""},
+        {kCakeEnds, noGoal, kCakeEnds, "02-b.json", "0 goals"},
+        {kCakeEnds, "", kCakeEnds, "02-b.json", "0 objects of template \"Finish\""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.refused) + " " + c.why);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        auto objects = [&](const std::string& kind) {
-            return kind == "goal" ? std::string(R"({"template": "Cube", "name": "TestCube"})")
-                                  : kind == "nested" ? nested : std::string();
-        };
-        Write("01-a.json", Level(""));
-        Write("02-b.json", Level(objects(c.second)));
+        Write("01-a.json", Level("", c.first));
+        Write("02-b.json", Level("", c.second));
         Write("03-c.json", Level(""));
-        if (*c.bonus) Write("bonus/01-x.json", Level(objects(c.bonus)));
+        Write("bonus/01-x.json", Level("", c.bonus));
         std::string error;
         const bool loaded = LevelFiles::Load(dir.string(), error);
-        EXPECT_EQ(loaded, *c.refused == 0) << c.second << "/" << c.bonus << ": " << error;
+        EXPECT_EQ(loaded, *c.refused == 0) << error;
         if (*c.refused) {
             EXPECT_NE(error.find(c.refused), std::string::npos) << error;
-            EXPECT_NE(error.find("TestCube"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
         }
     }
 }
@@ -166,7 +174,6 @@ TEST_F(LevelFilesTest, BuiltLevelIsHiddenCarriesOverridesAndCountsPricesWhenShow
     LevelFile level;
     std::string error;
     ASSERT_TRUE(LevelFiles::Parse(text, "01-test.json", 1, level, error)) << error;
-    World world;
     GameObject* root = LevelFiles::Build(world, level, nullptr);
     EXPECT_FALSE(root->activeSelf());
     GameObject* floor = FindInTree(*root, "Floor");

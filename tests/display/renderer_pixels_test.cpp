@@ -14,7 +14,8 @@
 #include "platform/render_components.h"
 #include "platform/scene_render.h"
 #include "platform/sdl/sdl_window.h"
-#include "display/xvfb.h"
+#include "support/game_test.h"
+#include "support/test_display.h"
 
 using namespace fl;
 
@@ -23,41 +24,33 @@ namespace {
 constexpr int kWidth = 270;
 constexpr int kHeight = 480;
 
-pid_t g_xvfb = 0;
-std::unique_ptr<SdlWindow> g_window;
+std::unique_ptr<fl::testing::TestDisplay> g_display;
+SdlWindow* g_window = nullptr;
 std::unique_ptr<GlRenderer> g_renderer;
 std::string g_skipReason;
 
-class RendererPixelsTest : public ::testing::Test {
+class RendererPixelsTest : public fl::testing::GameTest {
 protected:
     static void SetUpTestSuite() {
-        Log::SetEcho(false);
         WindowOptions wo;
         wo.width = kWidth;
         wo.height = kHeight;
         wo.resizable = false;
         wo.msaaSamples = 0;  // exact edges make the pixel checks simple
         wo.vsync = false;
+        g_display = std::make_unique<fl::testing::TestDisplay>(wo);
+        g_window = g_display->window();
+        g_skipReason = g_display->skipReason();
+        if (!g_window) return;
+        fl::testing::QuietLog quiet;
         std::string error;
-        if (std::getenv("DISPLAY")) g_window = SdlWindow::Open(wo, error);
-        if (!g_window) {
-            if (!StartXvfb(g_xvfb)) {
-                g_skipReason = "no X display and Xvfb cannot be started (" + error + ")";
-                return;
-            }
-            g_window = SdlWindow::Open(wo, error);
-        }
-        if (!g_window) {
-            g_skipReason = "no window with an OpenGL 3.3 core context: " + error;
-            return;
-        }
         g_renderer = GlRenderer::Create(GlRendererOptions{}, error);
         if (!g_renderer) g_skipReason = "renderer does not start: " + error;
     }
     static void TearDownTestSuite() {
         g_renderer.reset();
-        g_window.reset();
-        StopXvfb(g_xvfb);
+        g_window = nullptr;
+        g_display.reset();
     }
     void SetUp() override {
         if (!g_renderer) GTEST_SKIP() << g_skipReason;
@@ -84,8 +77,6 @@ protected:
     static glm::ivec2 ToImage(const Vec3& screen) {
         return {static_cast<int>(std::lround(screen.x)), Screen::height() - 1 - static_cast<int>(std::lround(screen.y))};
     }
-
-    World world;
 };
 
 void ExpectColor(const RgbaImage& img, glm::ivec2 at, const Color& c, int tolerance, const char* what) {

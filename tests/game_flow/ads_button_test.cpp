@@ -1,6 +1,6 @@
 // Ad offer buttons: pressable only while a rewarded ad is ready, following the ad manager's load
 // reports while subscribed and the ready flag whenever shown.
-#include "services/sim_world.h"
+#include "support/sim_world.h"
 
 #include "game_flow/ads_button.h"
 #include "platform/ui.h"
@@ -27,11 +27,11 @@ protected:
     // A button that offers an ad, with an ad badge that is a button of its own; built hidden and
     // then shown, as a template copy is built whole before its behaviours wake.
     AdsButton* MakeOffer(bool withIcon = true, bool shown = true) {
-        GameObject* go = world->CreateGameObject("WatchAd");
+        GameObject* go = world.CreateGameObject("WatchAd");
         go->SetActive(false);
         click = go->AddComponent<Button>();
         icon = nullptr;
-        if (withIcon) icon = world->CreateGameObject("AdIcon", &go->transform())->AddComponent<Button>();
+        if (withIcon) icon = world.CreateGameObject("AdIcon", &go->transform())->AddComponent<Button>();
         AdsButton* ad = go->AddComponent<AdsButton>();
         ad->ClickableButton = click;
         ad->AdIcon = icon;
@@ -41,7 +41,7 @@ protected:
 
     MaxAdsManager* StartAds(const nlohmann::json& rewarded) {
         Configure({}, {{"rewarded", rewarded}});
-        MaxAdsManager* m = world->CreateGameObject("AdsManager")->AddComponent<MaxAdsManager>();
+        MaxAdsManager* m = world.CreateGameObject("AdsManager")->AddComponent<MaxAdsManager>();
         m->InitializeMaxAds();
         return m;
     }
@@ -75,10 +75,10 @@ TEST_F(AdsButtonTest, FollowsFailedAndSuccessfulLoadsWhileShown) {
     StartAds({{"fail_first", 1}, {"load_seconds", 0.0}});
     MakeOffer();
     GameConstants::isRewardedAdReady = true;  // a stale flag: the first report decides
-    RunFor(1.1);  // SDK up at 1 s, the first load fails
+    Run(1.1);  // SDK up at 1 s, the first load fails
     EXPECT_FALSE(click->interactable);
     EXPECT_FALSE(icon->interactable);
-    RunFor(2.0);  // retried after 2 s and loaded
+    Run(2.0);  // retried after 2 s and loaded
     EXPECT_TRUE(GameConstants::isRewardedAdReady);
     EXPECT_TRUE(click->interactable);
     EXPECT_TRUE(icon->interactable);
@@ -89,7 +89,7 @@ TEST_F(AdsButtonTest, AfterTheAdManagerRestartsOnlyShowingTheOfferAgainUpdatesIt
     AdsButton* offer = MakeOffer();
     EXPECT_FALSE(click->interactable) << "shown before any ad loaded";
     m->InitializeMaxAds();  // a second start drops every subscription
-    RunFor(1.1);
+    Run(1.1);
     ASSERT_TRUE(GameConstants::isRewardedAdReady);
     EXPECT_FALSE(click->interactable) << "the load report no longer reaches it";
     offer->gameObject().SetActive(false);
@@ -101,8 +101,8 @@ TEST_F(AdsButtonTest, ADestroyedOfferLeavesTheLoadReports) {
     AdsButton* offer = MakeOffer();
     EXPECT_EQ(MaxAdsManager::OnAdsLoaded.size(), 1u);
     EXPECT_EQ(MaxAdsManager::OnAdsLoadedFailed.size(), 1u);
-    world->Destroy(&offer->gameObject());
-    RunFor(0.02);
+    world.Destroy(&offer->gameObject());
+    Run(0.02);
     EXPECT_EQ(MaxAdsManager::OnAdsLoaded.size(), 0u);
     EXPECT_EQ(MaxAdsManager::OnAdsLoadedFailed.size(), 0u);
     MaxAdsManager::OnAdsLoaded.Invoke();  // nothing left to call

@@ -1,5 +1,5 @@
 // The per-step follow of the chain and what the head's physics step does around it.
-#include "chain/chain_scene.h"
+#include "support/chain_scene.h"
 
 #include <functional>
 #include <utility>
@@ -56,13 +56,13 @@ TEST_F(SnakeFollowTest, DonutThatCannotStackHoldsStillWhileItsFollowerFollowsIt)
 
 TEST_F(SnakeFollowTest, MovingStepLocksTheFirstDonutAndDropsDestroyedEntries) {
     GameConstants::LevelStarted = true;
-    Step();  // starts and set-up run
+    PhysicsSteps(1);  // starts and set-up run
     GameObject* first = AddToChain(Vec3(4, 0.45f, -3));
     GameObject* gone = AddToChain(Vec3(0, 0.45f, 5));
     head->transform().SetPosition(Vec3(1, 0, 2));
     movement->startingPos = Vec3(1, 0, 2);
     world.Destroy(gone);
-    Step();  // the destroy happens at the end of this frame
+    PhysicsSteps(1);  // the destroy happens at the end of this frame
     GameConstants::IsPlayerMoving = true;
     movement->playerSpeed = 0;  // keep the head where it is
     snake->FixedUpdate();
@@ -75,7 +75,7 @@ TEST_F(SnakeFollowTest, MovingStepLocksTheFirstDonutAndDropsDestroyedEntries) {
 
 TEST_F(SnakeFollowTest, ProgressPassesOneNearTheEndOfTheFloor) {
     GameConstants::LevelStarted = true;
-    Step();  // the game manager's start prepares the level: far end 200, so 205 - 60 = 145
+    PhysicsSteps(1);  // the game manager's start prepares the level: far end 200, so 205 - 60 = 145
     EXPECT_FLOAT_EQ(snake->maxFloorLength, 205);
     head->transform().SetPosition(Vec3(0, 0, 190));
     snake->FixedUpdate();
@@ -88,7 +88,7 @@ TEST_F(SnakeFollowTest, EmptyChainStillUpdatesProgressAndTheCameraOffsetWhenAske
     cam->AddComponent<Camera>();
     auto* follow = cam->AddComponent<AdvancedCamFollow>();
     GameConstants::LevelStarted = true;
-    Step();
+    PhysicsSteps(1);
     GameConstants::IsPlayerMoving = true;
     head->transform().SetPosition(Vec3(1.5f, 0, 29));
     for (int moveCamera : {0, 1}) {
@@ -104,7 +104,7 @@ TEST_F(SnakeFollowTest, EmptyChainStillUpdatesProgressAndTheCameraOffsetWhenAske
 TEST_F(SnakeFollowTest, GameSettingReadsZeroAfterTheFirstPhysicsStep) {
     WriteSaved(keys::Game_Setting, 2);
     GameConstants::LevelStarted = true;
-    Step();
+    PhysicsSteps(1);
     EXPECT_EQ(gm->gameSetting, 0);
 }
 

@@ -7,15 +7,15 @@
 #include "platform/render_components.h"
 #include "platform/scene_render.h"
 #include "platform/ui.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
 namespace {
 
-class SceneRenderTest : public ::testing::Test {
+class SceneRenderTest : public fl::testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
         Screen::SetSize(540, 960);
     }
     RenderList Build() {
@@ -23,7 +23,6 @@ protected:
         BuildRenderList(world, {540, 960, true}, list);
         return list;
     }
-    World world;
 };
 
 TEST_F(SceneRenderTest, OnlyShownRenderersAreDrawnWithTheMaterialTheyShow) {

@@ -8,18 +8,15 @@
 #include "platform/engine.h"
 #include "platform/pointer_input.h"
 #include "platform/ui.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-class UiTest : public ::testing::Test {
+class UiTest : public fl::testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
         Screen::SetSize(540, 960);  // half the reference canvas: 1 screen pixel = 2 reference pixels
     }
 
@@ -59,8 +56,6 @@ protected:
         EXPECT_TRUE(r.has_value());
         return r.value_or(UiRect{});
     }
-
-    World world;
 };
 
 void ExpectRect(const UiRect& r, float x, float y, float w, float h) {
@@ -191,7 +186,7 @@ TEST_F(UiTest, LayoutStacksShownChildrenWithSpacing) {
         block->transform().localScale = Vec3(0.4f, 0.3f, 0.4f);
         blocks.push_back(block);
     }
-    world.RunFrame(kDt);  // laid out in LateUpdate
+    Frames(1);  // laid out in LateUpdate
     EXPECT_NEAR(blocks[0]->transform().localPosition.y, 0.15f, 1e-5f);
     EXPECT_NEAR(blocks[1]->transform().localPosition.y, 0.45f, 1e-5f);
     EXPECT_NEAR(blocks[2]->transform().localPosition.y, 0.75f, 1e-5f);
@@ -252,24 +247,24 @@ TEST_F(UiTest, PointerClicksOnReleaseOverTheSameInteractableButton) {
     Button* button = MakeButton("Play", menu, {400, 200}, {0, 0}, &clicks);
 
     PointerInput::Press(270, 480);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_TRUE(button->isPressed());
     EXPECT_EQ(clicks, 0);  // not on press
     PointerInput::Release(280, 490);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(button->isPressed());
 
     PointerInput::Press(270, 480);  // slid off before letting go
     PointerInput::Move(270, 900);
     PointerInput::Release(270, 900);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(clicks, 1);
 
     button->interactable = false;
     PointerInput::Press(270, 480);
     PointerInput::Release(270, 480);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(button->currentTint(), button->disabledColor);
 }
@@ -293,11 +288,11 @@ TEST_F(UiTest, SliderClampsNotifiesAndFollowsThePointer) {
     ExpectRect(RectOf(fill), 20, 455, 125, 50);
 
     PointerInput::Press(20 + 500 * 0.75f, 480);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_NEAR(slider->value(), 0.75f, 1e-5f);
     PointerInput::Move(0, 480);  // past the left end
     PointerInput::Release(0, 480);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_FLOAT_EQ(slider->value(), 0.0f);
 }
 

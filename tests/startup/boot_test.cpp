@@ -19,31 +19,19 @@
 #include "startup/save_data_progress.h"
 #include "startup/saved_keys.h"
 #include "startup/smooth_loader.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
 using json = nlohmann::json;
-constexpr float kFrame = 1.0f / 60;
 
-class BootTest : public ::testing::Test {
+class BootTest : public testing::GameTest {
 protected:
-    void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
-        SavedSettings::Install(MakeMemorySettings());
-        GameConstants::RestoreInitialValues();
-        SaveDataProgress::ResetForTests();
-        SystemInfo::OverrideMemorySize(4096);
-        MainThread::Reset();
-    }
-    void TearDown() override {
-        sim::Scheduler::Instance().CancelAll();
-        MainThread::Reset();
-        GameConstants::RestoreInitialValues();
-    }
+    void SetUp() override { SystemInfo::OverrideMemorySize(4096); }
 
-    // Boots with the given simulated services; frame 1 is the boot scene's first frame.
+    // Boots with the given simulated services; frame 1 is the boot scene's first frame. The two
+    // frames of no time switch to the scene and run its first frame at clock 0.
     void Boot(json services = json::object(), int scene = 0, json ads = json::object()) {
         std::string error;
         ASSERT_TRUE(sim::ConfigureServices(services, ads, "", error)) << error;
@@ -51,12 +39,6 @@ protected:
         world.LoadScene(scene);
         world.RunFrame(0);
         world.RunFrame(0);
-    }
-    void RunUntil(double clock, const std::function<void()>& eachFrame = {}) {
-        while (world.clock() < clock - 1e-9) {
-            world.RunFrame(kFrame);
-            if (eachFrame) eachFrame();
-        }
     }
     std::string Label() const {
         GameObject* go = UiDriver::Find(const_cast<World&>(world), "Canvas/LoadingText");
@@ -68,8 +50,6 @@ protected:
             for (auto& e : log->Events()) out.push_back(e.value("service", "") + ":" + e.value("name", ""));
         return out;
     }
-
-    World world;
 };
 
 TEST_F(BootTest, TheBarFillsAtHalfPerSecondAndTheHandOverComesAfterTwoSeconds) {
@@ -121,18 +101,13 @@ TEST_F(BootTest, TheDependencyCheckDecidesFirebaseLoadedAndTheSplashEvents) {
     };
     for (Case c : {Case{"available", true}, Case{"unavailable_missing", false}}) {
         SCOPED_TRACE(c.dependencies);
-        World fresh;  // a process of its own
+        NewWorld();  // a process of its own
         Log::Clear();
         GameConstants::RestoreInitialValues();
-        std::string error;
-        ASSERT_TRUE(sim::ConfigureServices({{"dependencies", c.dependencies}}, json::object(), "", error)) << error;
-        RegisterGameScenes(fresh);
-        fresh.LoadScene(0);
-        fresh.RunFrame(0);
-        fresh.RunFrame(0);
-        while (fresh.clock() < 3.0) fresh.RunFrame(kFrame);
+        Boot({{"dependencies", c.dependencies}});
+        RunUntil(3.0);
 
-        EXPECT_EQ(fresh.activeScene(), 1);  // the game goes on either way
+        EXPECT_EQ(world.activeScene(), 1);  // the game goes on either way
         EXPECT_EQ(Data::Instance()->firebaseLoaded.load(), c.loaded);
         EXPECT_EQ(Log::Contains("Could not resolve all Firebase dependencies"), !c.loaded);
         std::vector<std::string> names = AnalyticsNames();

@@ -9,22 +9,25 @@
 //
 //   TEST_F(DonutTest, PunchReturnsToTheRestScale) {
 //       fl::Tween::PunchScale(donut, fl::Vec3(0.6f), 0.5f);
-//       Run(0.5f);
+//       Run(0.5);
 //       EXPECT_EQ(donut->transform().localScale, fl::Vec3(1));
 //   }
 //
 // Before the world exists (and again after it is gone) the fixture puts back everything the
 // game keeps process-wide, so no case sees what the one before it left behind: the log is
 // silenced and emptied, a fresh in-memory settings store is installed, the game constants take
-// their initial values, the services go back to their quiet stand-ins, the input devices are
-// released, the random generator is seeded with kSeed, and the device (screen, memory, quit
-// flag), haptics and audio backend are back to their defaults. The list is ResetGameState, in
-// one place, so a change to any of those calls is a one-line edit there.
+// their initial values (and the game's other process-wide values: the level data read, the
+// level files, the cash, the ad signals), the services go back to their quiet stand-ins, the
+// input devices are released, the random generator is seeded with kSeed, and the device
+// (screen, memory, quit flag), asset folder, crash reports, haptics and audio backend are back
+// to their defaults. The list is ResetGameState, in one place, so a change to any of those calls
+// is a one-line edit there.
 //
 // Stepping. Every frame lasts kFrame (1/60 s, the sim's frame) except in PhysicsSteps, whose
 // frames last exactly one physics step (kPhysicsStep, 0.02 s), so each holds one FixedUpdate
 // and one physics step and code can move things between steps. A test that is about a frame's
-// length itself (a long stall, a frame that crosses two clip cycles) calls world.RunFrame(dt).
+// length itself (a frame of no time, a long stall, a frame that crosses two clip cycles) calls
+// world.RunFrame(dt).
 //
 // Rounding. Run(seconds) runs the fewest whole frames that cover `seconds`:
 // FramesFor(seconds) = ceil((seconds - kSlack) / kFrame), where the slack of 1 µs absorbs the
@@ -36,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/world.h"
 
@@ -52,6 +56,9 @@ public:
     QuietLog& operator=(const QuietLog&) = delete;
 };
 
+// How many error lines the log holds (a bad input must give exactly one).
+int ErrorLines();
+
 // Puts back every process-wide value a case may have changed (see the list at the top).
 void ResetGameState();
 
@@ -66,14 +73,20 @@ public:
     static int FramesFor(double seconds);
 
 protected:
-    GameTest();
+    GameTest() = default;
     // A failed case prints the log lines it kept quiet.
     ~GameTest() override;
 
-    void Frames(int n);
-    void PhysicsSteps(int n);
-    void Run(double seconds);
-    void RunUntil(double clock);
+    // `afterEachFrame`, when given, runs after every frame (to watch a value change).
+    void Frames(int n, const std::function<void()>& afterEachFrame = {});
+    void PhysicsSteps(int n, const std::function<void()>& afterEachFrame = {});
+    void Run(double seconds, const std::function<void()>& afterEachFrame = {});
+    void RunUntil(double clock, const std::function<void()>& afterEachFrame = {});
+
+    // Destroys the world and builds a fresh one in its place, for a table of cases whose rows
+    // each need a scene of their own. The process state stays as it is: a row resets what it
+    // needs. Pointers into the old world are gone with it.
+    void NewWorld();
 
 private:
     void Tick(float dt);

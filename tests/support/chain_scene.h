@@ -1,7 +1,7 @@
 #pragma once
 // A small scene for the head and chain suites: a game manager, the head with its movement and
 // trigger volume, the parent of the chain, a floor, and donuts made to order. Nothing runs until
-// a test steps the world or calls the head directly.
+// a test steps the world or calls the head directly; PhysicsSteps(n) moves the head n steps.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,21 +12,15 @@
 #include "movement/snake_controller.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
-#include "platform/saved_settings.h"
 #include "platform/ui.h"
 #include "startup/game_constants.h"
+#include "support/game_test.h"
 
 namespace fl::testing {
 
-class ChainScene : public ::testing::Test {
+class ChainScene : public GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
-        GameConstants::RestoreInitialValues();
-        SavedSettings::Install(MakeMemorySettings());
-        SnakeController::m_cash = 1;
-
         floor = world.CreateGameObject("Floor");
         auto* floorBox = floor->AddComponent<BoxCollider>();
         floorBox->center = Vec3(0, -0.5f, 95);
@@ -83,11 +77,6 @@ protected:
         return p;
     }
 
-    void Step(int frames = 1, float dt = 0.02f) {
-        for (int i = 0; i < frames; ++i) world.RunFrame(dt);
-    }
-
-    World world;
     GameObject* floor = nullptr;
     GameObject* head = nullptr;
     GameObject* magnet = nullptr;
