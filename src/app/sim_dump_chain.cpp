@@ -28,9 +28,15 @@ json ColorJson(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
 json DonutJson(const Ref<GameObject>& ref) {
     GameObject* g = ref.get();
     if (!g) return nullptr;
-    json d{{"name", g->name}, {"position", VecJson(g->transform().position())}};
+    json d{{"name", g->name}, {"tag", g->tag}, {"position", VecJson(g->transform().position())}};
     if (const SnakeBody* body = g->GetComponent<SnakeBody>()) {
         d["m_price"] = body->m_price;
+        d["is_attached"] = body->is_attached;
+        d["is_baked"] = body->is_baked;
+        d["once_gate"] = body->once_gate;
+        d["jumpp"] = body->jumpp;
+        d["UpperLimit"] = body->UpperLimit;
+        d["wishlist"] = body->_wishlist;
         json layer = json::object();
         if (body->donutLayer) body->donutLayer->ForEachFlag([&](const char* name, bool v) { layer[name] = v; });
         d["DonutLayer"] = layer;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "chain/snake_body.h"
+#include "chain/trigger_script.h"
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
 #include "game_flow/haptic_feedback.h"
@@ -167,7 +168,17 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
         }
         return;
     }
-    // "ToppinOG" comes here, with the stacking volumes.
+    if (tag == "ToppinOG" && canStack && !once_gate) {
+        // One piece per volume: the flag holds until the donut leaves it.
+        ResetTweenState();
+        HapticFeedback::Pulse(HapticKind::RigidImpact);
+        if (gm) links::PlayClip(gm->s_thief);
+        TrggerIndex* volume = o.GetComponent<TrggerIndex>();
+        GrowUpward(volume ? volume->indexval : 1);
+        if (volume) ++volume->decorated;
+        once_gate = true;
+        return;
+    }
     if (tag == "Trampoline" && !once_gate) {
         ResetTweenState();
         HapticFeedback::Pulse(HapticKind::RigidImpact);

@@ -6,6 +6,7 @@
 #include "content/gameplay_hud.h"
 #include "content/level_files.h"
 #include "content/sound_library.h"
+#include "content/hand_looks.h"
 #include "content/templates.h"
 #include "content/ui_builders.h"
 #include "game_flow/game_manager.h"
@@ -81,13 +82,27 @@ struct Head {
 void BuildHands(World& w, GameObject& head, SnakeController& snake) {
     GameObject* hands = w.CreateGameObject("Hands", &head.transform());
     hands->transform().localPosition = Vec3(0, 0.45f, 0);
-    static const auto handMaterial = Material::Create("hand", Color(1, 0.85f, 0.75f, 1), 0.3f);
+    const HandLook& classic = *HandLookAt(kDefaultHandLook);
     for (float side : {-1.0f, 1.0f}) {
         GameObject* hand = w.CreateGameObject(side < 0 ? "HandLeft" : "HandRight", &hands->transform());
         hand->transform().localPosition = Vec3(side * 1.1f, 0.0f, 0.4f);
         hand->transform().localScale = Vec3(0.45f, 0.35f, 0.7f);
-        hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(handMaterial);
+        hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(classic.hand);
         (side < 0 ? snake.handObjLeft : snake.handObjRight) = hand;
+        // The cap on the back of each hand leaves a short trail as the head swerves.
+        GameObject* back = w.CreateGameObject(side < 0 ? "HandBackLeft" : "HandBackRight", &hands->transform());
+        back->transform().localPosition = Vec3(side * 1.1f, 0.1f, 0.0f);
+        back->transform().localScale = Vec3(0.3f, 0.2f, 0.3f);
+        back->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(classic.cap);
+        auto* trail = back->AddComponent<TrailRenderer>();
+        trail->SetMaterial(classic.trail);
+        trail->SetWidth(0.25f);
+        (side < 0 ? snake.handBackLeft : snake.handBackRight) = back;
+    }
+    for (const HandLook& look : HandLooks()) {
+        snake.handMaterial.push_back(look.hand);
+        snake.handCapMaterial.push_back(look.cap);
+        snake.handTrailMaterial.push_back(look.trail);
     }
 }
 
@@ -153,6 +168,7 @@ void BuildChainHolders(World& w, SnakeController& snake) {
     snake.m_BodyParts = w.CreateGameObject("m_BodyParts");
     snake.passedDonuts = w.CreateGameObject("passedDonuts");
     snake.changePrefab = Templates::ChangePrefabTable();
+    snake.donutMaterial = Templates::DonutBodyMaterials();
     snake.donutGap = 4.5f;
 }
 
@@ -211,9 +227,7 @@ GameManager& BuildGameManager(World& w, Camera& camera, Head& head, LevelHolders
     gm->Levels = &levels.levels;
     gm->BonusLevels = &levels.bonusLevels;
     gm->cameraTarget = &cameraTarget;
-    // 0: the juice poured by juice gates, 1: the fried look.
-    gm->donutMaterials = {Material::Create("juice", Color(0.93f, 0.35f, 0.5f, 1), 0.9f),
-                          Material::Create("fried", Color(0.62f, 0.38f, 0.18f, 1), 0.3f)};
+    gm->donutMaterials = Templates::DonutMaterials();
     AssignClips(*gm);
     return *gm;
 }

@@ -207,31 +207,23 @@ void BuildShopStall(GameObject& root) {
 
 }  // namespace
 
-std::vector<Prefab> HazardTemplates() {
-    return {Prefab("CubeBlock", BuildCubeBlock),   Prefab("MovingCube", BuildMovingCube),
-            Prefab("Crate", BuildCrate),           Prefab("KnifeGate", BuildKnifeGate),
-            Prefab("Fork", BuildFork),             Prefab("Fire", BuildFire),
-            Prefab("Thief", BuildThief),           Prefab("Hammer", BuildHammer),
-            Prefab("Trampoline", BuildTrampoline), Prefab("Unicorn", BuildUnicorn),
-            Prefab("CashPickup", BuildCashPickup), Prefab("MagnetPickup", BuildMagnetPickup),
-            Prefab("ShopStall", BuildShopStall)};
+std::vector<HazardTemplate> HazardTemplates() {
+    // Every track template's trigger box may be sized by the level; on the moving block and the
+    // hammer that box is the tagged child's.
+    const std::string box = "BoxCollider";
+    return {{Prefab("CubeBlock", BuildCubeBlock), "Obstacle", {box}},
+            {Prefab("MovingCube", BuildMovingCube), "Untagged", {box, "SideMover"}},
+            {Prefab("Crate", BuildCrate), "Obstacle", {box}},
+            {Prefab("KnifeGate", BuildKnifeGate), "Drop", {box}},
+            {Prefab("Fork", BuildFork), "Fork", {box}},
+            {Prefab("Fire", BuildFire), "Redfire", {box}},
+            {Prefab("Thief", BuildThief), "Thief", {box}},
+            {Prefab("Hammer", BuildHammer), "Untagged", {box}},
+            {Prefab("Trampoline", BuildTrampoline), "Trampoline", {box, "Trampoline"}},
+            {Prefab("Unicorn", BuildUnicorn), "Unicorn_Button", {box}},
+            {Prefab("CashPickup", BuildCashPickup), "Cash", {box, "RotateModel"}},
+            {Prefab("MagnetPickup", BuildMagnetPickup), "Magnet", {box, "RotateModel"}},
+            {Prefab("ShopStall", BuildShopStall), "Shop", {box, "RotateSprite"}}};
 }
-
-bool HazardHasComponent(std::string_view t, std::string_view component) {
-    static const char* kTrack[] = {"CubeBlock", "MovingCube", "Crate",     "KnifeGate",  "Fork",
-                                   "Fire",      "Thief",      "Hammer",    "Trampoline", "Unicorn",
-                                   "CashPickup", "MagnetPickup", "ShopStall"};
-    bool track = false;
-    for (const char* n : kTrack) track = track || t == n;
-    if (!track) return false;
-    if (component == "BoxCollider") return true;
-    if (component == "Trampoline") return t == "Trampoline";
-    if (component == "RotateModel") return t == "CashPickup" || t == "MagnetPickup";
-    if (component == "SideMover") return t == "MovingCube";
-    if (component == "RotateSprite") return t == "ShopStall";  // its sign
-    return false;
-}
-
-bool IsObstacleRoot(std::string_view t) { return t == "CubeBlock" || t == "Crate"; }
 
 }  // namespace fl

@@ -27,6 +27,15 @@ public:
     static const std::vector<std::string>& ChangePrefabNames();
     // Whether copies of the template carry that component (level files set fields on them).
     static bool HasComponent(std::string_view templateName, std::string_view component);
+    // The root tag of copies of the template ("" for an unknown one).
+    static const std::string& Tag(std::string_view templateName);
+    // The decoration gates and the stacking volume, in catalogue order.
+    static const std::vector<std::string>& GateNames();
+    static bool IsGate(std::string_view templateName);
+    // The game manager's donutMaterials: juices by materialIndex, entry 1 the fried look.
+    static const std::vector<std::shared_ptr<Material>>& DonutMaterials();
+    // The head's donutMaterial: the body of a replacement donut, 0 unfried, 1 fried.
+    static const std::vector<std::shared_ptr<Material>>& DonutBodyMaterials();
     // One shared material per look (by name, made the first time), so every copy of a
     // template shares it until it blinks.
     static std::shared_ptr<Material> SharedMaterial(const std::string& name, Color c, float gloss = 0.0f);

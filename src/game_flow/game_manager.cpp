@@ -189,12 +189,8 @@ void GameManager::OnLevelLoaded() {
 void GameManager::PlaceStartingDonut() {
     if (!PlayerController || !Snake) return;
     const auto& shapes = PlayerController->changePrefab;
-    int shape = ReadSaved(keys::Shape, 0);
-    if (shape < 0 || shape >= static_cast<int>(shapes.size()) || !shapes[static_cast<size_t>(shape)]) {
-        Log::Errorf("GameManager: saved \"Shape\" {} names no donut template; using shape 0", shape);
-        shape = 0;
-        if (shapes.empty() || !shapes[0]) return;
-    }
+    const int shape = SnakeController::SavedShape();
+    if (shape >= static_cast<int>(shapes.size()) || !shapes[static_cast<size_t>(shape)]) return;
     GameObject* donut = gameObject().world().Instantiate(shapes[static_cast<size_t>(shape)]);
     if (!donut) return;
     donut->transform().SetPosition(Snake->transform().position() + Vec3(0, 0.45f, 0));

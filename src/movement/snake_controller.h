@@ -73,7 +73,12 @@ public:
     // docs/level-format.md.
     std::vector<Prefab> changePrefab;
     std::vector<Ref<GameObject>> donuts;
+    // The body of a replacement donut: 0 unfried, 1 fried.
+    std::vector<std::shared_ptr<Material>> donutMaterial;
+    // The hands carry a mesh renderer; their back caps a mesh and a trail renderer.
     Ref<GameObject> handObjLeft, handObjRight, handBackLeft, handBackRight;
+    // By hand number (the saved "Hand").
+    std::vector<std::shared_ptr<Material>> handMaterial, handCapMaterial, handTrailMaterial;
     Ref<GameObject> MagnetImg;
     Ref<GameObject> ShieldImg;
     Ref<GameObject> MagnetObject;
@@ -158,8 +163,18 @@ public:
     void ShowShieldImage();
 
     // ---- shapes and hands (chain/snake_shapes.cpp) ----
+    // Swaps chain donut `a` for a copy of changePrefab[index] that keeps its decorations
+    // (index 0 to 5 means the saved "Shape"; 6 turns only a raw-dough donut).
+    void ReplaceObject(int a, int index);
+    // The saved "Shape", 0 to 5; any other value reads as 0 with one error line.
+    static int SavedShape();
+    // Level load and store: empties the chain, resets the cash, re-shapes the loose donuts.
     void ChangeShape();
+    Routine ReplaceAllDonuts(int index);
     void ChangePlayerHand();
+    Routine ReplaceHand(int index);
+    void FryDonut(int index);
+    void ResetScale(GameObject& objTemp);
 
     // ---- cash (level_end/snake_cash.cpp) ----
     void UpdateScore(int a);

@@ -48,9 +48,9 @@ TEST_F(HazardPiecesTest, BadHazardFieldsAreRefusedWithOneLineNamingFileObjectAnd
          {"SideMover.distance", "unknown field"}},
         {R"({"template": "CubeBlock", "components": {"Trampoline": {"once": true}}})",
          {"objects[0] (CubeBlock).components.Trampoline", "has no Trampoline"}},
-        {R"({"template": "Fork", "tag": "Forks"})", {"objects[0] (Fork).tag", "unknown tag \"Forks\""}},
-        {R"({"template": "CubeBlock", "name": "Block"})", {"objects[0] (CubeBlock).name", "keep \"Cube\""}},
-        {R"({"template": "Crate", "name": "CrateCube"})", {"objects[0] (Crate).name", "not take \"Cube\""}},
+        {R"({"template": "Fork", "tag": "Forks"})", {"objects[0] (Fork).tag", "\"Forks\" is not a tag the game uses"}},
+        {R"({"template": "CubeBlock", "name": "Block"})", {"objects[0] (CubeBlock).name", "must keep \"Cube\""}},
+        {R"({"template": "Crate", "name": "CrateCube"})", {"objects[0] (Crate).name", "must not have \"Cube\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
