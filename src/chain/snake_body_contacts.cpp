@@ -2,6 +2,7 @@
 // tested in one fixed order; the first that matches reacts and nothing else does.
 #include <string>
 
+#include "chain/hazard_contact.h"
 #include "chain/snake_body.h"
 #include "chain/trigger_script.h"
 #include "game_flow/game_links.h"
@@ -31,6 +32,7 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
     SnakeController* head = Player.get();
     GameManager* gm = GameManager::inst.get();
     GameObject& o = other.gameObject();
+    if (HazardContact* counter = o.GetComponent<HazardContact>()) counter->Touched();
     World& world = gameObject().world();
     const std::string& tag = o.tag;
     // Red on every direct child that draws, each on its own material so only this donut blinks.

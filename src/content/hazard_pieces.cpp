@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "chain/hazard_contact.h"
 #include "chain/side_mover.h"
 #include "chain/unicorn_script.h"
 #include "content/templates.h"
@@ -39,6 +40,7 @@ const Color kWood(0.62f, 0.42f, 0.25f, 1);
 // A block that stays where it is. The name says "Cube": a shield stops it instead of breaking it.
 void BuildCubeBlock(GameObject& root) {
     root.tag = "Obstacle";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(2, 1.6f, 1), Vec3(0, 0.8f, 0));
     root.AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Templates::SharedMaterial("obstacle", kRed, 0.3f));
     root.transform().localScale = Vec3(1);
@@ -52,6 +54,7 @@ void BuildMovingCube(GameObject& root) {
     GameObject* cube = Mesh(root, "Cube", MeshShape::Box, "obstacle_moving", Color(0.95f, 0.45f, 0.2f, 1), Vec3(0, 0.5f, 0),
                             Vec3(1.8f, 1.2f, 1));
     cube->tag = "Obstacle";
+    cube->AddComponent<HazardContact>();
     Trigger(*cube, Vec3(1, 1, 1));
 }
 
@@ -60,6 +63,7 @@ void BuildMovingCube(GameObject& root) {
 // they fall and land on the floor.
 void BuildCrate(GameObject& root) {
     root.tag = "Obstacle";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(2.4f, 2, 1.2f), Vec3(0, 1, 0));
     const Vec3 at[] = {{-0.6f, 0.4f, 0}, {0.6f, 0.4f, 0}, {0, 1.2f, 0}};
     for (const Vec3& p : at) {
@@ -72,6 +76,7 @@ void BuildCrate(GameObject& root) {
 // A wall of blades across the track: the head jumps it, a donut that touches it is cut.
 void BuildKnifeGate(GameObject& root) {
     root.tag = "Drop";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(12, 1.6f, 0.6f), Vec3(0, 0.8f, 0));
     for (int i = 0; i < 5; ++i)
         Mesh(root, "Blade", MeshShape::Box, "blade", kSteel, Vec3(-4.8f + 2.4f * static_cast<float>(i), 0.8f, 0),
@@ -80,6 +85,7 @@ void BuildKnifeGate(GameObject& root) {
 
 void BuildFork(GameObject& root) {
     root.tag = "Fork";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(1.2f, 1.5f, 1.2f), Vec3(0, 0.75f, 0));
     Mesh(root, "Handle", MeshShape::Cylinder, "fork", kSteel, Vec3(0, 1.2f, 0), Vec3(0.15f, 1.2f, 0.15f));
     for (int i = 0; i < 3; ++i)
@@ -89,6 +95,7 @@ void BuildFork(GameObject& root) {
 
 void BuildFire(GameObject& root) {
     root.tag = "Redfire";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(2, 1.2f, 1.5f), Vec3(0, 0.6f, 0));
     Mesh(root, "Grill", MeshShape::Box, "grill", Color(0.25f, 0.25f, 0.28f, 1), Vec3(0, 0.05f, 0), Vec3(2, 0.1f, 1.5f));
     Mesh(root, "Flame", MeshShape::Cone, "flame", Color(1, 0.45f, 0.1f, 1), Vec3(0, 0.5f, 0), Vec3(1.2f, 0.9f, 1));
@@ -103,6 +110,7 @@ void BuildFire(GameObject& root) {
 // grab untags. The arm's end is the "ThiefHand" the donut is carried to; "up" lifts the arm.
 void BuildThief(GameObject& root) {
     root.tag = "Thief";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(2.5f, 2, 1.2f), Vec3(0, 1, 0));
     Mesh(root, "Body", MeshShape::Cylinder, "thief", Color(0.2f, 0.2f, 0.25f, 1), Vec3(0, 1, 0), Vec3(0.8f, 2, 0.8f));
     Mesh(root, "Mask", MeshShape::Sphere, "thief_mask", Color(0.1f, 0.1f, 0.1f, 1), Vec3(0, 2.3f, 0), Vec3(0.7f));
@@ -124,6 +132,7 @@ void BuildHammer(GameObject& root) {
     GameObject* headPart = Mesh(root, "HammerCube", MeshShape::Box, "hammer", Color(0.45f, 0.3f, 0.6f, 1),
                                 Vec3(0, 0.6f, 0), Vec3(2.2f, 1.2f, 1.2f));
     headPart->tag = "Obstacle";
+    headPart->AddComponent<HazardContact>();
     Trigger(*headPart, Vec3(1, 1, 1));
     Mesh(*headPart, "Handle", MeshShape::Cylinder, "hammer_handle", kWood, Vec3(0, 2.2f, 0), Vec3(0.12f, 3.5f, 0.12f));
     auto* puff = root.AddComponent<ParticleSystem>();
@@ -141,6 +150,7 @@ void BuildHammer(GameObject& root) {
 
 void BuildTrampoline(GameObject& root) {
     root.tag = "Trampoline";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(2.2f, 1, 2.2f), Vec3(0, 0.4f, 0));
     root.AddComponent<Trampoline>();
     root.AddComponent<MeshRenderer>(MeshShape::Cylinder)
@@ -153,6 +163,7 @@ void BuildTrampoline(GameObject& root) {
 // 2 "UnicornParticle" (hidden until the blow), 3 "Stick".
 void BuildUnicorn(GameObject& root) {
     root.tag = "Unicorn_Button";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(1.6f, 1, 1.6f), Vec3(0, 0.5f, 0));
     auto* script = root.AddComponent<UnicornScript>();
     script->UnicornRod = Mesh(root, "UnicornRod", MeshShape::Cylinder, "unicorn_rod", Color(1, 0.85f, 0.3f, 1),
@@ -180,6 +191,7 @@ void BuildUnicorn(GameObject& root) {
 
 void BuildCashPickup(GameObject& root) {
     root.tag = "Cash";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(1.2f, 1.2f, 1.2f), Vec3(0, 0, 0));
     root.AddComponent<RotateModel>()->rotaionAngles = Vec3(0, 1, 0);
     Mesh(root, "Bill", MeshShape::Box, "cash", Color(0.35f, 0.8f, 0.4f, 1), Vec3(0), Vec3(1, 0.5f, 0.08f));
@@ -187,6 +199,7 @@ void BuildCashPickup(GameObject& root) {
 
 void BuildMagnetPickup(GameObject& root) {
     root.tag = "Magnet";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(1.4f, 1.4f, 1.4f), Vec3(0, 0, 0));
     root.AddComponent<RotateModel>()->rotaionAngles = Vec3(0, 1, 0);
     Mesh(root, "Horseshoe", MeshShape::Torus, "magnet", Color(0.9f, 0.15f, 0.2f, 1), Vec3(0), Vec3(1, 1, 0.4f));
@@ -197,6 +210,7 @@ void BuildMagnetPickup(GameObject& root) {
 // A stall beside the track: a donut that touches its counter is gone. Its sign turns.
 void BuildShopStall(GameObject& root) {
     root.tag = "Shop";
+    root.AddComponent<HazardContact>();
     Trigger(root, Vec3(3, 2, 3), Vec3(0, 1, 0));
     Mesh(root, "Counter", MeshShape::Box, "stall", Color(1, 0.75f, 0.4f, 1), Vec3(0, 0.6f, 0), Vec3(3, 1.2f, 2.5f));
     Mesh(root, "Awning", MeshShape::Box, "stall_awning", Color(0.95f, 0.35f, 0.5f, 1), Vec3(0, 2.6f, 0), Vec3(3.4f, 0.2f, 3));
