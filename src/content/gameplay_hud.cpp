@@ -2,7 +2,18 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
+#include "content/hand_looks.h"
+#include "content/templates.h"
 #include "content/ui_builders.h"
+#include "game_flow/ads_button.h"
+#include "level_end/bonus_level.h"
+#include "level_end/fail_level.h"
+#include "level_end/unlock_shape.h"
+#include "level_end/win_multiplier.h"
+#include "platform/animator.h"
+#include "shop/store.h"
 #include "game_flow/game_manager.h"
 #include "movement/snake_controller.h"
 #include "platform/render_components.h"
@@ -26,7 +37,8 @@ void BuildLevelMenu(World& w, Transform& play, GameManager& gm) {
 
 void BuildCoinCounter(World& w, Transform& play, GameManager& gm) {
     GameObject* coins = Element(w, play, "ui_coin", Vec2(300, 100), Vec2(360, 700));
-    AddImage(Element(w, coins->transform(), "CoinIcon", Vec2(80, 80), Vec2(-100, 0)), Color(1, 0.8f, 0.2f, 1), false, "coin");
+    // "cashimg": the wallet's icon, which the win screen's coins fly to.
+    AddImage(Element(w, coins->transform(), "cashimg", Vec2(80, 80), Vec2(-100, 0)), Color(1, 0.8f, 0.2f, 1), false, "coin");
     AddText(Element(w, coins->transform(), "CoinText", Vec2(200, 90), Vec2(40, 0)), "100", 56);  // child 1
     gm.ui_coin = coins;
 }
@@ -96,6 +108,63 @@ void BuildBoost(World& w, Transform& play, const char* name, int column, const s
     adMarker = ad;
 }
 
+
+// ---- pieces the level-end panels share ----
+
+// A control that only offers an ad: pressable only while a rewarded ad is ready.
+void AdOnly(Button& button) {
+    auto* ad = button.gameObject().AddComponent<AdsButton>();
+    ad->ClickableButton = &button;
+}
+
+// The pointer's swing: the needle's anchored x runs from 445 to -455 and back, and as it enters a
+// zone of the win screen's table the animation reports that zone's multiplier. The event times
+// are worked out from the same table the screen reads, so what the animation reports is the zone
+// the needle is in.
+AnimationClip PointerSwingClip() {
+    constexpr float kRight = 445.0f, kLeft = -455.0f, kHalf = 1.1f;
+    constexpr float kSpeed = (kRight - kLeft) / kHalf;
+    AnimationClip clip("Swing", true);
+    clip.Float("_imgPos", {{0, kRight}, {kHalf, kLeft}, {2 * kHalf, kRight}}, [](GameObject& g, float x) {
+        if (auto* rt = g.GetComponent<RectTransform>()) rt->SetAnchoredPosition(Vec2(x, rt->anchoredPosition().y));
+    });
+    // Zone k spans |x - 450| in [130k, 130(k + 1)): going left the needle enters zone k at
+    // x = 450 - 130k, coming back it enters zone k at the same edge of zone k + 1.
+    for (int k = 1; k <= 6; ++k) {
+        const float edge = 450.0f - 130.0f * static_cast<float>(k);
+        clip.Event((kRight - edge) / kSpeed, "Muptiplier", WinMultiplier::MultiplierForAnchoredX(edge));
+        clip.Event(kHalf + (edge - kLeft) / kSpeed, "Muptiplier", WinMultiplier::MultiplierForAnchoredX(edge + 1.0f));
+    }
+    return clip;
+}
+
+// A turning set of five previews, one child per picture index, all hidden until one is shown.
+template <class Build>
+GameObject* PreviewSet(World& w, Transform& parent, const char* name, Build build) {
+    GameObject* set = w.CreateGameObject(name, &parent);
+    set->transform().SetLocalEulerAngles(Vec3(25, 0, 0));
+    for (int k = 0; k < 5; ++k) {
+        GameObject* item = w.CreateGameObject(fmt::format("Preview_0{}", k), &set->transform());
+        build(*item, k);
+        item->SetActive(false);
+    }
+    auto* turn = set->AddComponent<Animator>();
+    turn->AddClip(AnimationClip("Turn", true).Rotation("", {{0, Vec3(25, 0, 0)}, {4, Vec3(25, 360, 0)}}));
+    return set;
+}
+
+// A hand of a look: the hand itself and its back cap, as on the head.
+void BuildHandPreview(GameObject& root, const HandLook& look) {
+    World& w = root.world();
+    GameObject* hand = w.CreateGameObject("Hand", &root.transform());
+    hand->transform().localScale = Vec3(1.1f, 0.85f, 1.6f);
+    hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(look.hand);
+    GameObject* cap = w.CreateGameObject("Cap", &root.transform());
+    cap->transform().localPosition = Vec3(0, 0, -0.85f);
+    cap->transform().localScale = Vec3(0.9f, 0.7f, 0.35f);
+    cap->AddComponent<MeshRenderer>(MeshShape::Cylinder)->SetSharedMaterial(look.cap);
+}
+
 }  // namespace
 
 void BuildHud(World& w, Transform& canvas, GameManager& gm) {
@@ -136,26 +205,219 @@ void BuildSettingPanel(World& w, Transform& canvas, GameManager& gm) {
 
 void BuildStorePanel(World& w, Transform& canvas, GameManager& gm) {
     gm.ui_Store = Panel(w, canvas, "ui_Store", "STORE", Color(0.95f, 0.7f, 0.5f, 0.95f));
+    // The store's core: what is owned and the next unlock targets; the unlock panel records
+    // claimed items through it.
+    gm.ui_Store->AddComponent<Store>();
 }
 
+// Revive offer (countdown fill, the live revive button on child 1 of `reviveBtn`) and the
+// game-over panel with Restart.
 void BuildLevelFailPanel(World& w, Transform& canvas, GameManager& gm) {
-    gm.ui_levelFail = Panel(w, canvas, "ui_levelFail", "LEVEL FAILED", Color(0.5f, 0.2f, 0.25f, 0.9f));
+    GameObject* panel = Panel(w, canvas, "ui_levelFail", "LEVEL FAILED", Color(0.5f, 0.2f, 0.25f, 0.9f));
+    gm.ui_levelFail = panel;
+    auto* fail = panel->AddComponent<FailLevel>();
+    Ref<GameManager> gmRef = &gm;
+
+    GameObject* revive = Element(w, panel->transform(), "revivePanel", Vec2(900, 900), Vec2(0, -50));
+    AddText(Element(w, revive->transform(), "Offer", Vec2(860, 120), Vec2(0, 330)), "Keep going?", 70);
+    GameObject* ring = Element(w, revive->transform(), "Countdown", Vec2(360, 360), Vec2(0, 60));
+    AddImage(ring, Color(1, 1, 1, 0.25f), false, "circle");
+    Image* fill = AddImage(Element(w, ring->transform(), "reviveFill", Vec2(360, 360), Vec2(0, 0)),
+                           Color(1, 0.8f, 0.3f, 1), false, "circle");
+    fill->fillMethod = FillMethod::Radial360;
+    GameObject* holder = Element(w, revive->transform(), "reviveBtn", Vec2(560, 170), Vec2(0, -250));
+    AddImage(Element(w, holder->transform(), "Glow", Vec2(560, 170), Vec2(0, 0)), Color(1, 1, 1, 0.2f), false,
+             "rounded");  // child 0
+    Button* reviveButton = AddButton(w, holder->transform(), "Revive", Vec2(520, 150), Vec2(0, 0), "REVIVE (AD)",
+                                     Color(0.3f, 0.75f, 0.4f, 1));  // child 1
+    reviveButton->onClick.AddListener([gmRef] {
+        if (GameManager* g = gmRef.get()) g->Revive();
+    });
+    auto* pulse = holder->AddComponent<Animator>();
+    pulse->AddClip(AnimationClip("Pulse", true)
+                       .Scale("", {{0, Vec3(1)}, {0.4f, Vec3(1.06f)}, {0.8f, Vec3(1)}}, Ease::InOutSine));
+    fail->revivePanel = revive;
+    fail->reviveFill = fill;
+    fail->reviveBtn = holder->AddComponent<Button>();
+    fail->reviveBtnAnimator = pulse;
+
+    GameObject* over = Element(w, panel->transform(), "gameOverPanel", Vec2(900, 700), Vec2(0, -50), false);
+    AddText(Element(w, over->transform(), "Message", Vec2(860, 140), Vec2(0, 180)), "Out of donuts!", 70);
+    AddButton(w, over->transform(), "Restart", Vec2(520, 160), Vec2(0, -120), "TRY AGAIN", Color(0.9f, 0.5f, 0.3f, 1))
+        ->onClick.AddListener([gmRef] {
+            if (GameManager* g = gmRef.get()) g->Restart();
+        });
+    fail->gameOverPanel = over;
 }
 
 void BuildBonusPlayPanel(World& w, Transform& canvas, GameManager& gm) {
-    gm.ui_BonusPlayUI = Panel(w, canvas, "ui_BonusPlayUI", "BONUS LEVEL", Color(0.4f, 0.3f, 0.7f, 0.9f));
+    GameObject* panel = Panel(w, canvas, "ui_BonusPlayUI", "BONUS LEVEL", Color(0.4f, 0.3f, 0.7f, 0.9f));
+    gm.ui_BonusPlayUI = panel;
+    auto* bonus = panel->AddComponent<BonusLevel>();
+    Ref<BonusLevel> ref = bonus;
+    AddText(Element(w, panel->transform(), "Offer", Vec2(900, 200), Vec2(0, 200)), "A sweet extra level\nfor one ad!", 64);
+    Button* watch = AddButton(w, panel->transform(), "WatchAd", Vec2(560, 170), Vec2(0, -100), "PLAY BONUS (AD)",
+                              Color(0.3f, 0.75f, 0.4f, 1));
+    watch->onClick.AddListener([ref] {
+        if (BonusLevel* b = ref.get()) b->WatchAd();
+    });
+    AdOnly(*watch);
+    bonus->bonusButton = watch;
+    AddButton(w, panel->transform(), "Skip", Vec2(400, 120), Vec2(0, -320), "NO THANKS", Color(0.5f, 0.5f, 0.6f, 1))
+        ->onClick.AddListener([ref] {
+            if (BonusLevel* b = ref.get()) b->SkipBonusLevel();
+        });
 }
 
+// The win screen: the multiplied amount (child 1 of its box, the coin on child 0), the meter
+// with the swinging pointer, and the three ways to take the cash. The backdrop leaves the top of
+// the screen open, so the coin counter the coins fly to stays in sight.
 void BuildWinMultiplierPanel(World& w, Transform& canvas, GameManager& gm) {
-    gm.ui_winMultiplier = Panel(w, canvas, "ui_winMultiplier", "LEVEL COMPLETE", Color(0.3f, 0.6f, 0.4f, 0.9f));
+    GameObject* panel = Element(w, canvas, "ui_winMultiplier", Vec2(kUiReferenceWidth, kUiReferenceHeight), Vec2(0, 0), false);
+    AddImage(panel, Color(0, 0, 0, 0), true);
+    gm.ui_winMultiplier = panel;
+    auto* screen = panel->AddComponent<WinMultiplier>();
+    Ref<WinMultiplier> ref = screen;
+    AddImage(Element(w, panel->transform(), "Backdrop", Vec2(kUiReferenceWidth, 1580), Vec2(0, -170)),
+             Color(0.3f, 0.6f, 0.4f, 0.92f), false);
+    AddText(Element(w, panel->transform(), "Title", Vec2(1000, 160), Vec2(0, 500)), "LEVEL COMPLETE", 90);
+
+    GameObject* amountBox = Element(w, panel->transform(), "AmountBox", Vec2(600, 150), Vec2(0, 340));
+    AddImage(Element(w, amountBox->transform(), "Coin", Vec2(110, 110), Vec2(-200, 0)), Color(1, 0.8f, 0.2f, 1), false,
+             "coin");  // child 0: where the rewarded coins start
+    screen->multiplyCoinsText =
+        AddText(Element(w, amountBox->transform(), "multiplyCoinsText", Vec2(380, 150), Vec2(60, 0)), "0", 110);
+
+    GameObject* meter = Element(w, panel->transform(), "_pointer", Vec2(1000, 190), Vec2(0, 150));
+    screen->_pointer = AddImage(meter, Color(1, 1, 1, 0.3f), false, "rounded");
+    for (int k = 0; k < 7; ++k) {
+        const int m = WinMultiplier::MultiplierForAnchoredX(385.0f - 130.0f * static_cast<float>(k));
+        GameObject* zone = Element(w, meter->transform(), "Zone", Vec2(126, 120), Vec2(385.0f - 130.0f * static_cast<float>(k), -20));
+        Color c = WinPointerCurved::ZoneColor(m);
+        c.a = 0.85f;
+        AddImage(zone, c, false, "rounded");
+        AddText(Element(w, zone->transform(), "Label", Vec2(126, 120), Vec2(0, 0)), "x" + std::to_string(m), 48);
+    }
+    GameObject* needle = Element(w, meter->transform(), "_imgPos", Vec2(26, 180), Vec2(445, 0));
+    AddImage(needle, Color(0.15f, 0.15f, 0.2f, 1), false, "rounded");
+    screen->_imgPos = needle->GetComponent<RectTransform>();
+    auto* curved = meter->AddComponent<WinPointerCurved>();
+    curved->_Pannel = screen;
+    auto* swing = meter->AddComponent<Animator>();
+    swing->AddClip(PointerSwingClip());
+
+    auto bind = [ref](Button* b, void (WinMultiplier::*op)()) {
+        b->onClick.AddListener([ref, op] {
+            if (WinMultiplier* s = ref.get()) (s->*op)();
+        });
+        return b;
+    };
+    bind(AddButton(w, panel->transform(), "StopPointer", Vec2(560, 160), Vec2(0, -60), "TAKE IT!", Color(0.95f, 0.55f, 0.2f, 1)),
+         &WinMultiplier::StopPointer);
+    Button* ad = AddButton(w, panel->transform(), "WatchVideo", Vec2(560, 160), Vec2(0, -260), "MULTIPLY (AD)",
+                           Color(0.3f, 0.6f, 0.95f, 1));
+    ad->onClick.AddListener([ref] {
+        if (WinMultiplier* s = ref.get()) s->WatchVideo(true);
+    });
+    AdOnly(*ad);
+    Button* plain = bind(AddButton(w, panel->transform(), "GetCoins", Vec2(460, 200), Vec2(0, -490), "", Color(1, 1, 1, 0.35f)),
+                         &WinMultiplier::GetCoins);
+    GameObject* plainLabel = plain->transform().Find("Label") ? &plain->transform().Find("Label")->gameObject() : nullptr;
+    if (plainLabel) {
+        plainLabel->GetComponent<RectTransform>()->sizeDelta = Vec2(440, 80);
+        plainLabel->GetComponent<RectTransform>()->SetAnchoredPosition(Vec2(0, 45));
+        plainLabel->GetComponent<Text>()->text = "NO THANKS";
+    }
+    screen->currentCoinsText = AddText(Element(w, plain->transform(), "currentCoinsText", Vec2(440, 90), Vec2(0, -45)), "0", 56);
 }
 
+// The picture being revealed (cover `renderImage` over outline `shapeImage`, the band marks and
+// the percentage on it), the ad unlock and the skip.
 void BuildUnlockShapePanel(World& w, Transform& canvas, GameManager& gm) {
-    gm.ui_unlockShape = Panel(w, canvas, "ui_unlockShape", "NEW SHAPE", Color(0.3f, 0.5f, 0.7f, 0.9f));
+    GameObject* panel = Panel(w, canvas, "ui_unlockShape", "SOMETHING NEW!", Color(0.3f, 0.5f, 0.7f, 0.92f));
+    gm.ui_unlockShape = panel;
+    auto* unlock = panel->AddComponent<UnlockShape>();
+    Ref<UnlockShape> ref = unlock;
+    for (int i = 0; i < 5; ++i) {
+        unlock->shapes.push_back(fmt::format("Render_0{}", i));
+        unlock->shapesHand.push_back(fmt::format("Render_0{}", i));
+        unlock->shapesBorder.push_back(fmt::format("Border_0{}", i));
+        unlock->shapesHandBorder.push_back(fmt::format("Border_0{}", i));
+    }
+    GameObject* picture = Element(w, panel->transform(), "Picture", Vec2(560, 660), Vec2(0, 70));
+    unlock->shapeImage = AddImage(Element(w, picture->transform(), "shapeImage", Vec2(560, 660), Vec2(0, 0)),
+                                  Color(1, 0.9f, 0.75f, 1), false);
+    Image* cover = AddImage(Element(w, picture->transform(), "renderImage", Vec2(560, 660), Vec2(0, 0)),
+                            Color(0.2f, 0.22f, 0.3f, 1), false);
+    // The cover keeps the top "Render" share of the picture: progress rises from the bottom.
+    cover->fillMethod = FillMethod::Vertical;
+    cover->fillOrigin = 1;
+    unlock->renderImage = cover;
+    auto mark = [&](const char* name) {
+        GameObject* g = Element(w, picture->transform(), name, Vec2(600, 10), Vec2(0, 0), false);
+        AddImage(g, Color(1, 0.85f, 0.2f, 1), false);
+        return g->GetComponent<RectTransform>();
+    };
+    unlock->startLine = mark("startLine");
+    unlock->endLine = mark("endLine");
+    unlock->shapePercentText = AddText(Element(w, picture->transform(), "shapePercentText", Vec2(300, 110), Vec2(0, 0)), "0%", 80);
+
+    Button* unlockButton = AddButton(w, panel->transform(), "unlockButton", Vec2(560, 170), Vec2(0, -420), "",
+                                     Color(0.3f, 0.75f, 0.4f, 1), false);
+    if (Transform* l = unlockButton->transform().Find("Label")) {
+        l->gameObject().GetComponent<RectTransform>()->sizeDelta = Vec2(360, 80);
+        l->gameObject().GetComponent<RectTransform>()->SetAnchoredPosition(Vec2(-80, 0));
+        l->gameObject().GetComponent<Text>()->text = "UNLOCK (AD)";
+    }
+    unlock->buttonPercenttext =
+        AddText(Element(w, unlockButton->transform(), "buttonPercenttext", Vec2(160, 80), Vec2(190, 0)), "0%", 50);
+    unlockButton->onClick.AddListener([ref] {
+        if (UnlockShape* u = ref.get()) u->WatchVideo();
+    });
+    AdOnly(*unlockButton);
+    unlock->unlockButton = &unlockButton->gameObject();
+    Button* skip = AddButton(w, panel->transform(), "skipButton", Vec2(400, 120), Vec2(0, -640), "NO THANKS",
+                             Color(0.5f, 0.5f, 0.6f, 1), false);
+    skip->onClick.AddListener([ref] {
+        if (UnlockShape* u = ref.get()) u->StartNextLevel();
+    });
+    unlock->skipButton = &skip->gameObject();
 }
 
+// The claim panel over the unlock panel (the game manager's ui_claimDonut is the unlock panel's
+// ui_ClaimPanel): the picture, the item as a turning 3D preview, the ad claim and its own skip,
+// since the unlock panel's skip stays hidden when the panel opens on a complete item.
 void BuildClaimDonutPanel(World& w, Transform& canvas, GameManager& gm) {
-    gm.ui_claimDonut = Panel(w, canvas, "ui_claimDonut", "CLAIM", Color(0.7f, 0.5f, 0.3f, 0.9f));
+    GameObject* panel = Panel(w, canvas, "ui_claimDonut", "IT'S YOURS!", Color(0.7f, 0.5f, 0.3f, 0.95f));
+    gm.ui_claimDonut = panel;
+    UnlockShape* unlock = gm.ui_unlockShape ? gm.ui_unlockShape->GetComponent<UnlockShape>() : nullptr;
+    Ref<UnlockShape> ref = unlock;
+    Image* picture = AddImage(Element(w, panel->transform(), "claimImage", Vec2(560, 560), Vec2(0, 120)),
+                              Color(1, 0.95f, 0.85f, 1), false);
+    GameObject* preview = Element(w, panel->transform(), "Preview3D", Vec2(560, 560), Vec2(0, 120));
+    preview->AddComponent<UiMeshView>()->viewHeight = 3.2f;
+    GameObject* shape3D = PreviewSet(w, preview->transform(), "Shape3D", [](GameObject& root, int k) {
+        Templates::BuildDonutPreview(root, Templates::ChangePrefabNames()[static_cast<size_t>(k)]);
+    });
+    GameObject* hand3D = PreviewSet(w, preview->transform(), "Hand3D", [](GameObject& root, int k) {
+        if (const HandLook* look = HandLookAt(k)) BuildHandPreview(root, *look);
+    });
+    Button* claim = AddButton(w, panel->transform(), "ClaimButton", Vec2(560, 170), Vec2(0, -400), "CLAIM (AD)",
+                              Color(0.3f, 0.75f, 0.4f, 1));
+    claim->onClick.AddListener([ref] {
+        if (UnlockShape* u = ref.get()) u->ClaimReward();
+    });
+    AdOnly(*claim);
+    AddButton(w, panel->transform(), "SkipButton", Vec2(400, 120), Vec2(0, -620), "NO THANKS", Color(0.5f, 0.5f, 0.6f, 1))
+        ->onClick.AddListener([ref] {
+            if (UnlockShape* u = ref.get()) u->StartNextLevel();
+        });
+    if (!unlock) return;
+    unlock->ui_ClaimPanel = panel;
+    unlock->claimImage = picture;
+    unlock->Shape3D = shape3D;
+    unlock->Hand3D = hand3D;
+    unlock->tempStore = gm.ui_Store ? gm.ui_Store->GetComponent<Store>() : nullptr;
 }
 
 void BuildDrawPanel(World& w, Transform& canvas, GameManager& gm) {

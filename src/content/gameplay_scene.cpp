@@ -1,5 +1,6 @@
 #include "content/gameplay_scene.h"
 
+#include <set>
 #include <string>
 
 #include "chain/magnet_script.h"
@@ -38,6 +39,34 @@ void LaterLevelStart::Update() {
     if (!movement || !snake || snake->finishlineCrossed) return;
     const Vec3 d = transform().position() - movement->startingPos;
     if (glm::dot(d, d) >= 1e-10f) snake->StartMovement();
+}
+
+namespace {
+std::set<int>& OfferedLevels() {
+    static std::set<int> offered;
+    return offered;
+}
+}  // namespace
+
+void BonusOfferMoment::ForgetOffers() { OfferedLevels().clear(); }
+
+void BonusOfferMoment::Update() {
+    GameManager* gm = GameManager::inst.get();
+    if (!gm || !gm->ui_BonusPlayUI || gm->ui_BonusPlayUI->activeSelf()) return;
+    if (gm->isBonusLevel || gm->m_currentLevel <= 0 || gm->m_currentLevel % 5 != 0) return;
+    if (GameConstants::IsPlayerMoving || !GameConstants::isRewardedAdReady) return;
+    if (!gm->BonusLevels || gm->BonusLevels->transform().childCount() == 0) return;
+    // The start screen: the swipe hint up, the head at its start, no panel over it.
+    if (!gm->ui_swipe || !gm->ui_swipe->activeInHierarchy()) return;
+    if (const SnakeController* head = gm->PlayerController.get();
+        head && (head->finishlineCrossed || !head->runningSequence.empty()))
+        return;
+    for (const Ref<GameObject>* panel : {&gm->ui_winMultiplier, &gm->ui_unlockShape, &gm->ui_claimDonut,
+                                         &gm->ui_levelFail, &gm->ui_Store, &gm->ui_SettingPanel, &gm->ui_exitPanel,
+                                         &gm->ui_dailyRewardPanel})
+        if (*panel && (*panel)->activeInHierarchy()) return;
+    if (!OfferedLevels().insert(gm->m_currentLevel).second) return;
+    gm->ui_BonusPlayUI->SetActive(true);
 }
 
 namespace {
@@ -272,6 +301,7 @@ void BuildGameplayScene(World& w) {
     BuildDailyRewardPanel(w, ui, gm);
     BuildResultPanels(w, ui, head.snake);
     BuildExitPanel(w, ui, gm);
+    gm.gameObject().AddComponent<BonusOfferMoment>();
 }
 
 }  // namespace fl

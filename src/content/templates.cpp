@@ -270,6 +270,7 @@ struct Catalogue {
     std::vector<std::string> names;
     std::map<std::string, Prefab, std::less<>> byName;
     std::vector<std::string> changePrefab;  // by index
+    std::map<std::string, DonutLook, std::less<>> looks;
     Prefab popup;
 
     // What the level loader checks without building a copy: the root's tag and the components
@@ -290,18 +291,22 @@ struct Catalogue {
         Add(p, p.name() == "StackVolume" ? "ToppinOG" : "Gate", {component, "BoxCollider"});
         gates.push_back(p.name());
     }
+    void AddDonut(const char* name, const DonutLook& look) {
+        Add(DonutTemplate(name, look));
+        looks.emplace(name, look);
+    }
 
     Catalogue() {
         const Color dough(0.93f, 0.72f, 0.45f, 1);
-        Add(DonutTemplate("Dounut_Round", {MeshShape::Torus, "", dough, Color(1, 0.6f, 0.75f, 1), false}));
-        Add(DonutTemplate("Dounut_Octa", {MeshShape::Named, "donut_octa", dough, Color(0.6f, 0.8f, 1, 1), false}));
-        Add(DonutTemplate("Dounut_Heart", {MeshShape::Named, "donut_heart", dough, Color(1, 0.45f, 0.55f, 1), false}));
-        Add(DonutTemplate("Dounut_Star", {MeshShape::Named, "donut_star", dough, Color(1, 0.9f, 0.4f, 1), false}));
-        Add(DonutTemplate("Dounut_Mint", {MeshShape::Torus, "", dough, Color(0.6f, 0.95f, 0.8f, 1), false}));
-        Add(DonutTemplate("Dounut_Choco", {MeshShape::Torus, "", dough, Color(0.45f, 0.28f, 0.2f, 1), false}));
-        Add(DonutTemplate("Dounut_Glazed", {MeshShape::Torus, "", dough, Color(1, 0.97f, 0.9f, 1), false}));
-        Add(DonutTemplate("Dounut_Unicorn", {MeshShape::Torus, "", dough, Color(0.8f, 0.6f, 1, 1), false}));
-        Add(DonutTemplate("Dough_Raw", {MeshShape::Sphere, "", Color(0.98f, 0.9f, 0.75f, 1), Color(1, 1, 1, 1), true}));
+        AddDonut("Dounut_Round", {MeshShape::Torus, "", dough, Color(1, 0.6f, 0.75f, 1), false});
+        AddDonut("Dounut_Octa", {MeshShape::Named, "donut_octa", dough, Color(0.6f, 0.8f, 1, 1), false});
+        AddDonut("Dounut_Heart", {MeshShape::Named, "donut_heart", dough, Color(1, 0.45f, 0.55f, 1), false});
+        AddDonut("Dounut_Star", {MeshShape::Named, "donut_star", dough, Color(1, 0.9f, 0.4f, 1), false});
+        AddDonut("Dounut_Mint", {MeshShape::Torus, "", dough, Color(0.6f, 0.95f, 0.8f, 1), false});
+        AddDonut("Dounut_Choco", {MeshShape::Torus, "", dough, Color(0.45f, 0.28f, 0.2f, 1), false});
+        AddDonut("Dounut_Glazed", {MeshShape::Torus, "", dough, Color(1, 0.97f, 0.9f, 1), false});
+        AddDonut("Dounut_Unicorn", {MeshShape::Torus, "", dough, Color(0.8f, 0.6f, 1, 1), false});
+        AddDonut("Dough_Raw", {MeshShape::Sphere, "", Color(0.98f, 0.9f, 0.75f, 1), Color(1, 1, 1, 1), true});
         for (const std::string& n : names) info[n].tag = "Coin";
 
         Add(PieceTemplate("Onion", MeshShape::Torus, Color(0.85f, 0.75f, 0.95f, 1), Vec3(1.2f, 0.8f, 1.2f)));
@@ -362,6 +367,21 @@ std::shared_ptr<Material> Templates::SharedMaterial(const std::string& name, Col
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     return cache[name] = Material::Create(name, c, gloss);
+}
+
+void Templates::BuildDonutPreview(GameObject& root, std::string_view donutName) {
+    const auto& looks = Cat().looks;
+    const auto it = looks.find(donutName);
+    if (it == looks.end()) return;
+    const DonutLook& look = it->second;
+    const float s = 1.6f;
+    const std::string name(donutName);
+    // The same materials as the template's, so the preview is the donut the chain will wear.
+    Part(root, "Body", look.dough_only ? MeshShape::Sphere : look.bodyShape, Mat("dough_" + name, look.dough, 0.2f),
+         Vec3(0, 0, 0), Vec3(s, s, s), true, look.dough_only ? "" : look.bodyMesh);
+    if (!look.dough_only)
+        Part(root, "Top", look.bodyShape, Mat("icing_" + name, look.icing, 0.8f), Vec3(0, 0.12f, 0),
+             Vec3(s * 0.98f, s * 0.45f, s * 0.98f), true, look.bodyMesh);
 }
 
 const Prefab* Templates::Find(std::string_view name) {

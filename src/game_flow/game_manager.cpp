@@ -8,6 +8,8 @@
 #include "movement/snake_controller.h"
 #include "platform/device.h"
 #include "game_flow/haptic_feedback.h"
+#include "level_end/fail_level.h"
+#include "level_end/win_multiplier.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/render_components.h"
@@ -216,6 +218,8 @@ void GameManager::ScoreMultiplier() {
     links::PlayClip(s_levelComplete);
     Show(button_dailyReward, false);
     Show(ui_winMultiplier, true);
+    if (ui_winMultiplier)
+        if (WinMultiplier* screen = ui_winMultiplier->GetComponent<WinMultiplier>()) screen->UpdateCoins();
     World& w = gameObject().world();
     for (GameObject* coin : w.FindGameObjectsWithTag("Coin")) w.Destroy(coin);
     AnalyticsEvents::LevelEnd(m_currentLevel);
@@ -307,8 +311,16 @@ void GameManager::Restart() {
 void GameManager::Revive() {
     GameConstants::revive = true;
     HideMRECAd();
-    ShowRewardedAds(reviveReward_);
+    const bool adUp = ShowRewardedAds(reviveReward_);
     StopAllCoroutines();
+    if (!adUp) {
+        // No ad could be shown: hiding the fail screen would leave the player on nothing, so it
+        // stays, on its game-over panel.
+        GameConstants::revive = false;
+        if (ui_levelFail)
+            if (FailLevel* fail = ui_levelFail->GetComponent<FailLevel>()) fail->ShowGameOver();
+        return;
+    }
     Show(ui_levelFail, false);
 }
 
@@ -316,7 +328,7 @@ void GameManager::ReviveLevel() {
     GameConstants::revive = false;
     GameConstants::magnetRecieved = false;
     AnalyticsEvents::LevelRevive(m_currentLevel);
-    // The head's revive routine arrives with the fail screen.
+    if (SnakeController* head = PlayerController.get()) StartCoroutine(head->Revive());
 }
 
 void GameManager::ShowInterstitialAd() {

@@ -128,6 +128,10 @@ public:
     void HideDailyRewardpanel();
     // The unicorn's blow: the head releases its donuts at pos.
     void UnicornHit(Vec3 pos);
+    // The win screen's way on: hides it and the claim panel and starts the unlock panel.
+    void ShowUnlockPanel();
+    void ShowClaim();
+    void HideClaim();
 
 private:
     // The reward callbacks are made once and reused; each acts on the current instance.

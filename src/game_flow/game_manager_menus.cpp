@@ -1,6 +1,7 @@
 // The level progress bar, the exit panel and the ad placements around the start screen.
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
+#include "level_end/unlock_shape.h"
 #include "movement/snake_controller.h"
 #include "platform/device.h"
 #include "platform/ui.h"
@@ -22,6 +23,14 @@ void GameManager::HideExitPanel() {
     HideMRECAd();
     AnalyticsEvents::GameExit(false);
     if (ui_exitPanel) ui_exitPanel->SetActive(false);
+    // "No" goes back to what the back key interrupted: a run goes on, and the start screen starts
+    // one. Over a finished or lost level (an ending, the reward screens, the fail screen, the
+    // bonus offer) the head stays where it is.
+    const SnakeController* head = PlayerController.get();
+    if (head && (head->finishlineCrossed || !head->runningSequence.empty())) return;
+    for (const Ref<GameObject>* panel : {&ui_winMultiplier, &ui_unlockShape, &ui_claimDonut, &ui_levelFail,
+                                         &ui_BonusPlayUI})
+        if (*panel && (*panel)->activeInHierarchy()) return;
     GameConstants::IsPlayerMoving = true;
 }
 
@@ -55,6 +64,22 @@ void GameManager::HideDailyRewardpanel() {
 
 void GameManager::UnicornHit(Vec3 pos) {
     if (SnakeController* head = PlayerController.get()) head->UnicornHitted(pos);
+}
+
+void GameManager::ShowUnlockPanel() {
+    if (ui_winMultiplier) ui_winMultiplier->SetActive(false);
+    if (ui_claimDonut) ui_claimDonut->SetActive(false);
+    if (!ui_unlockShape) return;
+    ui_unlockShape->SetActive(true);
+    if (UnlockShape* panel = ui_unlockShape->GetComponent<UnlockShape>()) panel->SetButton();
+}
+
+void GameManager::ShowClaim() {
+    if (ui_claimDonut) ui_claimDonut->SetActive(true);
+}
+
+void GameManager::HideClaim() {
+    if (ui_claimDonut) ui_claimDonut->SetActive(false);
 }
 
 }  // namespace fl

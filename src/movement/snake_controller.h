@@ -129,6 +129,10 @@ public:
     void DeleteDroppedParts();
     // Destroys `tempObj` 2 s later, if it still exists (a donut sold or knocked off singly).
     Routine DestroyPart(Ref<GameObject> tempObj);
+    // After a revive ad: 4 forward, a starting donut when the chain is empty, the run again 1 s
+    // later (level_end/snake_revive.cpp). Started on the game manager by ReviveLevel.
+    Routine Revive();
+    bool CarriesDonut() const;
 
     // ---- head contacts (chain/snake_head_contacts.cpp) ----
     void OnTriggerEnter(Collider& other) override;

@@ -228,6 +228,23 @@ private:
     float value_ = 0.0f;
 };
 
+// Draws the meshes of its shown children (plain objects with mesh or skinned renderers, placed in
+// world units relative to this element's pivot, x right, y up, +z away from the viewer) over the
+// screen UI, fitted into this element's rect: the rect's height spans `viewHeight` units, seen
+// head-on without perspective, after whatever was drawn before the element and under whatever
+// comes after it. The 3D scene never draws those meshes itself. A screen-space element only.
+class UiMeshView : public Behaviour {
+public:
+    float viewHeight = 3.0f;
+    void OnEnable() override { ++shown_; }
+    void OnDisable() override { --shown_; }
+    // How many views are shown now (the scene's mesh pass skips their meshes only then).
+    static int shownCount() { return shown_; }
+
+private:
+    static inline int shown_ = 0;
+};
+
 enum class LayoutDirection { TopToBottom, BottomToTop, LeftToRight, RightToLeft };
 
 // Stacks the shown children along one axis with `spacing` between them, starting `padding`

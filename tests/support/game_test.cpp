@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "content/gameplay_scene.h"
 #include "content/level_files.h"
 #include "movement/snake_controller.h"
 #include "platform/audio.h"
@@ -70,6 +71,7 @@ void ResetGameState() {
     FirebaseRemote::versionNumber.clear();
     MaxAdsManager::OnAdsLoaded.Clear();
     MaxAdsManager::OnAdsLoadedFailed.Clear();
+    BonusOfferMoment::ForgetOffers();
     InputDevices::Reset();
     Random::InitState(GameTest::kSeed);
     Screen::SetSize(540, 960);  // the sim's default screen
