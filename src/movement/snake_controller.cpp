@@ -71,6 +71,9 @@ void SnakeController::InitializeLevel() {
     }
 
     GameConstants::IsPlayerMoving = false;
+    // A magnet or shield still running from the level before would switch its flag back on
+    // and keep draining an icon over the new level.
+    StopPowerups();
     // The finish switches the drag off and a closing sequence may end before it is back on:
     // every level starts with it on.
     SetDragTranslate(true);

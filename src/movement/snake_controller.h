@@ -114,8 +114,17 @@ public:
     Routine PunchDonutScale();
 
     // ---- losing donuts (chain/snake_losing.cpp) ----
-    void RemoveSameGate(int leveltype);
+    // The cut at chain index a: the donut there is destroyed, every one behind it is thrown
+    // 8 to 19 ahead onto the track as a loose donut, and their value leaves the level's cash.
+    void RemoveBodyParts(int a);
+    // Knocks the one donut at a off the chain (down: no upward impulse); destroyed 2 s later.
+    void RemoveBodyPart(int a, bool down);
+    // Hides the shape gate that would turn donuts into changePrefab[index]'s shape.
+    void RemoveSameGate(int index);
+    // Destroys stray donuts left under the head (every child but child 0).
     void CheckSnakeDonut();
+    // Hides objToFalse 1 s later, if it still exists (the price pop-up).
+    Routine FalseActiveObject(Ref<GameObject> objToFalse);
     // Destroys the dropped donuts still lying on the track and empties the list (level end).
     void DeleteDroppedParts();
     // Destroys `tempObj` 2 s later, if it still exists (a donut sold or knocked off singly).
@@ -136,8 +145,24 @@ public:
     void UnicornHitted(Vec3 spawnPos);
 
     // ---- power-ups (chain/snake_powerups.cpp) ----
+    // What a running magnet or shield keeps: the time left, the icon's fill and the number of
+    // half-second drain steps, and the routine that runs it.
+    struct PowerupRun {
+        float remaining = 0.0f;
+        float fill = 0.0f;
+        float steps = 0.0f;
+        RoutineHandle routine;
+    };
+    PowerupRun magnetRun, shieldRun;
+    // Start the magnet (15 s) or the shield (shieldTime) unless it already runs.
     void StartMagnetRoutine();
     void StartShieldRoutine();
+    Routine ActivateMagnet();
+    Routine ActivateShield();
+    void BeginPowerup(bool otherRunning, PowerupRun& run, float seconds, const Ref<GameObject>& icon);
+    // Stops a running magnet or shield routine (a new level is set up under it).
+    void StopPowerups();
+    void UpdatePowerupsUI();
     void ShowMagnetImage();
     void ShowShieldImage();
 

@@ -148,7 +148,10 @@ TEST_F(SimCommandTest, AClickOnAPathThatNamesNothingStopsTheRun) {
 // Level 1 from boot to its win screen: the chain feeds both stations, reaches the end line and
 // flies to the cake; a snapshot step records the ending while it runs.
 TEST_F(SimCommandTest, LevelOnePlayedToItsEndCompletesThroughTheCakeEnding) {
-    SimRun r = Sim(18.0, R"({"steps": [{"at": 3.0, "drag": 0.5}, {"at": 14.0, "snapshot": "eating"}]})");
+    // The plain level set: its level 1 is donuts alone, so the timing does not follow the shipped
+    // levels' gates and hazards.
+    SimRun r = Sim(18.0, R"({"steps": [{"at": 3.0, "drag": 0.5}, {"at": 14.0, "snapshot": "eating"}]})",
+                   "--levels " + std::string(FROSTALOO_FIXTURE_DIR) + "/plain-levels");
     ASSERT_EQ(r.status, 0) << r.err;
     const json& during = r.dump["snapshots"]["eating"];
     ASSERT_TRUE(during.is_object());
