@@ -188,9 +188,7 @@ void SnakeController::RebuildLinks() {
 
 SnakeBody* SnakeController::BodyOf(const ChainLink& link) const {
     if (link.body) return link.body;
-    SnakeBody* body = link.object ? link.object->GetComponent<SnakeBody>() : nullptr;
-    assert(body && "every chain entry carries a SnakeBody");
-    return body;
+    return link.object ? link.object->GetComponent<SnakeBody>() : nullptr;
 }
 
 std::span<Transform* const> SnakeController::PiecesOf(const ChainLink& link, const SnakeBody& body) {
@@ -250,6 +248,7 @@ void SnakeController::FollowChain(float dt) {
         const GameObject* prev = links_[i - 1].object;
         if (!cur.object || !prev) continue;
         SnakeBody* body = BodyOf(cur);
+        assert(body && "every chain entry carries a SnakeBody");
         if (!body || !body->canStack) continue;
         const Vec3 P = chain.Position(prev->transform());
         Transform& ct = cur.object->transform();
