@@ -10,6 +10,7 @@
 
 #include "platform/animator.h"
 #include "platform/engine.h"
+#include "platform/parent_space.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -161,6 +162,24 @@ TEST_F(TransformChainTest, ARootReadsItsLocalPoseAndAChildItsParentsSpace) {
     EXPECT_NEAR(p.y, 0, 1e-5f);
     EXPECT_NEAR(p.z, 5, 1e-5f);
     EXPECT_EQ(T(grandparent).position(), Vec3(10, 0, 5));
+}
+
+// Through the parent's matrices worked out once, the same world places as the transform's own
+// accessors (to float rounding: the inverse is worked out another way); a transform under
+// another parent goes through those accessors.
+TEST_F(TransformChainTest, ParentSpaceReadsAndWritesWorldPlacesAsTheTransformDoes) {
+    const ParentSpace space(&T(parent));
+    EXPECT_EQ(space.origin(), T(parent).position());
+    for (GameObject* g : {child, other}) {
+        SCOPED_TRACE(g->name);
+        EXPECT_EQ(space.Position(T(g)), T(g).position());
+        space.SetPosition(T(g), Vec3(4, -2, 9));
+        const Vec3 p = T(g).position();
+        EXPECT_NEAR(p.x, 4, 1e-4f);
+        EXPECT_NEAR(p.y, -2, 1e-4f);
+        EXPECT_NEAR(p.z, 9, 1e-4f);
+    }
+    EXPECT_EQ(T(other).localPosition, Vec3(4, -2, 9));  // a root: its local place is its world place
 }
 
 }  // namespace
