@@ -68,6 +68,10 @@ void GameManager::ShowDailyRewardPanel() {
     if (ui_dailyRewardPanel) ui_dailyRewardPanel->SetActive(true);
 }
 
+void GameManager::UnicornHit(Vec3 pos) {
+    if (SnakeController* head = PlayerController.get()) head->UnicornHitted(pos);
+}
+
 void GameManager::ShowUnlockPanel() {
     if (ui_winMultiplier) ui_winMultiplier->SetActive(false);
     if (ui_claimDonut) ui_claimDonut->SetActive(false);
