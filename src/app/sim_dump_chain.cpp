@@ -10,6 +10,7 @@
 #include "movement/snake_controller.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace fl::app {
@@ -69,6 +70,22 @@ const DumpSectionRegistrar kHead("head", [] {
         }
     const BoxCollider* magnet = s->magnetCollider.get();
     h["magnet"] = magnet ? json{{"center", VecJson(magnet->center)}, {"enabled", magnet->enabled()}} : json(nullptr);
+    h["isMagnetic"] = s->isMagnetic;
+    h["isShieldActive"] = s->isShieldActive;
+    h["gateCrossed"] = s->gateCrossed;
+    h["finishlineCrossed"] = s->finishlineCrossed;
+    auto powerup = [](const SnakeController::PowerupRun& run, const Ref<GameObject>& icon) {
+        json p{{"remaining", run.remaining}, {"fill", run.fill}, {"steps", run.steps}};
+        const GameObject* g = icon.get();
+        const RectTransform* rt = g ? g->GetComponent<RectTransform>() : nullptr;
+        p["icon"] = g ? json{{"shown", g->activeInHierarchy()},
+                             {"anchoredPosition", rt ? json::array({rt->anchoredPosition().x, rt->anchoredPosition().y})
+                                                     : json(nullptr)}}
+                      : json(nullptr);
+        return p;
+    };
+    h["magnetPowerup"] = powerup(s->magnetRun, s->MagnetImg);
+    h["shieldPowerup"] = powerup(s->shieldRun, s->ShieldImg);
     return h;
 });
 

@@ -74,6 +74,11 @@ public:
     // The first two steps of StopTween: contacts reset the tween state without the rotation.
     void ResetTweenState();
 
+    // Destroys tempObj 1 s later (a broken obstacle, after its pieces have fallen).
+    Routine DestroyPart(Ref<GameObject> tempObj);
+    // Tags `other` "Obstacle" again 0.2 s later, if it still exists. Nothing starts it; kept for
+    // scene objects that want an untagged obstacle back.
+    Routine ResetObstacleTag(Ref<GameObject> other);
     // At the end line: counts the donut's stacked pieces into the ingredient counters.
     void CheckBurger();
 

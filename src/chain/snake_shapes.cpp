@@ -85,6 +85,7 @@ void SnakeController::ChangeShape() {
 }
 
 Routine SnakeController::ReplaceAllDonuts(int index) {
+    if (changePrefab.empty()) co_return;  // a head without templates (a bare test scene)
     if (index < 0 || index >= static_cast<int>(changePrefab.size()) || !changePrefab[static_cast<size_t>(index)]) {
         Log::Errorf("ReplaceAllDonuts: the head has no donut template at changePrefab {}", index);
         co_return;
@@ -121,9 +122,10 @@ Routine SnakeController::ReplaceAllDonuts(int index) {
 void SnakeController::ChangePlayerHand() { StartCoroutine(ReplaceHand(ReadSaved(keys::Hand, 5))); }
 
 Routine SnakeController::ReplaceHand(int index) {
-    const auto within = [index](const std::vector<std::shared_ptr<Material>>& v) {
+    const auto within = [&index](const std::vector<std::shared_ptr<Material>>& v) {
         return index >= 0 && index < static_cast<int>(v.size());
     };
+    if (handMaterial.empty()) co_return;  // a head without hands to dress
     if (!within(handMaterial) || !within(handCapMaterial) || !within(handTrailMaterial)) {
         Log::Errorf("saved \"Hand\" {} is not a hand (0 to {}); using hand 5", index,
                     static_cast<int>(handMaterial.size()) - 1);

@@ -1,13 +1,19 @@
 #pragma once
 // The decoration gates and the stacking volumes' piece index.
 //
-// Contact rule: a gate decorates a donut of the chain once per entry. When a collider starts
+// Contact rule: a gate decorates a donut of the chain once per pass, forward along the track. A
+// decorated donut spins and pops its scale, so its volume can shrink out of the gate and back
+// while it is passing, or swing back in just after it left: a contact that ends while the donut's
+// volume at rest is still inside does not end the pass, and an entry with the donut's centre
+// already past the middle of the gate is not a new one. When a collider starts
 // touching the gate's trigger volume, the gate calls AddLayer with that object only if it is a
 // chain donut (its SnakeBody is attached): the head and loose donuts pass untouched, since a
 // loose donut has no chain index and would be paid for the decoration now and again, in its
 // price, when it joins. A shape gate also skips a donut already handled in this gate
-// (`once_gate`): the copy that replaces a donut is born inside the gate with that flag set, and
-// without the check it would be replaced and paid again on its first step there.
+// (`once_gate`) and the copies it made itself: the copy that replaces a donut is born inside the
+// gate, and without the checks it would be replaced and paid again while it stays there.
+#include <vector>
+
 #include "platform/game_object.h"
 
 namespace fl {
@@ -16,17 +22,35 @@ class Animator;
 class ParticleSystem;
 class SnakeBody;
 
+// Which contacts of donuts with a gate's volume begin a pass through it (the rule above).
+class GatePasses {
+public:
+    // On contact start of `donut` with the volume on `gate`'s object.
+    bool Begins(const Component& gate, const GameObject& donut);
+    // On contact end.
+    void Ended(const Component& gate, Collider& donut);
+
+private:
+    // Donuts whose volume left the gate only because a pop of their scale shrank it: at rest size
+    // they were still inside, so their next entry is the same pass, not a new one.
+    std::vector<Ref<GameObject>> shrunkOut_;
+};
+
 class TriggerScript : public Behaviour {
 public:
     // Decorates the donut object `obj` (it carries a SnakeBody).
     virtual void AddLayer(GameObject& obj) = 0;
     void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
     // How many donuts this gate has been asked to decorate (the sim dump shows it).
     int decorated = 0;
 
 protected:
     // Whether a chain donut entering the gate gets AddLayer.
     virtual bool Takes(const SnakeBody& body) const;
+
+private:
+    GatePasses passes_;
 };
 
 class TriggerCream : public TriggerScript {
@@ -65,6 +89,12 @@ public:
 
 protected:
     bool Takes(const SnakeBody& body) const override;
+
+private:
+    // The copies this gate made. A copy is born inside the gate, and its pop of scale can carry
+    // its volume out of the gate and back in, which would end its "handled here" flag and turn it
+    // again, paid again; a gate never turns its own copy.
+    std::vector<Ref<GameObject>> made_;
 };
 
 class TriggerToppings : public TriggerScript {
@@ -82,6 +112,13 @@ public:
     // How many donuts stacked a piece here (the sim dump shows it).
     int decorated = 0;
     void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+    // Whether this contact start of `donut` begins a pass through the volume; asked by the
+    // donut's own stacking reaction, which stacks once per pass.
+    bool BeginsPass(const GameObject& donut);
+
+private:
+    GatePasses passes_;
 };
 
 }  // namespace fl

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "chain/magnet_script.h"
 #include "content/gameplay_hud.h"
 #include "content/level_files.h"
 #include "content/sound_library.h"
@@ -141,6 +142,8 @@ void BuildMagnetVolume(World& w, GameObject& head, SnakeController& snake) {
     magnetBox->size = Vec3(11, 2, 4);
     snake.MagnetObject = magnet;
     snake.MagnetParticle = magnet->AddComponent<ParticleSystem>();
+    auto* script = magnet->AddComponent<MagnetScript>();
+    script->Snake = &head;
 }
 
 // The head is the player's root object: the starting donut is placed where that root is, and
@@ -176,10 +179,17 @@ void BuildPopupCanvas(World& w, Head& head) {
     AddImage(cashDisplay, Color(0.2f, 0.7f, 0.3f, 0.9f), false, "rounded");
     GameObject* cashText = Element(w, cashDisplay->transform(), "CashText", Vec2(3, 1), Vec2(0, 0));
     snake.m_cashText = AddText(cashText, "$1", 0.8f);
-    snake.MagnetImg = Element(w, popCanvas->transform(), "MagnetImg", Vec2(0.8f, 0.8f), Vec2(-0.9f, 2.5f), false);
-    AddImage(snake.MagnetImg.get(), Color(1, 0.3f, 0.3f, 1), false, "magnet");
-    snake.ShieldImg = Element(w, popCanvas->transform(), "ShieldImg", Vec2(0.8f, 0.8f), Vec2(-0.9f, 2.5f), false);
-    AddImage(snake.ShieldImg.get(), Color(0.3f, 0.6f, 1, 1), false, "shield");
+    // Each icon: a dim backdrop with the draining fill as its child 0.
+    auto icon = [&](const char* name, Color c, const char* sprite) {
+        GameObject* g = Element(w, popCanvas->transform(), name, Vec2(0.8f, 0.8f), Vec2(-0.9f, 2.5f), false);
+        AddImage(g, Color(c.r * 0.4f, c.g * 0.4f, c.b * 0.4f, 0.6f), false, sprite);
+        GameObject* fill = Element(w, g->transform(), "Fill", Vec2(0.8f, 0.8f), Vec2(0, 0));
+        Image* img = AddImage(fill, c, false, sprite);
+        img->fillMethod = FillMethod::Vertical;
+        return g;
+    };
+    snake.MagnetImg = icon("MagnetImg", Color(1, 0.3f, 0.3f, 1), "magnet");
+    snake.ShieldImg = icon("ShieldImg", Color(0.3f, 0.6f, 1, 1), "shield");
 }
 
 // Where the chain's donuts and the passed ones are kept, and what the chain turns into.

@@ -8,10 +8,13 @@
 #include <sstream>
 
 #include "chain/pickup_movement.h"
+#include "chain/side_mover.h"
 #include "chain/snake_body.h"
 #include "chain/trigger_script.h"
 #include "content/templates.h"
 #include "game_flow/in_game_ads.h"
+#include "movement/rotate_model.h"
+#include "movement/trampoline.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "platform/resources.h"
@@ -82,6 +85,20 @@ template <class C>
 FieldDef Vector(const char* name, Vec3 C::*m) {
     return {name, Kind::Vector, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = ToVec(v); }};
 }
+// A track object's collider or spinner may sit on a child (a moving block's "Cube", a stall's
+// sign): the first one in the object or below it, including hidden parts.
+template <class C>
+FieldDef FloatBelow(const char* name, float C::*m) {
+    return {name, Kind::Number, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = v.get<float>(); }};
+}
+template <class C>
+FieldDef VectorBelow(const char* name, Vec3 C::*m) {
+    return {name, Kind::Vector, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = ToVec(v); }};
+}
+template <class C>
+FieldDef BoolBelow(const char* name, bool C::*m) {
+    return {name, Kind::Bool, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = v.get<bool>(); }};
+}
 
 FieldDef Checked(FieldDef f, std::function<std::string(const json&)> check) {
     f.check = std::move(check);
@@ -139,8 +156,12 @@ const std::vector<ComponentDef>& Components() {
           Bool("banana", &SnakeBody::banana), Bool("plate", &SnakeBody::plate), Bool("frame", &SnakeBody::frame)}},
         {"InGameAds", {Bool("isFixed", &InGameAds::isFixed)}},
         {"BoxCollider",
-         {Vector("center", &BoxCollider::center), Vector("size", &BoxCollider::size),
-          Bool("isTrigger", &BoxCollider::isTrigger)}},
+         {VectorBelow("center", &BoxCollider::center), VectorBelow("size", &BoxCollider::size),
+          BoolBelow("isTrigger", &BoxCollider::isTrigger)}},
+        {"Trampoline", {Bool("once", &Trampoline::once)}},
+        {"RotateModel", {Float("speed", &RotateModel::speed), Vector("rotaionAngles", &RotateModel::rotaionAngles)}},
+        {"RotateSprite", {FloatBelow("speed", &RotateSprite::speed)}},
+        {"SideMover", {Float("range", &SideMover::range), Float("speed", &SideMover::speed)}},
         {"TriggerJuice",
          {Checked(Int("childIndex", &TriggerJuice::childIndex),
                   [](const json& v) { return OneOf(v, {3, 5}, "a juice layer (3 lower, 5 upper)"); }),

@@ -6,8 +6,9 @@
 
 #include "chain/pickup_movement.h"
 #include "chain/snake_body.h"
-#include "content/finish_pieces.h"
 #include "chain/trigger_script.h"
+#include "content/finish_pieces.h"
+#include "content/hazard_pieces.h"
 #include "platform/animator.h"
 #include "content/ui_builders.h"
 #include "game_flow/in_game_ads.h"
@@ -337,6 +338,7 @@ struct Catalogue {
             root.AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Mat("cube", Color(1, 1, 1, 1)));
         }));
 
+        for (const HazardTemplate& h : HazardTemplates()) Add(h.prefab, h.tag, h.components);
         for (const Prefab& p : FinishTemplates()) Add(p);
 
         // An ad board beside the track: a post and a board (children 0 and 1); InGameAds hides

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/math.h"
 #include "platform/world.h"
 
 namespace fl {

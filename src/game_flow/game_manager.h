@@ -176,6 +176,8 @@ public:
     void OpenAdInspect() {}
     void CheckedForInternet() {}
 
+    // The unicorn's blow: the head releases its donuts at pos.
+    void UnicornHit(Vec3 pos);
     // The win screen's way on: hides it and the claim panel and starts the unlock panel.
     void ShowUnlockPanel();
     void ShowClaim();

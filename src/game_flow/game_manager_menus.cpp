@@ -194,6 +194,10 @@ void GameManager::HideDailyRewardpanel() {
     if (ui_dailyRewardPanel) ui_dailyRewardPanel->SetActive(false);
 }
 
+void GameManager::UnicornHit(Vec3 pos) {
+    if (SnakeController* head = PlayerController.get()) head->UnicornHitted(pos);
+}
+
 void GameManager::ShowUnlockPanel() {
     if (ui_winMultiplier) ui_winMultiplier->SetActive(false);
     if (ui_claimDonut) ui_claimDonut->SetActive(false);

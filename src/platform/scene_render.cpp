@@ -13,17 +13,43 @@ namespace {
 
 glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
-void AddMesh(RenderList& out, const Renderer& r, MeshKind kind, const std::string& name, const float* weights) {
+MeshDraw MakeMesh(const Renderer& r, MeshKind kind, const std::string& name, const float* weights, const Mat4& model) {
     MeshDraw d;
     d.kind = kind;
     if (kind == MeshKind::Named) d.name = name;
-    d.model = r.transform().localToWorldMatrix();
+    d.model = model;
     const Material* m = r.drawMaterial();
     d.color = m ? ToVec4(m->color) : glm::vec4(1.0f);
     d.glossiness = m ? m->glossiness : 0.0f;
     if (weights)
         for (int i = 0; i < 3; ++i) d.blendWeights[static_cast<std::size_t>(i)] = weights[i];
-    out.meshes.push_back(std::move(d));
+    return d;
+}
+
+void AddMesh(RenderList& out, const Renderer& r, MeshKind kind, const std::string& name, const float* weights) {
+    out.meshes.push_back(MakeMesh(r, kind, name, weights, r.transform().localToWorldMatrix()));
+}
+
+// Whether the object sits under a shown mesh view: the view draws it, the scene does not.
+bool UnderMeshView(const GameObject& g) {
+    for (const Transform* t = g.transform().parent(); t; t = t->parent())
+        if (const auto* v = t->gameObject().GetComponent<UiMeshView>(); v && v->isActiveAndEnabled()) return true;
+    return false;
+}
+
+// The shown meshes under a mesh view, posed relative to it.
+UiMeshViewDraw MeshViewDraw(const UiMeshView& view, const UiRectF& rect) {
+    UiMeshViewDraw d;
+    d.rect = rect;
+    d.viewHeight = view.viewHeight;
+    const Mat4 toView = glm::inverse(view.transform().localToWorldMatrix());
+    for (const MeshRenderer* mr : view.gameObject().GetComponentsInChildren<MeshRenderer>())
+        if (mr->enabled()) d.meshes.push_back(MakeMesh(*mr, mr->mesh, mr->meshName, nullptr, toView * mr->transform().localToWorldMatrix()));
+    for (const SkinnedMeshRenderer* sk : view.gameObject().GetComponentsInChildren<SkinnedMeshRenderer>())
+        if (sk->enabled())
+            d.meshes.push_back(MakeMesh(*sk, sk->mesh, sk->meshName, sk->blendShapeWeights(),
+                                        toView * sk->transform().localToWorldMatrix()));
+    return d;
 }
 
 void AddParticles(RenderList& out, const ParticleSystem& ps) {
@@ -82,52 +108,6 @@ TextAlignV AlignV(TextAlignment a) {
     }
 }
 
-// Whether the object sits under a shown mesh view: the view draws it, the scene does not.
-bool UnderMeshView(const GameObject& g) {
-    for (const Transform* t = g.transform().parent(); t; t = t->parent())
-        if (const auto* v = t->gameObject().GetComponent<UiMeshView>(); v && v->enabled() && t->gameObject().activeInHierarchy())
-            return true;
-    return false;
-}
-
-// The shown meshes under a mesh view, posed relative to it.
-void AddMeshView(const UiMeshView& view, const UiRectF& rect, RenderList& out) {
-    UiMeshViewDraw d;
-    d.rect = rect;
-    d.viewHeight = view.viewHeight;
-    const Mat4 toView = glm::inverse(view.transform().localToWorldMatrix());
-    std::vector<const Transform*> stack{&view.transform()};
-    while (!stack.empty()) {
-        const Transform* t = stack.back();
-        stack.pop_back();
-        for (int i = t->childCount() - 1; i >= 0; --i) {
-            const Transform* c = t->GetChild(i);
-            if (c->gameObject().activeSelf() && !c->gameObject().destroyPending()) stack.push_back(c);
-        }
-        for (const auto& comp : t->gameObject().components()) {
-            const auto* r = dynamic_cast<const Renderer*>(comp.get());
-            if (!r || !r->enabled()) continue;
-            MeshDraw md;
-            if (const auto* mr = dynamic_cast<const MeshRenderer*>(r)) {
-                md.kind = mr->mesh;
-                if (mr->mesh == MeshKind::Named) md.name = mr->meshName;
-            } else if (const auto* sk = dynamic_cast<const SkinnedMeshRenderer*>(r)) {
-                md.kind = sk->mesh;
-                if (sk->mesh == MeshKind::Named) md.name = sk->meshName;
-                for (int i = 0; i < 3; ++i) md.blendWeights[static_cast<std::size_t>(i)] = sk->blendShapeWeights()[i];
-            } else {
-                continue;
-            }
-            md.model = toView * t->localToWorldMatrix();
-            const Material* mat = r->drawMaterial();
-            md.color = mat ? ToVec4(mat->color) : glm::vec4(1.0f);
-            md.glossiness = mat ? mat->glossiness : 0.0f;
-            d.meshes.push_back(std::move(md));
-        }
-    }
-    if (!d.meshes.empty()) out.ui.emplace_back(std::move(d));
-}
-
 Color Tinted(const Color& c, const Color& tint) { return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a}; }
 
 // Widgets to UI draws: world canvases (projected through the camera) first, then the screen
@@ -152,6 +132,9 @@ void AppendUi(World& world, const SceneRenderOptions& options, RenderList& out) 
                 !std::isfinite(e.screenRect.width) || !std::isfinite(e.screenRect.height))
                 return;
             UiRectF rect = toReference(e.screenRect);
+            if (!e.worldSpace)
+                if (const auto* view = e.object->GetComponent<UiMeshView>(); view && view->isActiveAndEnabled())
+                    out.ui.emplace_back(MeshViewDraw(*view, rect));
             if (const Image* img = e.image) {
                 UiRectDraw d;
                 d.rect = rect;
@@ -194,9 +177,6 @@ void AppendUi(World& world, const SceneRenderOptions& options, RenderList& out) 
                 d.wrap = t->wrap;
                 out.ui.emplace_back(std::move(d));
             }
-            if (!e.worldSpace)
-                if (const auto* view = e.object->GetComponent<UiMeshView>(); view && view->enabled())
-                    AddMeshView(*view, rect, out);
         },
         project);
 }

@@ -154,7 +154,10 @@ TEST_F(SimCommandTest, AClickOnAPathThatNamesNothingStopsTheRun) {
 // Level 1 from boot to its win screen: the chain feeds both stations, reaches the end line and
 // flies to the cake; a snapshot step records the ending while it runs.
 TEST_F(SimCommandTest, LevelOnePlayedToItsEndCompletesThroughTheCakeEnding) {
-    SimRun r = Sim(18.0, R"({"steps": [{"at": 3.0, "drag": 0.5}, {"at": 14.0, "snapshot": "eating"}]})");
+    // The plain level set: its level 1 is donuts alone, so the timing does not follow the shipped
+    // levels' gates and hazards.
+    SimRun r = Sim(18.0, R"({"steps": [{"at": 3.0, "drag": 0.5}, {"at": 14.0, "snapshot": "eating"}]})",
+                   "--levels " + std::string(FROSTALOO_FIXTURE_DIR) + "/plain-levels");
     ASSERT_EQ(r.status, 0) << r.err;
     const json& during = r.dump["snapshots"]["eating"];
     ASSERT_TRUE(during.is_object());
@@ -253,6 +256,44 @@ TEST_F(SimCommandTest, AKillDuringTheCoinFlightKeepsThePrizeAndItsClaim) {
     EXPECT_EQ(again.dump["saved"]["LastReward"], 1);
     EXPECT_EQ(again.dump["dailyReward"]["availableReward"], 0);
     EXPECT_FALSE(again.dump["dailyReward"]["readyToClaim"].get<bool>());
+}
+
+// Five donuts in a line, then a cherry, a lower juice, a shape gate, two creams around a plate;
+// the gates with no guard of their own would pay twice for a donut whose spin or pop of scale
+// swept it back into the gate. The dump is read once the whole chain is past the last gate.
+TEST_F(SimCommandTest, GatesDecorateEveryChainDonutOnceAndPayIntoTheLevelsCash) {
+    fs::create_directories(dir / "levels");
+    std::ofstream(dir / "levels" / "01-gates.json") << R"({"floor": {"length": 250}, "objects": [
+        {"template": "Dounut_Round", "position": [0, 0.45, 15]}, {"template": "Dounut_Round", "position": [0, 0.45, 20]},
+        {"template": "Dounut_Round", "position": [0, 0.45, 25]}, {"template": "Dounut_Round", "position": [0, 0.45, 30]},
+        {"template": "ToppingGate", "position": [0, 0, 45], "components": {"TriggerToppings": {"childIndex": 5}}},
+        {"template": "JuiceGate", "position": [0, 0, 55]},
+        {"template": "ShapeGate", "position": [0, 0, 65], "components": {"TriggerShapeChange": {"shapeIndex": 4}}},
+        {"template": "CreamGate", "position": [0, 0, 75], "components": {"TriggerCream": {"creamIndex": 3}}},
+        {"template": "PlateGate", "position": [0, 0, 85]}, {"template": "CreamGate", "position": [0, 0, 95]},
+        {"template": "Finish", "position": [0, 0, 210]}, {"template": "CakeGoal", "position": [0, 0, 240]}]})";
+    SimRun r = Sim(9.1, R"({"saved": {"Shape": 2}, "steps": [{"at": 3.0, "drag": 0.2}]})",
+                   "--levels " + (dir / "levels").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& chain = r.dump["BodyParts"];
+    ASSERT_EQ(chain.size(), 5u) << "the starting donut and the four on the track";
+    ASSERT_GT(r.dump["head"]["position"][2].get<double>(), 96.0) << "the whole chain lies ahead of the head";
+    for (const json& d : chain) {
+        SCOPED_TRACE(d.dump());
+        EXPECT_EQ(d["name"], "Dounut_Heart(Clone)") << "the saved shape, through the gate";
+        EXPECT_EQ(d["tag"], "Untagged");
+        EXPECT_TRUE(d["is_attached"].get<bool>());
+        EXPECT_FALSE(d["once_gate"].get<bool>());
+        EXPECT_TRUE(d["DonutLayer"]["hasCherry"].get<bool>());
+        EXPECT_TRUE(d["DonutLayer"]["hasBottomJuice"].get<bool>());
+        EXPECT_TRUE(d["DonutLayer"]["hasStrawberryCream"].get<bool>());
+        EXPECT_TRUE(d["DonutLayer"]["hasPlate"].get<bool>());
+        // The copy counts afresh: 1, then 4 shown children when made, then those, both juice layers
+        // and the cherry when dressed; then the creams 2 each and the plate 1.
+        EXPECT_EQ(d["m_price"], 1 + 4 + 7 + 2 + 1 + 2);
+    }
+    // Each donut joined worth 9 and paid 2 (cherry) + 1 (juice) + 1 (shape) + 2 + 2 (creams) + 1 (plate).
+    EXPECT_EQ(r.dump["m_cash"], 1 + 5 * (9 + 9));
 }
 
 TEST_F(SimCommandTest, TheGeneratePreviewBuildsARecordOfTheLevelDataFile) {

@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -212,20 +213,20 @@ struct GlRenderer::Impl {
     };
     // The passes, in the order a frame runs them.
     FrameView BeginFrame(const RenderCamera& camera, int width, int height);
-    void DrawMeshes(const RenderList& list, const FrameView& view, RenderStats& stats);
+    void DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light, const glm::vec3& sky,
+                    const FrameView& view, RenderStats& stats);
     void BeginOverlays();
     void DrawParticles(const RenderList& list, const FrameView& view, RenderStats& stats);
     void DrawWorldLabels(const RenderList& list, const FrameView& view, RenderStats& stats);
     void DrawUi(const RenderList& list, const FrameView& view, RenderStats& stats);
     void EndFrame(RenderStats& stats);
 
-    void GatherMeshes(const RenderList& list, const FrameView& view);
+    void GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view);
+    void FlushUi(const FrameView& view, RenderStats& stats);
+    void DrawMeshView(const UiMeshViewDraw& mv, const DirectionalLight& light, const UiCanvas& canvas,
+                      const FrameView& view, RenderStats& stats);
     void AddUiRect(const UiRectDraw& r, const UiCanvas& canvas);
     void AddUiText(const UiTextDraw& t, const UiCanvas& canvas);
-    // Draws the UI gathered so far and starts a new run.
-    void FlushUi(const FrameView& view, RenderStats& stats);
-    void DrawUiMeshes(const UiMeshViewDraw& d, const RenderList& list, const FrameView& view, const UiCanvas& canvas,
-                      RenderStats& stats);
 };
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options, std::string& error) {
@@ -350,10 +351,10 @@ GlRenderer::Impl::FrameView GlRenderer::Impl::BeginFrame(const RenderCamera& cam
 
 // Opaque meshes go into one group per mesh kind; blended ones are sorted far to near. Both end up
 // in one upload, opaque groups first.
-void GlRenderer::Impl::GatherMeshes(const RenderList& list, const FrameView& view) {
+void GlRenderer::Impl::GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view) {
     for (auto& g : groups) g.clear();
     blended.clear();
-    for (const MeshDraw& d : list.meshes) {
+    for (const MeshDraw& d : list) {
         if (d.color.a <= 0.0f) continue;
         int mesh = MeshIndex(d);
         if (d.color.a < 1.0f) {
@@ -371,7 +372,8 @@ void GlRenderer::Impl::GatherMeshes(const RenderList& list, const FrameView& vie
 
 // Opaque meshes drawn instanced, one draw per mesh kind, then blended ones back to front
 // without writing depth.
-void GlRenderer::Impl::DrawMeshes(const RenderList& list, const FrameView& view, RenderStats& stats) {
+void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light,
+                                  const glm::vec3& sky, const FrameView& view, RenderStats& stats) {
     GatherMeshes(list, view);
 
     glEnable(GL_DEPTH_TEST);
@@ -389,12 +391,11 @@ void GlRenderer::Impl::DrawMeshes(const RenderList& list, const FrameView& view,
                  GL_STREAM_DRAW);
     glUseProgram(meshProgram);
     glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
-    glm::vec3 toLight = -glm::normalize(list.light.direction);
-    glm::vec3 lightColor = list.light.color * list.light.intensity;
+    glm::vec3 toLight = -glm::normalize(light.direction);
+    glm::vec3 lightColor = light.color * light.intensity;
     glUniform3fv(meshToLight, 1, &toLight[0]);
     glUniform3fv(meshLightColor, 1, &lightColor[0]);
-    glUniform3fv(meshAmbient, 1, &list.light.ambient[0]);
-    const glm::vec4& sky = list.camera.clearColor;
+    glUniform3fv(meshAmbient, 1, &light.ambient[0]);
     glUniform3f(meshSky, sky.r, sky.g, sky.b);
     glUniform3fv(meshCamera, 1, &view.cameraPosition[0]);
 
@@ -514,18 +515,21 @@ void GlRenderer::Impl::AddUiText(const UiTextDraw& t, const UiCanvas& canvas) {
 }
 
 // Screen-space UI on the reference canvas, in list order, over everything else: one vertex
-// upload and one draw per run of shapes or per text texture, between the 3D previews.
+// upload and one draw per run of shapes or per text texture, between the mesh views (each drawn
+// where it stands in the list, so what comes before lies under it and what comes after on top).
 void GlRenderer::Impl::DrawUi(const RenderList& list, const FrameView& view, RenderStats& stats) {
     if (list.ui.empty()) return;
     uiVertices.clear();
     uiBatches.clear();
     UiCanvas canvas = UiCanvas::ForWindow(view.width, view.height);
     for (const UiDraw& item : list.ui) {
-        if (const auto* r = std::get_if<UiRectDraw>(&item)) AddUiRect(*r, canvas);
-        else if (const auto* t = std::get_if<UiTextDraw>(&item)) AddUiText(*t, canvas);
-        else if (const auto* m = std::get_if<UiMeshViewDraw>(&item)) {
+        if (const auto* r = std::get_if<UiRectDraw>(&item)) {
+            AddUiRect(*r, canvas);
+        } else if (const auto* t = std::get_if<UiTextDraw>(&item)) {
+            AddUiText(*t, canvas);
+        } else if (const auto* mv = std::get_if<UiMeshViewDraw>(&item)) {
             FlushUi(view, stats);
-            DrawUiMeshes(*m, list, view, canvas, stats);
+            DrawMeshView(*mv, list.light, canvas, view, stats);
         }
     }
     FlushUi(view, stats);
@@ -534,9 +538,6 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, const FrameView& view, Ren
 void GlRenderer::Impl::FlushUi(const FrameView& view, RenderStats& stats) {
     if (uiVertices.empty()) return;
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(uiProgram);
     glUniform2f(uiScreen, static_cast<float>(view.width), static_cast<float>(view.height));
     glUniform1i(uiTexture, 0);
@@ -550,72 +551,38 @@ void GlRenderer::Impl::FlushUi(const FrameView& view, RenderStats& stats) {
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
     }
+    glEnable(GL_DEPTH_TEST);
     uiVertices.clear();
     uiBatches.clear();
-    glEnable(GL_DEPTH_TEST);
 }
 
-// A preview draws into its own rectangle, head-on without perspective: viewHeight units span the
-// rectangle's height, +z runs away from the viewer. Depth is cleared inside the rectangle only,
-// so the panel under it stays and the world's depth cannot cut in.
-void GlRenderer::Impl::DrawUiMeshes(const UiMeshViewDraw& d, const RenderList& list, const FrameView& view,
-                                    const UiCanvas& canvas, RenderStats& stats) {
-    const glm::vec2 topLeft = canvas.ToScreen({d.rect.x, d.rect.y});
-    const float w = d.rect.width * canvas.scale, h = d.rect.height * canvas.scale;
-    const int x0 = static_cast<int>(std::lround(topLeft.x));
-    const int y0 = static_cast<int>(std::lround(static_cast<float>(view.height) - topLeft.y - h));
-    const int pw = static_cast<int>(std::lround(w)), ph = static_cast<int>(std::lround(h));
-    if (pw <= 0 || ph <= 0 || d.meshes.empty() || d.viewHeight <= 0.0f) return;
+// The view's meshes in a viewport of its own over its rect, with the depth cleared there: a
+// camera at the view's centre looking along +z, without perspective.
+void GlRenderer::Impl::DrawMeshView(const UiMeshViewDraw& mv, const DirectionalLight& light, const UiCanvas& canvas,
+                                    const FrameView& view, RenderStats& stats) {
+    const glm::vec2 topLeft = canvas.ToScreen({mv.rect.x, mv.rect.y});
+    const int x = static_cast<int>(std::lround(topLeft.x));
+    const int w = static_cast<int>(std::lround(mv.rect.width * canvas.scale));
+    const int h = static_cast<int>(std::lround(mv.rect.height * canvas.scale));
+    const int y = view.height - static_cast<int>(std::lround(topLeft.y)) - h;  // GL rows run upwards
+    if (w <= 0 || h <= 0 || mv.meshes.empty() || mv.viewHeight <= 0.0f) return;
+    constexpr float kDistance = 50.0f;
+    RenderCamera camera;
+    camera.position = glm::vec3(0.0f, 0.0f, -kDistance);
+    const float half = mv.viewHeight * 0.5f;
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    const glm::mat4 projection = glm::ortho(-half * aspect, half * aspect, -half, half, 0.1f, 2.0f * kDistance);
+    const FrameView meshView{projection * camera.ViewMatrix(), camera.position, camera.Forward(), w, h};
 
-    // x and y to the rectangle, z (away from the viewer) to depth; no mirror, since the view's
-    // axes already run like clip space's.
-    constexpr float kDepth = 10.0f;
-    const float halfHeight = 0.5f * d.viewHeight;
-    const float halfWidth = halfHeight * static_cast<float>(pw) / static_cast<float>(ph);
-    glm::mat4 viewProjection(1.0f);
-    viewProjection[0][0] = 1.0f / halfWidth;
-    viewProjection[1][1] = 1.0f / halfHeight;
-    viewProjection[2][2] = 1.0f / kDepth;
-    const glm::vec3 eye(0.0f, 0.0f, -kDepth);
-
-    glViewport(x0, y0, pw, ph);
+    glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, pw, ph);
+    glScissor(x, y, w, h);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    // A preview is a handful of closed meshes: depth alone keeps the near faces, whatever
-    // winding the panel's transforms leave them with.
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-
-    uploads.clear();
-    for (const MeshDraw& m : d.meshes) uploads.push_back(MakeInstance(m));
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploads.size() * sizeof(Instance)), uploads.data(),
-                 GL_STREAM_DRAW);
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-    // A studio light from above, left and in front of the preview's camera: the world's sun
-    // would light the model from behind.
-    const glm::vec3 toLight = glm::normalize(glm::vec3(-0.4f, 0.7f, -0.6f));
-    const glm::vec3 lightColor = list.light.color * list.light.intensity;
-    glUniform3fv(meshToLight, 1, &toLight[0]);
-    glUniform3fv(meshLightColor, 1, &lightColor[0]);
-    glUniform3fv(meshAmbient, 1, &list.light.ambient[0]);
-    glUniform3f(meshSky, 1.0f, 1.0f, 1.0f);
-    glUniform3fv(meshCamera, 1, &eye[0]);
-    for (std::size_t i = 0; i < d.meshes.size(); ++i) {
-        const GpuMesh& mesh = meshes[static_cast<std::size_t>(MeshIndex(d.meshes[i]))];
-        glBindVertexArray(mesh.vao);
-        PointInstances(i);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
-        ++stats.drawCalls;
-        ++stats.meshInstances;
-    }
+    DrawMeshes(mv.meshes, light, glm::vec3(1.0f), meshView, stats);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, view.width, view.height);
+    BeginOverlays();
 }
 
 void GlRenderer::Impl::EndFrame(RenderStats& stats) {
@@ -632,7 +599,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     stats_ = {};
 
     const Impl::FrameView view = im.BeginFrame(list.camera, width_, height_);
-    im.DrawMeshes(list, view, stats_);
+    im.DrawMeshes(list.meshes, list.light, glm::vec3(list.camera.clearColor), view, stats_);
     im.BeginOverlays();
     im.DrawParticles(list, view, stats_);
     im.DrawWorldLabels(list, view, stats_);
