@@ -95,6 +95,8 @@ Camera& BuildCamera(World& w) {
     camObject->transform().SetPosition(Vec3(0, 13, -9));
     camObject->transform().SetEulerAngles(Vec3(30, 0, 0));
     auto* camera = camObject->AddComponent<Camera>();
+    // The level's background colour becomes a sky, hills and the ground beside the track.
+    camera->clearFlags = CameraClearFlags::Sky;
     camObject->AddComponent<AdvancedCamFollow>();
     camObject->AddComponent<CameraShake>();
     return *camera;
@@ -117,6 +119,7 @@ void BuildHands(World& w, GameObject& head, SnakeController& snake) {
         hand->transform().localPosition = Vec3(side * 1.1f, 0.0f, 0.4f);
         hand->transform().localScale = Vec3(0.45f, 0.35f, 0.7f);
         hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(classic.hand);
+        hand->AddComponent<BlobShadow>(0.55f, 0.3f);
         (side < 0 ? snake.handObjLeft : snake.handObjRight) = hand;
         // The cap on the back of each hand leaves a short trail as the head swerves.
         GameObject* back = w.CreateGameObject(side < 0 ? "HandBackLeft" : "HandBackRight", &hands->transform());

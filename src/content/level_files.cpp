@@ -12,6 +12,7 @@
 #include "chain/snake_body.h"
 #include "chain/trigger_script.h"
 #include "content/templates.h"
+#include "content/track_scenery.h"
 #include "game_flow/in_game_ads.h"
 #include "movement/rotate_model.h"
 #include "movement/trampoline.h"
@@ -507,6 +508,7 @@ GameObject* LevelFiles::Build(World& world, const LevelFile& level, Transform* p
     surface->transform().localScale = box->size;
     static const std::shared_ptr<Material> floorMaterial = Material::Create("floor", Color(0.98f, 0.86f, 0.92f, 1), 0.1f);
     surface->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(floorMaterial);
+    BuildTrackScenery(*floor, level.floor.start, level.floor.length, level.floor.width);
     for (const LevelObjectDesc& desc : level.objects) BuildObject(world, desc, root->transform());
     return root;
 }

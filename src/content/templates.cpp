@@ -53,6 +53,8 @@ void BuildDonut(GameObject& root, const DonutLook& look) {
     rb->isKinematic = true;
     auto* body = root.AddComponent<SnakeBody>();
     root.AddComponent<PickupMovement>();
+    // A component, not a child: a donut's value counts its shown children.
+    root.AddComponent<BlobShadow>(0.85f, 0.32f);
 
     const float s = 1.6f;
     const MaterialPtr dough = Mat(std::string("dough_") + root.name, look.dough, 0.2f);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/device.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -148,21 +150,32 @@ void ParticleSystem::Spawn() {
     if (particles_.capacity() < kMaxParticles) particles_.reserve(kMaxParticles);
     if (live_ >= kMaxParticles) return;
     // A direction in the upper half-sphere, narrowed towards straight up by `spread`.
-    float azimuth = Random::Range(0.0f, 6.2831853f);
+    // The game's generator is drawn in exactly this order: sim runs depend on it.
+    auto range = [this](float a, float b) { return ownRandom ? DrawRange(a, b) : Random::Range(a, b); };
+    float azimuth = range(0.0f, 6.2831853f);
     float s = std::clamp(spread, 0.0f, 1.0f);
-    float cosPolar = 1.0f - Random::value() * s;
+    float cosPolar = 1.0f - (ownRandom ? Draw01() : Random::value()) * s;
     float sinPolar = std::sqrt(std::max(0.0f, 1.0f - cosPolar * cosPolar));
     Vec3 dir{sinPolar * std::cos(azimuth), cosPolar, sinPolar * std::sin(azimuth)};
     Particle p;
     p.position = transform().position();
-    p.velocity = dir * startSpeed * Random::Range(0.6f, 1.0f);
+    p.velocity = dir * startSpeed * range(0.6f, 1.0f);
     p.age = 0.0f;
-    p.lifetime = std::max(0.01f, startLifetime * Random::Range(0.8f, 1.0f));
-    p.size = startSize * Random::Range(0.7f, 1.0f);
+    p.lifetime = std::max(0.01f, startLifetime * range(0.8f, 1.0f));
+    p.size = startSize * range(0.7f, 1.0f);
     p.color = startColor;
     if (static_cast<int>(particles_.size()) <= live_) particles_.push_back(p);  // within capacity
     else particles_[static_cast<std::size_t>(live_)] = p;
     ++live_;
+}
+
+// A small PCG step of the system's own: the same sequence on every run, apart from the game's.
+float ParticleSystem::Draw01() {
+    ownState_ = ownState_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    const auto x = static_cast<std::uint32_t>(((ownState_ >> 18u) ^ ownState_) >> 27u);
+    const auto rot = static_cast<std::uint32_t>(ownState_ >> 59u);
+    const std::uint32_t r = (x >> rot) | (x << ((32u - rot) & 31u));
+    return static_cast<float>(r >> 8) * (1.0f / 16777215.0f);
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -217,6 +230,23 @@ Color ParticleSystem::CurrentColor(const Particle& p) {
     Color c = p.color;
     c.a *= 1.0f - t * t;
     return c;
+}
+
+bool BlobShadow::ShadowAt(const Vec3& at, ShadowDraw& out) const {
+    const float height = at.y - groundY;
+    if (height < -0.25f || fadeHeight <= 0.0f || height >= fadeHeight || radius <= 0.0f || strength <= 0.0f) return false;
+    const float t = std::max(0.0f, height) / fadeHeight;
+    out.center = {at.x, groundY, at.z};
+    out.radius = radius * (1.0f + 0.4f * t);
+    out.strength = strength * (1.0f - t) * (1.0f - t);
+    return true;
+}
+
+void MeshBatch::Add(MeshKind kind, const Vec3& position, const Vec3& scale, const Color& color, float gloss,
+                    const Vec3& eulerDegrees) {
+    Mat4 m = glm::translate(Mat4(1.0f), position);
+    if (eulerDegrees != Vec3(0)) m = m * glm::mat4_cast(EulerToQuat(eulerDegrees));
+    items.push_back({kind, glm::scale(m, scale), color, gloss});
 }
 
 }  // namespace fl

@@ -23,8 +23,14 @@ class World;
 // ---------------------------------------------------------------------------------------------
 // Camera
 
+enum class CameraClearFlags {
+    SolidColor,  // the frame starts as backgroundColor
+    Sky,         // the frame starts with a sky, hills and ground made from backgroundColor
+};
+
 class Camera : public Behaviour {
 public:
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -163,6 +169,50 @@ private:
     bool enabled_ = true;
 };
 
+// A soft round shadow on the ground under its object: the object's world x and z at `groundY`.
+// It pales and widens as the object rises and is gone `fadeHeight` above the ground, so a
+// jumping donut's shadow stays on the track. Cheaper than real shadows by far: all of them are
+// one draw.
+class BlobShadow : public Component {
+public:
+    BlobShadow() = default;
+    explicit BlobShadow(float radius_, float strength_ = 0.35f) : radius(radius_), strength(strength_) {}
+    float radius = 0.5f;
+    float strength = 0.35f;
+    float groundY = 0.0f;
+    float fadeHeight = 4.0f;
+
+    // What is drawn for an object whose pivot is at `at`: false when it is too high (or sunk
+    // under the ground) to cast one.
+    bool ShadowAt(const Vec3& at, ShadowDraw& out) const;
+};
+
+// Many static meshes drawn from one component without an object each (the scenery along the
+// track): each item is a mesh kind, a pose relative to the object and a colour. Only the items
+// from `cullBehind` behind to `cullAhead` ahead of the camera, along its view, are drawn.
+class MeshBatch : public Component {
+public:
+    struct Item {
+        MeshKind kind = MeshKind::Box;
+        Mat4 local{1.0f};
+        Color color = Color::white();
+        float glossiness = 0.0f;
+    };
+    std::vector<Item> items;
+    float cullAhead = 200.0f;
+    float cullBehind = 20.0f;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on) { enabled_ = on; }
+    void Add(MeshKind kind, const Vec3& position, const Vec3& scale, const Color& color, float gloss = 0.0f,
+             const Vec3& eulerDegrees = Vec3(0));
+
+protected:
+    bool SelfEnabled() const override { return enabled_; }
+
+private:
+    bool enabled_ = true;
+};
+
 // A ribbon left behind a moving object. Points are recorded once a frame (LateUpdate) and fade
 // over `time` seconds; the width narrows from startWidth to endWidth along the trail.
 class TrailRenderer : public Behaviour {
@@ -218,6 +268,10 @@ public:
     float startSize = 0.2f;
     float gravityModifier = 1.0f;
     float spread = 1.0f;
+    // Draws from a generator of its own instead of the game's: effects that are only looks
+    // (sparkles, a puff when a donut joins) must not move the game's random draws, or adding one
+    // would change where a cut throws the donuts.
+    bool ownRandom = false;
 
     // Does nothing while the object is hidden or the system switched off.
     void Play();
@@ -255,6 +309,9 @@ public:
 
 private:
     void Spawn();
+    float Draw01();
+    float DrawRange(float a, float b) { return a + (b - a) * Draw01(); }
+    std::uint64_t ownState_ = 0x853c49e6748fea9bULL;
     std::vector<Particle> particles_;  // reserved to kMaxParticles, never reallocated
     int live_ = 0;
     bool playing_ = false;

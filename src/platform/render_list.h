@@ -49,6 +49,9 @@ struct RenderCamera {
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     glm::vec4 clearColor{0.62f, 0.84f, 0.98f, 1.0f};  // RGBA 0..1
+    // With `sky` the frame starts with the backdrop below (sky, distant hills, the ground beside
+    // the track) instead of the flat clear colour, and meshes fade into the haze with distance.
+    bool sky = false;
 
     // World (left-handed) to OpenGL eye space (right-handed, looking down -z). The z flip lives
     // here so every consumer of the matrices agrees on which side +x lands.
@@ -71,6 +74,35 @@ struct DirectionalLight {
     glm::vec3 ambient{0.42f, 0.44f, 0.5f};
 };
 
+// The backdrop a `sky` camera draws behind everything: a gradient from `zenith` down to `horizon`,
+// two rows of soft hills on the horizon, and below it a flat ground at `groundY` dotted with
+// `groundDots` that fades into the horizon haze. Meshes fade the same way from `fogNear` to
+// `fogFar` (distance from the camera), so scenery melts into the horizon instead of popping.
+struct SkyLook {
+    glm::vec3 zenith{0.35f, 0.65f, 0.98f};
+    glm::vec3 horizon{0.86f, 0.93f, 1.0f};
+    glm::vec3 hills{0.62f, 0.8f, 0.95f};
+    glm::vec3 ground{0.5f, 0.78f, 1.0f};
+    glm::vec3 groundDots{0.6f, 0.85f, 1.0f};
+    float groundY = -0.6f;
+    float fogNear = 70.0f;
+    float fogFar = 190.0f;
+
+    // Everything from the level's one background colour, so a level that changes it changes the
+    // whole backdrop: the ground keeps the colour itself (that is what players know the level
+    // by), the sky above is a deeper shade of it and the horizon a pale one.
+    static SkyLook FromBackground(const glm::vec3& bg) {
+        auto mix = [](const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * t; };
+        SkyLook s;
+        s.ground = bg;
+        s.groundDots = mix(bg, glm::vec3(1.0f), 0.22f);
+        s.horizon = mix(bg, glm::vec3(1.0f), 0.72f);
+        s.hills = mix(bg, glm::vec3(1.0f), 0.45f) * 0.92f;
+        s.zenith = mix(bg * 0.82f, glm::vec3(0.3f, 0.55f, 1.0f), 0.35f);
+        return s;
+    }
+};
+
 // ---------------------------------------------------------------------------------------------
 // 3D content
 
@@ -90,6 +122,14 @@ struct ParticleDraw {
     glm::vec3 position{0.0f};
     float size = 0.2f;
     glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// A soft dark disc on the ground under something (a blob shadow), `radius` world units, at
+// `center` (its y is the ground's height). `strength` 0..1 is how dark its middle gets.
+struct ShadowDraw {
+    glm::vec3 center{0.0f};
+    float radius = 0.5f;
+    float strength = 0.35f;
 };
 
 // A text label in the world (the cash label above the head). `size` is the world height of one
@@ -149,6 +189,10 @@ struct UiTextDraw {
     TextAlignV alignV = TextAlignV::Middle;
     bool bold = true;
     bool wrap = false;
+    // A rim around the glyphs, `outlineWidth` reference pixels wide, so the text reads over any
+    // background; none while the colour's alpha is 0.
+    glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float outlineWidth = 0.0f;
 };
 
 // Meshes drawn over the UI inside `rect` (a preview of a shape on a panel). Each mesh's model
@@ -171,7 +215,9 @@ using UiDraw = std::variant<UiRectDraw, UiTextDraw, UiMeshViewDraw>;
 struct RenderList {
     RenderCamera camera;
     DirectionalLight light;
+    SkyLook skyLook;  // read when camera.sky
     std::vector<MeshDraw> meshes;
+    std::vector<ShadowDraw> shadows;
     std::vector<ParticleDraw> particles;
     std::vector<WorldTextDraw> worldTexts;
     std::vector<UiDraw> ui;
@@ -179,6 +225,7 @@ struct RenderList {
     // Keeps the vectors' storage so refilling every frame does not allocate.
     void Clear() {
         meshes.clear();
+        shadows.clear();
         particles.clear();
         worldTexts.clear();
         ui.clear();

@@ -87,6 +87,22 @@ void AddTrail(RenderList& out, const TrailRenderer& trail, float now) {
     }
 }
 
+// The batch's items near enough to the camera along its view; the rest stay unlisted, so a long
+// track's scenery costs only what is on screen.
+void AddBatch(RenderList& out, const MeshBatch& batch, const glm::vec3& cameraAt, const glm::vec3& forward) {
+    const Mat4 toWorld = batch.transform().localToWorldMatrix();
+    for (const MeshBatch::Item& item : batch.items) {
+        const Mat4 model = toWorld * item.local;
+        const float depth = glm::dot(glm::vec3(model[3]) - cameraAt, forward);
+        if (depth < -batch.cullBehind || depth > batch.cullAhead) continue;
+        MeshDraw& d = out.meshes.emplace_back();
+        d.kind = item.kind;
+        d.model = model;
+        d.color = ToVec4(item.color);
+        d.glossiness = item.glossiness;
+    }
+}
+
 bool IsProceduralSprite(const std::string& s) {
     return s == "coin" || s == "circle" || s == "heart" || s == "star" || s == "icon_sound" || s == "icon_music" ||
            s == "icon_haptic";
@@ -175,6 +191,11 @@ void AppendUi(World& world, const SceneRenderOptions& options, RenderList& out) 
                 d.alignV = AlignV(t->alignment);
                 d.bold = t->bold;
                 d.wrap = t->wrap;
+                if (t->outlineColor.a > 0.0f && t->outlineWidth > 0.0f) {
+                    Color oc = Tinted(t->outlineColor, e.tint);
+                    d.outlineColor = {oc.r, oc.g, oc.b, oc.a};
+                    d.outlineWidth = t->outlineWidth * pixelsPerUnit / canvas.scale;
+                }
                 out.ui.emplace_back(std::move(d));
             }
         },
@@ -194,7 +215,10 @@ void BuildRenderList(World& world, const SceneRenderOptions& options, RenderList
         out.camera.nearClip = cam->nearClipPlane;
         out.camera.farClip = cam->farClipPlane;
         out.camera.clearColor = ToVec4(cam->backgroundColor);
+        out.camera.sky = cam->clearFlags == CameraClearFlags::Sky;
+        if (out.camera.sky) out.skyLook = SkyLook::FromBackground(glm::vec3(out.camera.clearColor));
     }
+    const glm::vec3 cameraAt = out.camera.position, cameraForward = out.camera.Forward();
 
     const float now = Time::time();
     const bool meshViews = UiMeshView::shownCount() > 0;
@@ -222,6 +246,11 @@ void BuildRenderList(World& world, const SceneRenderOptions& options, RenderList
                 if (ps->enabled()) AddParticles(out, *ps);
             } else if (auto* tr = dynamic_cast<TrailRenderer*>(comp)) {
                 if (tr->enabled()) AddTrail(out, *tr, now);
+            } else if (auto* shadow = dynamic_cast<BlobShadow*>(comp)) {
+                ShadowDraw d;
+                if (shadow->ShadowAt(o->transform().position(), d)) out.shadows.push_back(d);
+            } else if (auto* batch = dynamic_cast<MeshBatch*>(comp)) {
+                if (batch->enabled()) AddBatch(out, *batch, cameraAt, cameraForward);
             }
         }
     }

@@ -176,6 +176,10 @@ public:
     TextAlignment alignment = TextAlignment::MiddleCenter;
     bool bold = true;
     bool wrap = false;
+    // A rim round the glyphs so the text reads over any colour under it (reference pixels, or
+    // world units on a world canvas); none while outlineColor's alpha is 0.
+    Color outlineColor = Color::clear();
+    float outlineWidth = 0.0f;
 };
 
 // A control that can be switched to non-interactable; the tint goes onto the graphics of its own

@@ -194,6 +194,87 @@ TEST_F(RendererPixelsTest, BlendShapeWeightChangesTheOutline) {
     ExpectColor(squashed, probe, sky, 1, "squashed ball leaves the probe");
 }
 
+// The game's camera: sky above the horizon, the level's colour on the ground below it, a soft
+// shadow under what stands on the floor, and far things fading into the horizon's haze.
+TEST_F(RendererPixelsTest, ASkyCameraDrawsSkyGroundShadowsAndHaze) {
+    GameObject* camObj = world.CreateGameObject("Main Camera");
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->clearFlags = CameraClearFlags::Sky;
+    cam->backgroundColor = Color(0.42f, 0.74f, 1.0f);
+    camObj->transform().SetPosition({0, 3, -6});
+    const SkyLook look = SkyLook::FromBackground({0.42f, 0.74f, 1.0f});
+
+    GameObject* floor = world.CreateGameObject("Floor");
+    floor->transform().SetPosition({0, -0.5f, 10});
+    floor->transform().localScale = Vec3(4, 1, 30);
+    floor->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Material::Create("Track", Color(1, 1, 1)));
+    GameObject* donut = world.CreateGameObject("Dounut_Round");
+    donut->transform().SetPosition({0, 0.45f, 4});
+    donut->AddComponent<BlobShadow>(0.9f, 0.5f);
+    const Color red(0.9f, 0.1f, 0.1f);
+    auto block = [&](float x, float z, float size) {
+        GameObject* b = world.CreateGameObject("Block");
+        b->transform().SetPosition({x, 2, z});
+        b->transform().localScale = Vec3(size);
+        b->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Material::Create("Block", red));
+    };
+    block(-3.2f, 6, 1.0f);
+    block(-40, 165, 12.0f);
+
+    RenderList list;
+    BuildRenderList(world, {Screen::width(), Screen::height(), true}, list);
+    RgbaImage img = Draw(list);  // the default sun: the floor's top is lit
+
+    auto dist = [](glm::u8vec4 p, const glm::vec3& c) {
+        return std::abs(p.r - c.r * 255.0f) + std::abs(p.g - c.g * 255.0f) + std::abs(p.b - c.b * 255.0f);
+    };
+    const glm::u8vec4 top = img.At(img.width / 2, 2);
+    EXPECT_LT(dist(top, look.zenith), dist(top, look.ground)) << "sky at the top";
+    const glm::u8vec4 ground = img.At(2, img.height * 5 / 8);
+    EXPECT_LT(std::min(dist(ground, look.ground), dist(ground, look.groundDots)), 30.0f) << "the ground beside the floor";
+
+    const glm::u8vec4 underDonut = img.At(ToImage(cam->WorldToScreenPoint({0, 0, 4})).x, ToImage(cam->WorldToScreenPoint({0, 0, 4})).y);
+    const glm::ivec2 open = ToImage(cam->WorldToScreenPoint({1.7f, 0, 4}));
+    const glm::u8vec4 beside = img.At(open.x, open.y);
+    EXPECT_LT(underDonut.r + 40, beside.r) << "a shadow darkens the floor under the donut";
+    EXPECT_GT(beside.r, 200) << "and only there";
+
+    const glm::ivec2 nearPx = ToImage(cam->WorldToScreenPoint({-3.2f, 2, 6}));
+    const glm::ivec2 farPx = ToImage(cam->WorldToScreenPoint({-40, 2, 165}));
+    EXPECT_GT(img.At(nearPx.x, nearPx.y).r, 2 * img.At(nearPx.x, nearPx.y).g + 60) << "a near block keeps its colour";
+    EXPECT_LT(dist(img.At(farPx.x, farPx.y), look.horizon), dist(img.At(farPx.x, farPx.y), {0.9f, 0.1f, 0.1f}))
+        << "a far one melts into the haze";
+}
+
+TEST_F(RendererPixelsTest, AnOutlinedLabelReadsOverAPanelOfItsOwnColour) {
+    if (!g_renderer->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    UiCanvas canvas = UiCanvas::ForWindow(Screen::width(), Screen::height());
+    auto darkPixels = [&](bool outlined) {
+        RenderList list;
+        UiRectDraw panel;
+        panel.rect = {0, 700, 1080, 500};
+        panel.color = {1, 1, 1, 1};
+        UiTextDraw label;
+        label.rect = {140, 800, 800, 300};
+        label.text = "+$25";
+        label.size = 200;
+        label.color = {1, 1, 1, 1};
+        if (outlined) {
+            label.outlineColor = {0.1f, 0.1f, 0.1f, 1};
+            label.outlineWidth = 8;
+        }
+        list.ui = {panel, label};
+        RgbaImage img = Draw(list);
+        glm::vec2 a = canvas.ToScreen({140, 800}), b = canvas.ToScreen({940, 1100});
+        int n = 0;
+        for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)
+            for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x) n += img.At(x, y).r < 80;
+        return n;
+    };
+    EXPECT_EQ(darkPixels(false), 0) << "white on white: nothing to read";
+    EXPECT_GT(darkPixels(true), 150) << "the rim draws the glyphs' edges";
+}
+
 TEST_F(RendererPixelsTest, UiRectsFillAndLabelsDrawOverTheScene) {
     RenderList list;
     list.camera.clearColor = {0.2f, 0.2f, 0.25f, 1.0f};

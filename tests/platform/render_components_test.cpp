@@ -188,6 +188,27 @@ TEST_F(RenderComponentsTest, ParticleBurstFliesUpFadesAndDiesSameWayForTheSameSe
     for (size_t i = 0; i < first.size(); ++i) ExpectNear(first[i], again[i], 0.0f);
 }
 
+// A look-only effect must leave the game's draws alone: a cut throws donuts by the same draws
+// whether or not a sparkle went off before it.
+TEST_F(RenderComponentsTest, AnOwnRandomBurstLeavesTheGamesGeneratorWhereItWas) {
+    Random::InitState(11);
+    const uint32_t expected = Random::NextU32();
+    Random::InitState(11);
+    auto* own = world.CreateGameObject("Sparkle")->AddComponent<ParticleSystem>();
+    own->ownRandom = true;
+    own->burstCount = 12;
+    own->Play();
+    ASSERT_EQ(own->particleCount(), 12);
+    EXPECT_NE(own->particle(0).velocity, own->particle(1).velocity) << "its own draws still scatter the burst";
+    EXPECT_EQ(Random::NextU32(), expected);
+
+    Random::InitState(11);
+    auto* shared = world.CreateGameObject("Juice")->AddComponent<ParticleSystem>();
+    shared->burstCount = 1;
+    shared->Play();
+    EXPECT_NE(Random::NextU32(), expected) << "a game effect draws from the game's generator as before";
+}
+
 TEST_F(RenderComponentsTest, ParticlesStopAndHideAndLoop) {
     GameObject* go = world.CreateGameObject("Magnet");
     auto* ps = go->AddComponent<ParticleSystem>();

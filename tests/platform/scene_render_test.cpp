@@ -87,6 +87,72 @@ TEST_F(SceneRenderTest, SkinnedWeightsParticlesAndLabelsReachTheList) {
     EXPECT_FLOAT_EQ(list.worldTexts[0].size, 0.5f);  // scaled with its object
 }
 
+TEST_F(SceneRenderTest, ASkyCameraSendsTheBackdropMadeFromItsBackgroundColour) {
+    auto* cam = world.CreateGameObject("Main Camera")->AddComponent<Camera>();
+    cam->backgroundColor = Color(0.58f, 1.0f, 0.8f);
+    EXPECT_FALSE(Build().camera.sky) << "a plain camera clears to its colour";
+    cam->clearFlags = CameraClearFlags::Sky;
+    RenderList list = Build();
+    EXPECT_TRUE(list.camera.sky);
+    // The ground beside the track keeps the level's colour; the horizon is paler than it.
+    EXPECT_EQ(list.skyLook.ground, glm::vec3(0.58f, 1.0f, 0.8f));
+    EXPECT_GT(list.skyLook.horizon.r, 0.58f);
+    EXPECT_GT(list.skyLook.horizon.b, 0.8f);
+}
+
+// Scenery is one batch per row: only what lies near the camera's view reaches the list, posed by
+// the batch's object.
+TEST_F(SceneRenderTest, BatchItemsNearTheCameraAreListedAndTheRestLeftOut) {
+    world.CreateGameObject("Main Camera")->AddComponent<Camera>();  // at the origin, looking along +z
+    GameObject* row = world.CreateGameObject("Scenery");
+    row->transform().localPosition = Vec3(5, 0, 0);
+    auto* batch = row->AddComponent<MeshBatch>();
+    batch->cullAhead = 100.0f;
+    batch->cullBehind = 20.0f;
+    batch->Add(MeshKind::Cone, {0, 0, 10}, Vec3(2), Color(1, 0.5f, 0.5f), 0.4f);
+    batch->Add(MeshKind::Sphere, {0, 0, 150}, Vec3(1), Color::white());
+    batch->Add(MeshKind::Sphere, {0, 0, -30}, Vec3(1), Color::white());
+    batch->Add(MeshKind::Cylinder, {0, 0, -10}, Vec3(1), Color(0.2f, 0.2f, 1));
+
+    RenderList list = Build();
+    ASSERT_EQ(list.meshes.size(), 2u);
+    EXPECT_EQ(list.meshes[0].kind, MeshKind::Cone);
+    EXPECT_EQ(glm::vec3(list.meshes[0].model[3]), glm::vec3(5, 0, 10));
+    EXPECT_FLOAT_EQ(list.meshes[0].model[0][0], 2.0f);
+    EXPECT_EQ(list.meshes[0].color, glm::vec4(1, 0.5f, 0.5f, 1));
+    EXPECT_FLOAT_EQ(list.meshes[0].glossiness, 0.4f);
+    EXPECT_EQ(list.meshes[1].kind, MeshKind::Cylinder) << "just behind the camera still shows at the screen's edge";
+    row->SetActive(false);
+    EXPECT_TRUE(Build().meshes.empty());
+}
+
+TEST_F(SceneRenderTest, ShadowsLieUnderTheirObjectAndFadeAsItRises) {
+    struct Row {
+        float height;
+        bool cast;
+    };
+    const Row rows[] = {{0.0f, true}, {0.45f, true}, {3.0f, true}, {4.5f, false}, {-1.0f, false}};
+    float last = 1.0f;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "height " << r.height);
+        NewWorld();
+        GameObject* donut = world.CreateGameObject("Dounut_Round");
+        donut->transform().SetPosition({1.5f, r.height, 20});
+        donut->AddComponent<BlobShadow>(0.8f, 0.4f);
+        RenderList list = Build();
+        if (!r.cast) {
+            EXPECT_TRUE(list.shadows.empty());
+            continue;
+        }
+        ASSERT_EQ(list.shadows.size(), 1u);
+        EXPECT_EQ(list.shadows[0].center, glm::vec3(1.5f, 0, 20)) << "on the ground right under it";
+        EXPECT_GE(list.shadows[0].radius, 0.8f);
+        EXPECT_LE(list.shadows[0].strength, last);
+        EXPECT_GT(list.shadows[0].strength, 0.0f);
+        last = list.shadows[0].strength;
+    }
+}
+
 TEST_F(SceneRenderTest, NoCameraKeepsTheDefaultView) {
     RenderList list = Build();
     EXPECT_EQ(list.camera.position, glm::vec3(0));

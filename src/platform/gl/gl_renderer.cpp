@@ -31,6 +31,11 @@ struct Instance {
 };
 static_assert(sizeof(Instance) == 33 * sizeof(float));
 
+struct ShadowInstance {
+    float centerRadius[4];
+    float strength;
+};
+
 struct ParticleInstance {
     float positionSize[4];
     float color[4];
@@ -64,8 +69,15 @@ int SpriteIndex(const std::string& name) {
 }  // namespace
 
 struct GlRenderer::Impl {
-    GLuint meshProgram = 0, particleProgram = 0, textProgram = 0, uiProgram = 0;
+    GLuint meshProgram = 0, particleProgram = 0, textProgram = 0, uiProgram = 0, skyProgram = 0, shadowProgram = 0;
     GLint meshViewProjection = -1, meshToLight = -1, meshLightColor = -1, meshAmbient = -1, meshSky = -1, meshCamera = -1;
+    GLint meshFogColor = -1, meshFogRange = -1;
+    GLint skyInverse = -1, skyCamera = -1, skyZenith = -1, skyHorizon = -1, skyHills = -1, skyGround = -1,
+          skyGroundDots = -1, skyGroundY = -1, skyFogRange = -1;
+    GLint shadowViewProjection = -1;
+    GLuint skyVao = 0;
+    GLuint shadowVao = 0, shadowVbo = 0;
+    std::vector<ShadowInstance> shadowInstances;
     GLint particleViewProjection = -1, particleRight = -1, particleUp = -1;
     GLint textViewProjection = -1, textOrigin = -1, textAxisX = -1, textAxisY = -1, textColor = -1, textTexture = -1;
     GLint uiScreen = -1, uiTexture = -1;
@@ -104,13 +116,13 @@ struct GlRenderer::Impl {
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ebo);
         }
-        GLuint buffers[] = {instanceVbo, quadVbo, particleVbo, uiVbo};
-        glDeleteBuffers(4, buffers);
-        GLuint arrays[] = {quadVao, uiVao};
-        glDeleteVertexArrays(2, arrays);
+        GLuint buffers[] = {instanceVbo, quadVbo, particleVbo, uiVbo, shadowVbo};
+        glDeleteBuffers(5, buffers);
+        GLuint arrays[] = {quadVao, uiVao, skyVao, shadowVao};
+        glDeleteVertexArrays(4, arrays);
         glDeleteTextures(1, &whiteTexture);
         text.reset();
-        for (GLuint p : {meshProgram, particleProgram, textProgram, uiProgram})
+        for (GLuint p : {meshProgram, particleProgram, textProgram, uiProgram, skyProgram, shadowProgram})
             if (p) glDeleteProgram(p);
     }
 
@@ -211,10 +223,18 @@ struct GlRenderer::Impl {
         glm::vec3 cameraForward;
         int width, height;
     };
+    // The haze meshes fade into (none when far <= near).
+    struct Fog {
+        glm::vec3 color{1.0f};
+        float nearDistance = 0.0f, farDistance = 0.0f;
+    };
     // The passes, in the order a frame runs them.
     FrameView BeginFrame(const RenderCamera& camera, int width, int height);
+    void DrawSky(const SkyLook& look, const FrameView& view, RenderStats& stats);
     void DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light, const glm::vec3& sky,
-                    const FrameView& view, RenderStats& stats);
+                    const FrameView& view, RenderStats& stats, const Fog& fog,
+                    const std::vector<ShadowDraw>* shadows);
+    void DrawShadows(const std::vector<ShadowDraw>& list, const FrameView& view, RenderStats& stats);
     void BeginOverlays();
     void DrawParticles(const RenderList& list, const FrameView& view, RenderStats& stats);
     void DrawWorldLabels(const RenderList& list, const FrameView& view, RenderStats& stats);
@@ -248,6 +268,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     if (!im.textProgram) return nullptr;
     im.uiProgram = gl::CompileProgram("ui", gl::kUiVertexShader, gl::kUiFragmentShader, error);
     if (!im.uiProgram) return nullptr;
+    im.skyProgram = gl::CompileProgram("sky", gl::kSkyVertexShader, gl::kSkyFragmentShader, error);
+    if (!im.skyProgram) return nullptr;
+    im.shadowProgram = gl::CompileProgram("shadow", gl::kShadowVertexShader, gl::kShadowFragmentShader, error);
+    if (!im.shadowProgram) return nullptr;
 
     im.meshViewProjection = glGetUniformLocation(im.meshProgram, "uViewProjection");
     im.meshToLight = glGetUniformLocation(im.meshProgram, "uToLight");
@@ -255,6 +279,18 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     im.meshAmbient = glGetUniformLocation(im.meshProgram, "uAmbient");
     im.meshSky = glGetUniformLocation(im.meshProgram, "uSkyColor");
     im.meshCamera = glGetUniformLocation(im.meshProgram, "uCameraPosition");
+    im.meshFogColor = glGetUniformLocation(im.meshProgram, "uFogColor");
+    im.meshFogRange = glGetUniformLocation(im.meshProgram, "uFogRange");
+    im.skyInverse = glGetUniformLocation(im.skyProgram, "uInverseViewProjection");
+    im.skyCamera = glGetUniformLocation(im.skyProgram, "uCameraPosition");
+    im.skyZenith = glGetUniformLocation(im.skyProgram, "uZenith");
+    im.skyHorizon = glGetUniformLocation(im.skyProgram, "uHorizon");
+    im.skyHills = glGetUniformLocation(im.skyProgram, "uHills");
+    im.skyGround = glGetUniformLocation(im.skyProgram, "uGround");
+    im.skyGroundDots = glGetUniformLocation(im.skyProgram, "uGroundDots");
+    im.skyGroundY = glGetUniformLocation(im.skyProgram, "uGroundY");
+    im.skyFogRange = glGetUniformLocation(im.skyProgram, "uFogRange");
+    im.shadowViewProjection = glGetUniformLocation(im.shadowProgram, "uViewProjection");
     im.particleViewProjection = glGetUniformLocation(im.particleProgram, "uViewProjection");
     im.particleRight = glGetUniformLocation(im.particleProgram, "uCameraRight");
     im.particleUp = glGetUniformLocation(im.particleProgram, "uCameraUp");
@@ -277,21 +313,29 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
 
     // Unit quad, corners at +-0.5, for particles and world labels.
     const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
-    glGenVertexArrays(1, &im.quadVao);
     glGenBuffers(1, &im.quadVbo);
-    glGenBuffers(1, &im.particleVbo);
-    glBindVertexArray(im.quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, im.quadVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, im.particleVbo);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), nullptr);
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<const void*>(4 * sizeof(float)));
-    glVertexAttribDivisor(2, 1);
+    // A vertex array of the unit quad (attribute 0) with two per-instance attributes from
+    // `instances`: 1 of four floats, 2 of `secondFloats` right after it.
+    auto quadInstances = [&](GLuint& vao, GLuint& instances, GLsizei stride, GLint secondFloats) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &instances);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, im.quadVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, instances);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, secondFloats, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+        glVertexAttribDivisor(2, 1);
+    };
+    quadInstances(im.quadVao, im.particleVbo, sizeof(ParticleInstance), 4);
+    // Shadows: centre and radius, then strength.
+    quadInstances(im.shadowVao, im.shadowVbo, sizeof(ShadowInstance), 1);
 
     glGenVertexArrays(1, &im.uiVao);
     glGenBuffers(1, &im.uiVbo);
@@ -312,6 +356,9 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     glEnableVertexAttribArray(5);
     glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, uiStride, uiAt(14));
     glBindVertexArray(0);
+
+    // The sky makes its triangle from gl_VertexID; core GL still wants a vertex array bound.
+    glGenVertexArrays(1, &im.skyVao);
 
     // Shapes sample a texture too; a white texel keeps the sampler valid.
     const std::uint8_t white = 255;
@@ -373,7 +420,8 @@ void GlRenderer::Impl::GatherMeshes(const std::vector<MeshDraw>& list, const Fra
 // Opaque meshes drawn instanced, one draw per mesh kind, then blended ones back to front
 // without writing depth.
 void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light,
-                                  const glm::vec3& sky, const FrameView& view, RenderStats& stats) {
+                                  const glm::vec3& sky, const FrameView& view, RenderStats& stats, const Fog& fog,
+                                  const std::vector<ShadowDraw>* shadows) {
     GatherMeshes(list, view);
 
     glEnable(GL_DEPTH_TEST);
@@ -384,7 +432,10 @@ void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const Direc
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    if (uploads.empty()) return;
+    if (uploads.empty()) {
+        if (shadows) DrawShadows(*shadows, view, stats);
+        return;
+    }
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploads.size() * sizeof(Instance)), uploads.data(),
@@ -398,6 +449,8 @@ void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const Direc
     glUniform3fv(meshAmbient, 1, &light.ambient[0]);
     glUniform3f(meshSky, sky.r, sky.g, sky.b);
     glUniform3fv(meshCamera, 1, &view.cameraPosition[0]);
+    glUniform3fv(meshFogColor, 1, &fog.color[0]);
+    glUniform2f(meshFogRange, fog.nearDistance, fog.farDistance);
 
     std::size_t first = 0;
     for (std::size_t m = 0; m < groups.size(); ++m) {
@@ -410,6 +463,12 @@ void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const Direc
         first += g.size();
         ++stats.drawCalls;
         stats.meshInstances += static_cast<int>(g.size());
+    }
+    // Shadows lie on the opaque ground and under anything see-through.
+    if (shadows && !shadows->empty()) {
+        DrawShadows(*shadows, view, stats);
+        glUseProgram(meshProgram);
+        glEnable(GL_CULL_FACE);
     }
     if (blended.empty()) return;
     glEnable(GL_BLEND);
@@ -424,6 +483,54 @@ void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const Direc
         ++stats.meshInstances;
     }
     glDepthMask(GL_TRUE);
+}
+
+// The backdrop fills every pixel, so nothing of the last frame shows; depth stays cleared, so
+// everything drawn after it lies in front.
+void GlRenderer::Impl::DrawSky(const SkyLook& look, const FrameView& view, RenderStats& stats) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(skyProgram);
+    const glm::mat4 inverse = glm::inverse(view.viewProjection);
+    glUniformMatrix4fv(skyInverse, 1, GL_FALSE, &inverse[0][0]);
+    glUniform3fv(skyCamera, 1, &view.cameraPosition[0]);
+    glUniform3fv(skyZenith, 1, &look.zenith[0]);
+    glUniform3fv(skyHorizon, 1, &look.horizon[0]);
+    glUniform3fv(skyHills, 1, &look.hills[0]);
+    glUniform3fv(skyGround, 1, &look.ground[0]);
+    glUniform3fv(skyGroundDots, 1, &look.groundDots[0]);
+    glUniform1f(skyGroundY, look.groundY);
+    glUniform2f(skyFogRange, look.fogNear, look.fogFar);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+// All blob shadows in one instanced draw: depth-tested against the ground they lie on, writing
+// no depth, each darkening the colour under it.
+void GlRenderer::Impl::DrawShadows(const std::vector<ShadowDraw>& list, const FrameView& view, RenderStats& stats) {
+    if (list.empty()) return;
+    shadowInstances.clear();
+    for (const ShadowDraw& d : list) shadowInstances.push_back({{d.center.x, d.center.y, d.center.z, d.radius}, d.strength});
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+    glBindVertexArray(shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowInstances.size() * sizeof(ShadowInstance)),
+                 shadowInstances.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(shadowInstances.size()));
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
 }
 
 // Everything after the meshes is blended and drawn from both sides.
@@ -511,7 +618,20 @@ void GlRenderer::Impl::AddUiText(const UiTextDraw& t, const UiCanvas& canvas) {
     float x = t.alignH == TextAlignH::Left ? p.x : t.alignH == TextAlignH::Right ? p.x + rw - tw : p.x + (rw - tw) * 0.5f;
     float y = t.alignV == TextAlignV::Top ? p.y : t.alignV == TextAlignV::Bottom ? p.y + rh - th : p.y + (rh - th) * 0.5f;
     // Whole pixels keep glyphs sharp: the texture maps texel to pixel.
-    AddUiQuad(std::round(x), std::round(y), tw, th, t.color, 0, 1, 0, 0, 1.0f, tex->texture);
+    x = std::round(x);
+    y = std::round(y);
+    if (t.outlineColor.a > 0.0f && t.outlineWidth > 0.0f) {
+        // The rim: the same glyphs in the outline colour, shifted eight ways round the text.
+        const float w = std::max(1.0f, std::round(t.outlineWidth * canvas.scale));
+        glm::vec4 rim = t.outlineColor;
+        rim.a *= t.color.a;
+        for (int k = 0; k < 8; ++k) {
+            const float a = static_cast<float>(k) * 0.78539816f;
+            AddUiQuad(x + std::round(std::cos(a) * w), y + std::round(std::sin(a) * w), tw, th, rim, 0, 1, 0, 0, 1.0f,
+                      tex->texture);
+        }
+    }
+    AddUiQuad(x, y, tw, th, t.color, 0, 1, 0, 0, 1.0f, tex->texture);
 }
 
 // Screen-space UI on the reference canvas, in list order, over everything else: one vertex
@@ -579,7 +699,7 @@ void GlRenderer::Impl::DrawMeshView(const UiMeshViewDraw& mv, const DirectionalL
     glScissor(x, y, w, h);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    DrawMeshes(mv.meshes, light, glm::vec3(1.0f), meshView, stats);
+    DrawMeshes(mv.meshes, light, glm::vec3(1.0f), meshView, stats, Fog{}, nullptr);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, view.width, view.height);
     BeginOverlays();
@@ -599,7 +719,12 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     stats_ = {};
 
     const Impl::FrameView view = im.BeginFrame(list.camera, width_, height_);
-    im.DrawMeshes(list.meshes, list.light, glm::vec3(list.camera.clearColor), view, stats_);
+    Impl::Fog fog;
+    if (list.camera.sky) {
+        im.DrawSky(list.skyLook, view, stats_);
+        fog = {list.skyLook.horizon, list.skyLook.fogNear, list.skyLook.fogFar};
+    }
+    im.DrawMeshes(list.meshes, list.light, glm::vec3(list.camera.clearColor), view, stats_, fog, &list.shadows);
     im.BeginOverlays();
     im.DrawParticles(list, view, stats_);
     im.DrawWorldLabels(list, view, stats_);

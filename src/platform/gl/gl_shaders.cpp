@@ -56,6 +56,8 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uSkyColor;
 uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;  // near, far; far <= near: no fog
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -69,7 +71,96 @@ void main() {
     float specular = pow(max(dot(n, h), 0.0), shininess) * vGloss * 0.7 * step(0.0, ndl);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * vGloss * 0.3;
     color += uLightColor * specular + uSkyColor * rim;
-    fragColor = vec4(min(color, vec3(1.0)), vColor.a);
+    color = min(color, vec3(1.0));
+    if (uFogRange.y > uFogRange.x) {
+        float f = clamp((length(uCameraPosition - vWorldPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        color = mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
+    }
+    fragColor = vec4(color, vColor.a);
+}
+)";
+
+// The backdrop: one triangle over the whole screen; each pixel's view ray decides whether it
+// sees sky (a gradient with two rows of hills on the horizon) or the flat ground below it (the
+// background colour with big soft dots that scroll past, fading into the horizon haze).
+const char* const kSkyVertexShader = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragmentShader = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uHills;
+uniform vec3 uGround;
+uniform vec3 uGroundDots;
+uniform float uGroundY;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+    float below = uCameraPosition.y - uGroundY;
+    vec3 color;
+    if (dir.y < -1e-4 && below > 0.0) {
+        float t = below / -dir.y;
+        vec2 p = uCameraPosition.xz + dir.xz * t;
+        vec2 cell = floor(p / 7.0);
+        vec2 local = fract(p / 7.0) - 0.5 + (vec2(Hash(cell), Hash(cell + 17.0)) - 0.5) * 0.4;
+        float r = 0.16 + 0.08 * Hash(cell + 5.0);
+        float d = length(local) - r;
+        float aa = fwidth(d) + 1e-4;
+        float dots = (1.0 - smoothstep(-aa, aa, d)) * (1.0 - smoothstep(0.4, 0.8, aa * 20.0));
+        color = mix(uGround, uGroundDots, dots);
+        float f = clamp((t - uFogRange.x) / max(1.0, (uFogRange.y - uFogRange.x) * 1.6), 0.0, 1.0);
+        color = mix(color, uHorizon, f);
+    } else {
+        float up = max(dir.y, 0.0);
+        color = mix(uHorizon, uZenith, pow(clamp(up / 0.55, 0.0, 1.0), 0.8));
+        float a = atan(dir.x, dir.z);
+        float farHills = 0.05 + 0.022 * sin(a * 5.0 + 1.3) + 0.012 * sin(a * 11.0 + 0.4);
+        float nearHills = 0.028 + 0.016 * sin(a * 8.0 + 2.1) + 0.008 * sin(a * 19.0 + 1.0);
+        float aa = fwidth(up) + 1e-4;
+        color = mix(color, mix(uHills, uHorizon, 0.45), 1.0 - smoothstep(farHills - aa, farHills + aa, up));
+        color = mix(color, uHills, 1.0 - smoothstep(nearHills - aa, nearHills + aa, up));
+    }
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+// Blob shadows: a flat disc on the ground per instance, darkening what is under it.
+const char* const kShadowVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iCenterRadius;
+layout(location = 2) in float iStrength;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out float vStrength;
+void main() {
+    vec3 world = iCenterRadius.xyz + vec3(aCorner.x, 0.0, aCorner.y) * (2.0 * iCenterRadius.w) + vec3(0.0, 0.02, 0.0);
+    vUv = aCorner * 2.0;
+    vStrength = iStrength;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kShadowFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in float vStrength;
+out vec4 fragColor;
+void main() {
+    float d = length(vUv);
+    float a = vStrength * (1.0 - smoothstep(0.35, 1.0, d));
+    if (a <= 0.002) discard;
+    fragColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";
 

@@ -1,5 +1,5 @@
 #pragma once
-// GLSL 3.30 sources of the renderer's four programs and a small compile helper.
+// GLSL 3.30 sources of the renderer's programs and a small compile helper.
 #include <string>
 
 #include <epoxy/gl.h>
@@ -8,6 +8,10 @@ namespace fl::gl {
 
 extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
+extern const char* const kSkyVertexShader;
+extern const char* const kSkyFragmentShader;
+extern const char* const kShadowVertexShader;
+extern const char* const kShadowFragmentShader;
 extern const char* const kParticleVertexShader;
 extern const char* const kParticleFragmentShader;
 extern const char* const kBillboardTextVertexShader;
