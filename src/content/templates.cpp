@@ -169,18 +169,42 @@ struct Ornament {
     const char* meshName = "";
 };
 
+// What tells a gate's kind from far down the track, added after everything the gate uses: a
+// band of its colour across the lane, coloured caps on its posts and a sign over the beam, tilted
+// towards the camera, saying what it adds.
+void AddGateSigns(GameObject& root, const std::string& look, Color c, const char* label, float postX, float postTop) {
+    const MaterialPtr colour = Mat("gate_band_" + look, c, 0.5f);
+    Part(root, "Band", MeshShape::Box, colour, Vec3(0, 0.012f, 0), Vec3(kGateWidth, 0.02f, 1.6f), true);
+    for (float side : {-1.0f, 1.0f})
+        Part(root, side < 0 ? "CapLeft" : "CapRight", MeshShape::Sphere, colour, Vec3(side * postX, postTop, 0), Vec3(0.85f),
+             true);
+    GameObject* sign = root.world().CreateGameObject("Banner", &root.transform());
+    sign->transform().localPosition = Vec3(0, postTop + 1.6f, 0);
+    sign->transform().SetLocalEulerAngles(Vec3(30, 0, 0));
+    const Color deep(c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, 1);
+    Part(*sign, "Board", MeshShape::Box, Mat("gate_sign_" + look, deep, 0.3f), Vec3(0), Vec3(6.2f, 1.4f, 0.2f), true);
+    GameObject* text = root.world().CreateGameObject("Label", &sign->transform());
+    text->transform().localPosition = Vec3(0, 0, -0.15f);
+    auto* t = text->AddComponent<TextMesh>();
+    t->text = label;
+    t->characterSize = 0.95f;
+    t->color = Color(1, 1, 1, 1);
+}
+
 // An arch tagged "Gate" with its ornament; `fill` adds what the gate does.
-Prefab GateTemplate(const char* name, const char* look, Color colour, Ornament o, std::function<void(GameObject&)> fill) {
+Prefab GateTemplate(const char* name, const char* look, Color colour, const char* label, Ornament o,
+                    std::function<void(GameObject&)> fill) {
     return Prefab(name, [=](GameObject& root) {
         root.tag = "Gate";
         BuildArch(root, look, colour);
         Part(root, o.name, o.shape, Mat(std::string("gate_") + o.name, o.colour, 0.5f), o.position, o.scale, true, o.meshName);
         fill(root);
+        AddGateSigns(root, look, colour, label, kGateWidth / 2 + 0.3f, 3.4f);
     });
 }
 
 Prefab JuiceGate() {
-    return GateTemplate("JuiceGate", "juice", Color(0.93f, 0.35f, 0.5f, 1),
+    return GateTemplate("JuiceGate", "juice", Color(0.93f, 0.35f, 0.5f, 1), "+ JUICE",
                         {"Spout", MeshShape::Cylinder, Color(0.8f, 0.8f, 0.85f, 1), Vec3(0, 2.8f, 0), Vec3(0.5f, 0.6f, 0.5f)},
                         [](GameObject& root) {
                             auto* g = root.AddComponent<TriggerJuice>();
@@ -190,20 +214,20 @@ Prefab JuiceGate() {
 }
 
 Prefab CreamGate() {
-    return GateTemplate("CreamGate", "cream", Color(1, 0.75f, 0.85f, 1),
+    return GateTemplate("CreamGate", "cream", Color(1, 0.6f, 0.78f, 1), "+ CREAM",
                         {"Nozzle", MeshShape::Cone, Color(1, 0.7f, 0.8f, 1), Vec3(0, 2.7f, 0), Vec3(0.6f, -0.8f, 0.6f)},
                         [](GameObject& root) { root.AddComponent<TriggerCream>(); });
 }
 
 Prefab ToppingGate() {
-    return GateTemplate("ToppingGate", "topping", Color(0.45f, 0.8f, 1, 1),
+    return GateTemplate("ToppingGate", "topping", Color(0.45f, 0.8f, 1, 1), "+ TOPPING",
                         {"Shaker", MeshShape::Cylinder, Color(1, 1, 0.7f, 1), Vec3(0, 2.6f, 0), Vec3(0.7f, 0.9f, 0.7f)},
                         [](GameObject& root) { root.AddComponent<TriggerToppings>(); });
 }
 
 // The oil bath under the curtain, and its smoke.
 Prefab FryerGate() {
-    return GateTemplate("FryerGate", "fryer", Color(0.95f, 0.55f, 0.15f, 1),
+    return GateTemplate("FryerGate", "fryer", Color(0.95f, 0.55f, 0.15f, 1), "FRY IT",
                         {"Oil", MeshShape::Box, Color(0.85f, 0.6f, 0.1f, 0.8f), Vec3(0, 0.02f, 0), Vec3(kGateWidth, 0.04f, 2)},
                         [](GameObject& root) {
                             auto* g = root.AddComponent<TriggerFry>();
@@ -218,7 +242,7 @@ Prefab FryerGate() {
 // A stack of plates on the beam; "Plate" drops the top one down to the lane and back.
 Prefab PlateGate() {
     return GateTemplate(
-        "PlateGate", "plate", Color(0.7f, 0.75f, 0.95f, 1),
+        "PlateGate", "plate", Color(0.6f, 0.65f, 0.95f, 1), "+ PLATE",
         {"Rack", MeshShape::Box, Color(0.8f, 0.8f, 0.9f, 1), Vec3(0, 3.6f, 0), Vec3(2, 0.1f, 2)}, [](GameObject& root) {
             auto* g = root.AddComponent<TriggerPlate>();
             GameObject* plates = root.world().CreateGameObject("Plates", &root.transform());
@@ -240,8 +264,8 @@ Prefab PlateGate() {
 // The particle is moved to each donut it turns, so it is a child: moving the gate itself would
 // move the volume.
 Prefab ShapeGate() {
-    return GateTemplate("ShapeGate", "shape", Color(0.75f, 0.5f, 1, 1),
-                        {"Sign", MeshShape::Named, Color(1, 0.9f, 0.4f, 1), Vec3(0, 4.1f, 0), Vec3(1.2f, 0.3f, 1.2f),
+    return GateTemplate("ShapeGate", "shape", Color(0.75f, 0.5f, 1, 1), "NEW SHAPE",
+                        {"Sign", MeshShape::Named, Color(1, 0.9f, 0.4f, 1), Vec3(0, 2.7f, 0), Vec3(1.2f, 0.3f, 1.2f),
                          "donut_star"},
                         [](GameObject& root) {
                             auto* g = root.AddComponent<TriggerShapeChange>();
@@ -266,6 +290,7 @@ Prefab StackVolume() {
             Part(root, side < 0 ? "PostLeft" : "PostRight", MeshShape::Box, chute, Vec3(side * (kGateWidth / 2 + 0.3f), 1.4f, 0),
                  Vec3(0.4f, 2.8f, 0.4f), true);
         Part(root, "Chute", MeshShape::Cylinder, chute, Vec3(0, 3, 0), Vec3(1.4f, 0.8f, 1.4f), true);
+        AddGateSigns(root, "stack", Color(0.45f, 0.78f, 0.45f, 1), "+ STACK", kGateWidth / 2 + 0.3f, 2.9f);
     });
 }
 
