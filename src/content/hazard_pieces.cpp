@@ -1,5 +1,7 @@
 #include "content/hazard_pieces.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "chain/hazard_contact.h"
@@ -33,7 +35,42 @@ BoxCollider* Trigger(GameObject& g, Vec3 size, Vec3 center = Vec3(0)) {
     return box;
 }
 
+// Static decoration of a piece: one batch on a child "Decor" appended after every child the game
+// uses, so indices stay put, drawn without an object per part.
+MeshBatch& Decor(GameObject& parent) {
+    GameObject* g = parent.world().CreateGameObject("Decor", &parent.transform());
+    return *g->AddComponent<MeshBatch>();
+}
+
+// A band of warning stripes across `width` on the floor, `depth` deep: what a player learns
+// means "this hurts".
+void WarningStripes(MeshBatch& b, float width, float depth, Color a, Color c, float z = 0.0f) {
+    const int n = std::max(2, static_cast<int>(width / 0.8f));
+    const float w = width / static_cast<float>(n);
+    for (int i = 0; i < n; ++i)
+        b.Add(MeshKind::Box, {-width / 2 + w * (static_cast<float>(i) + 0.5f), 0.012f, z}, {w, 0.02f, depth}, i % 2 ? c : a, 0.2f);
+}
+
+ParticleSystem* Sparkles(GameObject& parent, Color c) {
+    GameObject* g = parent.world().CreateGameObject("Sparkle", &parent.transform());
+    auto* p = g->AddComponent<ParticleSystem>();
+    p->ownRandom = true;  // a look only: the game's draws stay as they were
+    p->startColor = c;
+    p->burstCount = 2;
+    p->rateOverTime = 7;
+    p->loop = true;
+    p->playOnAwake = true;
+    p->startSpeed = 1.2f;
+    p->startSize = 0.22f;
+    p->startLifetime = 0.7f;
+    p->gravityModifier = -0.05f;
+    return p;
+}
+
 const Color kRed(0.85f, 0.2f, 0.25f, 1);
+const Color kWhite(0.98f, 0.97f, 0.95f, 1);
+const Color kYellow(1.0f, 0.82f, 0.15f, 1);
+const Color kInk(0.16f, 0.15f, 0.2f, 1);
 const Color kSteel(0.75f, 0.78f, 0.82f, 1);
 const Color kWood(0.62f, 0.42f, 0.25f, 1);
 
@@ -42,8 +79,13 @@ void BuildCubeBlock(GameObject& root) {
     root.tag = "Obstacle";
     root.AddComponent<HazardContact>();
     Trigger(root, Vec3(2, 1.6f, 1), Vec3(0, 0.8f, 0));
-    root.AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Templates::SharedMaterial("obstacle", kRed, 0.3f));
     root.transform().localScale = Vec3(1);
+    root.AddComponent<BlobShadow>(1.5f, 0.3f);
+    // A red block with a white band, the size of its volume.
+    MeshBatch& d = Decor(root);
+    d.Add(MeshKind::Box, {0, 0.8f, 0}, {2, 1.6f, 1}, kRed, 0.3f);
+    d.Add(MeshKind::Box, {0, 0.85f, 0}, {2.04f, 0.35f, 1.04f}, kWhite, 0.3f);
+    d.Add(MeshKind::Box, {0, 1.62f, 0}, {1.7f, 0.06f, 0.7f}, Color(0.95f, 0.4f, 0.42f, 1), 0.3f);
 }
 
 // The hazard's root carries the animator; its child 0 "Cube" is the tagged collider it moves,
@@ -56,6 +98,13 @@ void BuildMovingCube(GameObject& root) {
     cube->tag = "Obstacle";
     cube->AddComponent<HazardContact>();
     Trigger(*cube, Vec3(1, 1, 1));
+    cube->AddComponent<BlobShadow>(1.3f, 0.3f);
+    // Yellow and black stripes and an arrow each way: this one slides.
+    MeshBatch& d = Decor(*cube);
+    for (int i = 0; i < 4; ++i)
+        d.Add(MeshKind::Box, {-0.375f + 0.25f * static_cast<float>(i), 0.0f, 0}, {0.125f, 1.02f, 1.02f}, i % 2 ? kInk : kYellow, 0.3f);
+    for (float side : {-1.0f, 1.0f})
+        d.Add(MeshKind::Cone, {side * 0.66f, 0.0f, 0}, {0.2f, 0.28f, 0.5f}, kYellow, 0.3f, {0, 0, -90 * side});
 }
 
 // A stack of crates: the tagged root has no "Cube" in its name, so a shield breaks it. Each
@@ -70,7 +119,14 @@ void BuildCrate(GameObject& root) {
         GameObject* piece = Mesh(root, "Piece", MeshShape::Box, "crate", kWood, p, Vec3(1.1f, 0.75f, 1));
         piece->AddComponent<Rigidbody>()->isKinematic = true;
         piece->AddComponent<BoxCollider>()->size = Vec3(1);
+        // Darker slats, on the piece so they fall with it.
+        MeshBatch& d = Decor(*piece);
+        const Color slat(0.45f, 0.28f, 0.15f, 1);
+        d.Add(MeshKind::Box, {0, 0.32f, 0}, {1.03f, 0.14f, 1.03f}, slat, 0.2f);
+        d.Add(MeshKind::Box, {0, -0.32f, 0}, {1.03f, 0.14f, 1.03f}, slat, 0.2f);
+        d.Add(MeshKind::Box, {0, 0, 0}, {0.12f, 1.0f, 1.04f}, slat, 0.2f, {0, 0, 35});
     }
+    root.AddComponent<BlobShadow>(1.7f, 0.3f);
 }
 
 // A wall of blades across the track: the head jumps it, a donut that touches it is cut.
@@ -81,6 +137,15 @@ void BuildKnifeGate(GameObject& root) {
     for (int i = 0; i < 5; ++i)
         Mesh(root, "Blade", MeshShape::Box, "blade", kSteel, Vec3(-4.8f + 2.4f * static_cast<float>(i), 0.8f, 0),
              Vec3(0.15f, 1.6f, 0.5f));
+    // A red rail holding a row of blades over a striped floor: a wall that cuts.
+    MeshBatch& d = Decor(root);
+    d.Add(MeshKind::Box, {0, 1.7f, 0}, {12.4f, 0.3f, 0.4f}, kRed, 0.4f);
+    for (int i = 0; i < 12; ++i) {
+        const float x = -5.5f + static_cast<float>(i);
+        d.Add(MeshKind::Box, {x, 0.85f, 0}, {0.08f, 1.5f, 0.55f}, Color(0.86f, 0.88f, 0.92f, 1), 0.9f, {0, 0, 8});
+        d.Add(MeshKind::Cone, {x, 0.05f, 0}, {0.2f, 0.3f, 0.55f}, Color(0.86f, 0.88f, 0.92f, 1), 0.9f, {180, 0, 0});
+    }
+    WarningStripes(d, 12, 1.2f, kRed, kWhite);
 }
 
 void BuildFork(GameObject& root) {
@@ -91,6 +156,12 @@ void BuildFork(GameObject& root) {
     for (int i = 0; i < 3; ++i)
         Mesh(root, "Tine", MeshShape::Cylinder, "fork", kSteel, Vec3(-0.25f + 0.25f * static_cast<float>(i), 0.35f, 0),
              Vec3(0.06f, 0.6f, 0.06f));
+    // A giant fork stuck in the track, a red ring where it pricks.
+    MeshBatch& d = Decor(root);
+    d.Add(MeshKind::Box, {0, 0.98f, 0}, {0.7f, 0.16f, 0.12f}, kSteel, 0.9f);
+    d.Add(MeshKind::Sphere, {0, 2.45f, 0}, {0.42f, 0.42f, 0.42f}, kRed, 0.6f);
+    d.Add(MeshKind::Torus, {0, 0.02f, 0}, {2.0f, 0.25f, 2.0f}, kRed, 0.3f);
+    root.AddComponent<BlobShadow>(0.8f, 0.3f);
 }
 
 void BuildFire(GameObject& root) {
@@ -98,7 +169,18 @@ void BuildFire(GameObject& root) {
     root.AddComponent<HazardContact>();
     Trigger(root, Vec3(2, 1.2f, 1.5f), Vec3(0, 0.6f, 0));
     Mesh(root, "Grill", MeshShape::Box, "grill", Color(0.25f, 0.25f, 0.28f, 1), Vec3(0, 0.05f, 0), Vec3(2, 0.1f, 1.5f));
-    Mesh(root, "Flame", MeshShape::Cone, "flame", Color(1, 0.45f, 0.1f, 1), Vec3(0, 0.5f, 0), Vec3(1.2f, 0.9f, 1));
+    Mesh(root, "Flame", MeshShape::Cone, "flame", Color(1, 0.32f, 0.08f, 1), Vec3(0, 0.5f, 0), Vec3(1.2f, 0.9f, 1));
+    // Tongues of flame round the big one and glowing coals on the grill.
+    MeshBatch& d = Decor(root);
+    const Color tongue[] = {Color(1, 0.55f, 0.1f, 1), Color(1, 0.85f, 0.2f, 1), Color(1, 0.45f, 0.05f, 1)};
+    const float tx[] = {-0.6f, 0.0f, 0.6f}, th[] = {0.9f, 1.3f, 0.8f};
+    for (int i = 0; i < 3; ++i)
+        d.Add(MeshKind::Cone, {tx[i], 0.1f + th[i] / 2, -0.35f}, {0.5f, th[i], 0.5f}, tongue[i], 0.8f);
+    for (int i = 0; i < 4; ++i)
+        d.Add(MeshKind::Sphere, {-0.75f + 0.5f * static_cast<float>(i), 0.12f, 0.45f}, {0.4f, 0.15f, 0.3f},
+              Color(0.75f, 0.12f, 0.05f, 1), 0.5f);
+    WarningStripes(d, 2.4f, 0.3f, kRed, Color(1, 0.6f, 0.1f, 1), -0.9f);
+    root.AddComponent<BlobShadow>(1.3f, 0.25f);
     auto* fire = root.AddComponent<ParticleSystem>();
     fire->startColor = Color(1, 0.5f, 0.1f, 1);
     fire->loop = true;
@@ -112,7 +194,7 @@ void BuildThief(GameObject& root) {
     root.tag = "Thief";
     root.AddComponent<HazardContact>();
     Trigger(root, Vec3(2.5f, 2, 1.2f), Vec3(0, 1, 0));
-    Mesh(root, "Body", MeshShape::Cylinder, "thief", Color(0.2f, 0.2f, 0.25f, 1), Vec3(0, 1, 0), Vec3(0.8f, 2, 0.8f));
+    Mesh(root, "Body", MeshShape::Cylinder, "thief", Color(0.2f, 0.2f, 0.25f, 1), Vec3(0, 1, 0), Vec3(0.8f, 1, 0.8f));
     Mesh(root, "Mask", MeshShape::Sphere, "thief_mask", Color(0.1f, 0.1f, 0.1f, 1), Vec3(0, 2.3f, 0), Vec3(0.7f));
     GameObject* arm = root.world().CreateGameObject("Arm", &root.transform());
     arm->transform().localPosition = Vec3(0, 1.4f, 0);
@@ -124,6 +206,18 @@ void BuildThief(GameObject& root) {
     anim->AddClip(AnimationClip("Idle"));
     anim->AddClip(AnimationClip("Lift").Rotation("Arm", {{0, Vec3(0)}, {0.4f, Vec3(0, 0, 70)}}, Ease::OutSine));
     anim->SetController(ClipRules().OnBool("up", true, "Lift"));
+    // A burglar: striped jumper, eyes through the mask, a flat cap and a sack on the back.
+    MeshBatch& d = Decor(root);
+    for (float y : {0.55f, 1.05f, 1.55f})
+        d.Add(MeshKind::Cylinder, {0, y, 0}, {0.84f, 0.1f, 0.84f}, kWhite, 0.2f);
+    for (float side : {-1.0f, 1.0f}) {
+        d.Add(MeshKind::Sphere, {side * 0.14f, 2.38f, -0.3f}, {0.18f, 0.14f, 0.1f}, kWhite, 0.5f);
+        d.Add(MeshKind::Sphere, {side * 0.14f, 2.38f, -0.35f}, {0.07f, 0.07f, 0.05f}, kInk, 0.5f);
+    }
+    d.Add(MeshKind::Cylinder, {0, 2.62f, 0}, {0.9f, 0.04f, 0.9f}, kInk, 0.2f);
+    d.Add(MeshKind::Cylinder, {0, 2.75f, 0}, {0.6f, 0.12f, 0.6f}, kInk, 0.2f);
+    d.Add(MeshKind::Sphere, {-0.2f, 1.3f, 0.55f}, {0.9f, 1.0f, 0.7f}, Color(0.72f, 0.55f, 0.32f, 1), 0.1f);
+    root.AddComponent<BlobShadow>(1.0f, 0.3f);
 }
 
 // A hammer that slams down on the lane: the root's animator lifts and drops its child 0, the
@@ -135,6 +229,12 @@ void BuildHammer(GameObject& root) {
     headPart->AddComponent<HazardContact>();
     Trigger(*headPart, Vec3(1, 1, 1));
     Mesh(*headPart, "Handle", MeshShape::Cylinder, "hammer_handle", kWood, Vec3(0, 2.2f, 0), Vec3(0.12f, 3.5f, 0.12f));
+    // Its shadow darkens as it drops: the warning before the blow.
+    BlobShadow* shadow = headPart->AddComponent<BlobShadow>(1.6f, 0.45f);
+    shadow->fadeHeight = 6.0f;
+    MeshBatch& face = Decor(*headPart);
+    face.Add(MeshKind::Box, {0, -0.45f, 0}, {1.04f, 0.14f, 1.04f}, kSteel, 0.9f);
+    face.Add(MeshKind::Box, {0, 0.1f, 0}, {1.03f, 0.2f, 1.03f}, kYellow, 0.4f);
     auto* puff = root.AddComponent<ParticleSystem>();
     puff->startColor = Color(0.95f, 0.9f, 0.85f, 1);
     puff->burstCount = 16;
@@ -146,6 +246,12 @@ void BuildHammer(GameObject& root) {
                                                {1.6f, Vec3(0, 0.6f, 0)}, {2.4f, Vec3(0, 4, 0)}})
                       .Event(1.1f, "playparticle")
                       .SetLength(2.4f));
+    // A gantry over the lane and stripes where it lands.
+    MeshBatch& d = Decor(root);
+    for (float side : {-1.0f, 1.0f})
+        d.Add(MeshKind::Box, {side * 2.0f, 3.5f, 0.9f}, {0.35f, 7.0f, 0.35f}, kInk, 0.3f);
+    d.Add(MeshKind::Box, {0, 7.0f, 0.9f}, {4.4f, 0.4f, 0.4f}, kInk, 0.3f);
+    WarningStripes(d, 3.2f, 1.6f, kYellow, kInk);
 }
 
 void BuildTrampoline(GameObject& root) {
@@ -153,9 +259,16 @@ void BuildTrampoline(GameObject& root) {
     root.AddComponent<HazardContact>();
     Trigger(root, Vec3(2.2f, 1, 2.2f), Vec3(0, 0.4f, 0));
     root.AddComponent<Trampoline>();
-    root.AddComponent<MeshRenderer>(MeshShape::Cylinder)
-        ->SetSharedMaterial(Templates::SharedMaterial("trampoline", Color(0.2f, 0.75f, 0.9f, 1), 0.5f));
     root.transform().localScale = Vec3(1);
+    // A round pad in a white ring on short legs, its volume's size.
+    MeshBatch& d = Decor(root);
+    d.Add(MeshKind::Cylinder, {0, 0.38f, 0}, {2.1f, 0.05f, 2.1f}, Color(0.2f, 0.75f, 0.9f, 1), 0.5f);
+    d.Add(MeshKind::Torus, {0, 0.4f, 0}, {2.6f, 0.9f, 2.6f}, kWhite, 0.6f);
+    for (int i = 0; i < 4; ++i) {
+        const float a = 0.785f + 1.5708f * static_cast<float>(i);
+        d.Add(MeshKind::Cylinder, {1.05f * std::cos(a), 0.18f, 1.05f * std::sin(a)}, {0.14f, 0.18f, 0.14f}, kInk, 0.2f);
+    }
+    root.AddComponent<BlobShadow>(1.4f, 0.3f);
 }
 
 // The unicorn on its button: "Hit" plays the blow, which calls UnicornHitEvent when the figure
@@ -187,6 +300,7 @@ void BuildUnicorn(GameObject& root) {
                       .Event(0.3f, "UnicornHitEvent")
                       .Event(0.8f, "AnimCompletetEvent"));
     anim->SetController(ClipRules().OnBool("Hit", true, "Blow"));
+    root.AddComponent<BlobShadow>(1.0f, 0.3f);
 }
 
 void BuildCashPickup(GameObject& root) {
@@ -195,6 +309,8 @@ void BuildCashPickup(GameObject& root) {
     Trigger(root, Vec3(1.2f, 1.2f, 1.2f), Vec3(0, 0, 0));
     root.AddComponent<RotateModel>()->rotaionAngles = Vec3(0, 1, 0);
     Mesh(root, "Bill", MeshShape::Box, "cash", Color(0.35f, 0.8f, 0.4f, 1), Vec3(0), Vec3(1, 0.5f, 0.08f));
+    Sparkles(root, Color(1, 0.92f, 0.4f, 1));
+    root.AddComponent<BlobShadow>(0.6f, 0.3f)->fadeHeight = 3.0f;
 }
 
 void BuildMagnetPickup(GameObject& root) {
@@ -205,6 +321,8 @@ void BuildMagnetPickup(GameObject& root) {
     Mesh(root, "Horseshoe", MeshShape::Torus, "magnet", Color(0.9f, 0.15f, 0.2f, 1), Vec3(0), Vec3(1, 1, 0.4f));
     Mesh(root, "TipLeft", MeshShape::Box, "magnet_tip", kSteel, Vec3(-0.4f, -0.45f, 0), Vec3(0.2f, 0.25f, 0.25f));
     Mesh(root, "TipRight", MeshShape::Box, "magnet_tip", kSteel, Vec3(0.4f, -0.45f, 0), Vec3(0.2f, 0.25f, 0.25f));
+    Sparkles(root, Color(1, 0.5f, 0.55f, 1));
+    root.AddComponent<BlobShadow>(0.7f, 0.3f)->fadeHeight = 3.0f;
 }
 
 // A stall beside the track: a donut that touches its counter is gone. Its sign turns.
@@ -217,6 +335,7 @@ void BuildShopStall(GameObject& root) {
     GameObject* sign = Mesh(root, "Sign", MeshShape::Torus, "stall_sign", Color(1, 0.6f, 0.75f, 1), Vec3(0, 3.4f, 0),
                             Vec3(1, 1, 0.3f));
     sign->AddComponent<RotateSprite>()->speed = 60.0f;
+    root.AddComponent<BlobShadow>(2.0f, 0.25f);
 }
 
 }  // namespace
