@@ -50,6 +50,7 @@ GameObject* Customer(GameObject& station) {
     Mesh(*c, "Body", MeshShape::Cylinder, Mat("customer_body", Color(0.35f, 0.55f, 0.95f, 1)), Vec3(0, 1.2f, 0),
          Vec3(1.0f, 1.2f, 1.0f));
     Mesh(*c, "Head", MeshShape::Sphere, Mat("customer_head", Color(1, 0.85f, 0.7f, 1)), Vec3(0, 2.6f, 0), Vec3(0.9f));
+    c->AddComponent<BlobShadow>(0.9f, 0.3f);
     auto* anim = c->AddComponent<Animator>();
     anim->AddClip(AnimationClip("Idle"));
     anim->AddClip(AnimationClip("NoDonut").Rotation("", {{0, {0, 0, 0}}, {0.4f, {25, 0, 0}}}));
@@ -78,6 +79,43 @@ GameObject* Station(GameObject& finish, const char* name, float z) {
     return s;
 }
 
+// What the player sees of the finish, added after the pieces the game uses: a banner arch
+// before the first station, a mat across the lane at each station, an awning over each counter
+// and a chequered end line. One batch and one label: no object per square.
+void AddFinishLooks(GameObject& root) {
+    GameObject* decor = Child(root, "Decor");
+    auto* d = decor->AddComponent<MeshBatch>();
+    const Color ink(0.16f, 0.15f, 0.2f, 1), white(0.98f, 0.97f, 0.95f, 1), pink(1, 0.4f, 0.55f, 1);
+    const float archZ = -3.0f, postX = kTrackWidth / 2 + 1.2f;
+    for (float side : {-1.0f, 1.0f})
+        for (int k = 0; k < 7; ++k)
+            d->Add(MeshKind::Cylinder, {side * postX, 0.5f + static_cast<float>(k), archZ}, {0.6f, 0.5f, 0.6f},
+                   k % 2 ? white : pink, 0.6f);
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 12; ++i) {
+            const Color c = (i + row) % 2 ? ink : white;
+            d->Add(MeshKind::Box, {-5.5f + static_cast<float>(i), 0.012f, archZ - 0.25f + 0.5f * static_cast<float>(row)},
+                   {1, 0.02f, 0.5f}, c, 0.2f);
+            if ((i + row) % 2)
+                d->Add(MeshKind::Box, {-5.5f + static_cast<float>(i), 0.06f, 19.75f + 0.5f * static_cast<float>(row)},
+                       {1, 0.04f, 0.5f}, ink, 0.2f);
+        }
+    for (float z : {0.0f, 10.0f}) {
+        d->Add(MeshKind::Box, {0, 0.012f, z}, {kTrackWidth, 0.02f, 1.5f}, Color(1, 0.9f, 0.45f, 1), 0.3f);
+        for (int k = 0; k < 5; ++k)
+            d->Add(MeshKind::Box, {kTrackWidth / 2 + 0.5f + 0.5f * static_cast<float>(k), 3.0f, z}, {0.5f, 0.18f, 2.4f},
+                   k % 2 ? white : pink, 0.4f, {0, 0, -12});
+    }
+    GameObject* banner = Child(root, "Banner", Vec3(0, 7.4f, archZ));
+    banner->transform().SetLocalEulerAngles(Vec3(30, 0, 0));
+    Mesh(*banner, "Board", MeshShape::Box, Mat("finish_banner", pink, 0.4f), Vec3(0), Vec3(2 * postX + 0.8f, 1.8f, 0.25f));
+    GameObject* label = Child(*banner, "Label", Vec3(0, 0, -0.2f));
+    auto* t = label->AddComponent<TextMesh>();
+    t->text = "FINISH";
+    t->characterSize = 1.3f;
+    t->color = white;
+}
+
 void BuildFinish(GameObject& root) {
     auto* part = root.AddComponent<EndLevelPart>();
     GameObject* s1 = Station(root, "Station1", 0);
@@ -95,6 +133,7 @@ void BuildFinish(GameObject& root) {
     part->targetPos = Vec3(kTrackWidth / 2 + 1.0f, 1.3f, 0.4f);
     part->characterPos = Vec3(kTrackWidth / 2 + 3.0f, 0, 0);
     part->characterRot = Vec3(0, -90, 0);
+    AddFinishLooks(root);
 }
 
 void BuildSellGate(GameObject& root) {
@@ -123,6 +162,7 @@ void BuildCakeGoal(GameObject& root) {
     Mesh(*cake, "Tier1", MeshShape::Cylinder, Mat("cake1", Color(1, 0.8f, 0.85f, 1)), Vec3(0, 0.6f, 0), Vec3(6, 1.2f, 6));
     Mesh(*cake, "Tier2", MeshShape::Cylinder, Mat("cake2", Color(1, 0.95f, 0.9f, 1)), Vec3(0, 1.6f, 0), Vec3(4, 0.8f, 4));
     Tower(root, Vec3(5, 0, 0), 1.0f);
+    root.AddComponent<BlobShadow>(3.6f, 0.3f);
 }
 
 // A face that eats: its mouth opens on blend shape 2; 0 and 1 are the hot and happy looks.
@@ -155,6 +195,7 @@ void BuildFaceEnd(GameObject& root) {
     GameObject* tower = Tower(root, Vec3(-7, 0, 0), 0.3f);
     Mesh(*tower, "Base", MeshShape::Box, Mat("tower_base", Color(0.9f, 0.9f, 0.95f, 1)), Vec3(0), Vec3(1.5f, 0.3f, 1.5f));
     BuildFace(root);
+    root.AddComponent<BlobShadow>(4.5f, 0.3f);
 }
 
 }  // namespace

@@ -508,7 +508,18 @@ GameObject* LevelFiles::Build(World& world, const LevelFile& level, Transform* p
     surface->transform().localScale = box->size;
     static const std::shared_ptr<Material> floorMaterial = Material::Create("floor", Color(0.98f, 0.86f, 0.92f, 1), 0.1f);
     surface->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(floorMaterial);
-    BuildTrackScenery(*floor, level.floor.start, level.floor.length, level.floor.width);
+    // The sweets beside the track keep out of the way of the level's own pieces out there: the
+    // finish's counters and customers stand right of the lane at its two stations, the goals
+    // beyond it.
+    std::vector<Vec3> keepClear;
+    for (const LevelObjectDesc& desc : level.objects) {
+        keepClear.push_back(desc.position);
+        if (desc.templateName == "Finish")
+            for (float dz : {0.0f, 10.0f, 20.0f}) keepClear.push_back(desc.position + Vec3(level.floor.width / 2 + 3, 0, dz));
+        if (desc.templateName == "FaceEnd" || desc.templateName == "CakeGoal")
+            for (float dx : {-8.0f, 8.0f}) keepClear.push_back(desc.position + Vec3(dx, 0, 0));
+    }
+    BuildTrackScenery(*floor, level.floor.start, level.floor.length, level.floor.width, keepClear);
     for (const LevelObjectDesc& desc : level.objects) BuildObject(world, desc, root->transform());
     return root;
 }

@@ -1,5 +1,6 @@
 #include "content/track_scenery.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -65,7 +66,7 @@ void AddSweet(MeshBatch& b, int kind, float x, float z, float s, float h) {
 
 }  // namespace
 
-void BuildTrackScenery(GameObject& floor, float start, float length, float width) {
+void BuildTrackScenery(GameObject& floor, float start, float length, float width, const std::vector<Vec3>& keepClear) {
     World& w = floor.world();
     const float len = length - start, mid = (start + length) * 0.5f, half = width * 0.5f;
 
@@ -100,21 +101,26 @@ void BuildTrackScenery(GameObject& floor, float start, float length, float width
     GameObject* scenery = w.CreateGameObject("Scenery", &floor.transform());
     auto* sb = scenery->AddComponent<MeshBatch>();
     sb->cullAhead = 160.0f;
+    auto clear = [&](float x, float z, float room) {
+        for (const Vec3& p : keepClear)
+            if (std::abs(p.x - x) < room && std::abs(p.z - z) < room) return false;
+        return true;
+    };
     std::uint32_t i = 0;
     for (float z = start - 10.0f; z < length + 60.0f; z += 7.0f) {
         for (float side : {-1.0f, 1.0f}) {
             ++i;
             const float h = Hash01(i, 1);
-            const float x = side * (half + 2.6f + 5.0f * Hash01(i, 2));
-            AddSweet(*sb, static_cast<int>(Hash01(i, 3) * 4.999f), x, z + 3.0f * Hash01(i, 4), 0.8f + 0.4f * h, h);
+            const float x = side * (half + 2.6f + 5.0f * Hash01(i, 2)), at = z + 3.0f * Hash01(i, 4);
+            if (clear(x, at, 4.5f)) AddSweet(*sb, static_cast<int>(Hash01(i, 3) * 4.999f), x, at, 0.8f + 0.4f * h, h);
         }
     }
     for (float z = start; z < length + 80.0f; z += 16.0f) {
         for (float side : {-1.0f, 1.0f}) {
             ++i;
             const float h = Hash01(i, 5);
-            const float x = side * (half + 13.0f + 9.0f * Hash01(i, 6));
-            AddSweet(*sb, static_cast<int>(Hash01(i, 7) * 3.999f), x, z + 6.0f * Hash01(i, 8), 1.6f + 0.8f * h, h);
+            const float x = side * (half + 13.0f + 9.0f * Hash01(i, 6)), at = z + 6.0f * Hash01(i, 8);
+            if (clear(x, at, 6.0f)) AddSweet(*sb, static_cast<int>(Hash01(i, 7) * 3.999f), x, at, 1.6f + 0.8f * h, h);
         }
     }
 }
