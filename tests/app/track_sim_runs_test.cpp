@@ -110,4 +110,82 @@ TEST(TrackSimRun, AMiddleCutThrowsTheDonutsBehindAheadAndTheyRejoinAtTheTail) {
     EXPECT_EQ(dump["m_cash"].get<int>(), before["m_cash"].get<int>() - chain[static_cast<size_t>(index)]["m_price"].get<int>());
 }
 
+// docs/examples/two-magnets.json on a level with two magnet pick-ups 20 units apart in the lane
+// and loose donuts 3.5 to either side, out of the chain's reach and in the magnet volume's. Each
+// row plays it with another rewarded-ad outcome.
+struct MagnetRow {
+    const char* name;
+    const char* ads;     // the script's "ads"
+    bool stopsForAd;     // the chain stands while an ad card is up
+    bool magnet;         // the magnet runs at some point
+};
+
+void PrintTo(const MagnetRow& row, std::ostream* os) { *os << row.name; }
+
+class TwoMagnets : public ::testing::TestWithParam<MagnetRow> {};
+
+TEST_P(TwoMagnets, TheChainIsNeverLeftStoppedAndTheMagnetRunsOnlyWhenEarned) {
+    const MagnetRow& row = GetParam();
+    std::ifstream in(kSource / "docs/examples/two-magnets.json");
+    json script = json::parse(in);
+    if (*row.ads) script["ads"] = json::parse(row.ads);
+    fl::testing::TempDir tmp("frostaloo-magnets");
+    const fs::path path = tmp.File("script.json");
+    std::ofstream(path) << script.dump();
+    const json dump = Sim(path, kSource / "tests/fixtures/magnet-level", 32.5);
+    ASSERT_TRUE(dump.is_object());
+
+    bool stopped = false, magnetic = false;
+    double on = -1, off = -1;
+    size_t chainAtOff = 0;
+    const json* last = nullptr;
+    const json* previous = nullptr;
+    for (const auto& [name, snap] : dump["snapshots"].items()) {
+        const json& head = snap["head"];
+        const bool moving = snap["GameConstants"]["IsPlayerMoving"];
+        const bool mag = head["isMagnetic"];
+        const double time = snap["time"];
+        stopped |= !moving;
+        magnetic |= mag;
+        EXPECT_EQ(head["magnet"]["enabled"], mag) << name << ": the volume is on exactly while the magnet runs";
+        if (mag && on < 0) on = time;
+        if (!mag && on >= 0 && off < 0) {
+            off = time;
+            chainAtOff = snap["BodyParts"].size();
+        }
+        if (off >= 0) EXPECT_EQ(snap["BodyParts"].size(), chainAtOff) << name << ": a donut joined after the magnet ended";
+        // The icon drains 1/30 every half second of game time.
+        if (previous && mag && (*previous)["head"]["isMagnetic"] && time - (*previous)["time"].get<double>() > 0.49 &&
+            time - (*previous)["time"].get<double>() < 0.51)
+            EXPECT_NEAR((*previous)["head"]["magnetPowerup"]["fill"].get<double>() - head["magnetPowerup"]["fill"].get<double>(),
+                        1.0 / 30, 1e-5)
+                << name;
+        if (time - (previous ? (*previous)["time"].get<double>() : 0) > 0.3 || !previous) previous = &snap;
+        last = &snap;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(stopped, row.stopsForAd);
+    EXPECT_EQ(magnetic, row.magnet);
+    // However the ads went, the run goes on and nothing waits for an ad any more.
+    EXPECT_TRUE((*last)["GameConstants"]["IsPlayerMoving"].get<bool>());
+    EXPECT_FALSE((*last)["GameConstants"]["magnetAd"].get<bool>());
+    EXPECT_GT((*last)["head"]["position"][2].get<double>(), 200.0);
+    if (row.magnet) {
+        ASSERT_GE(on, 0);
+        ASSERT_GE(off, 0) << "the magnet never ended";
+        EXPECT_NEAR(off - on, 15.0, 0.3);
+        EXPECT_GE(chainAtOff, 10u) << "loose donuts in the volume's reach join";
+    } else {
+        EXPECT_EQ((*last)["BodyParts"].size(), 1u) << "no magnet, no donut out of the chain's reach";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdOutcomes, TwoMagnets,
+    ::testing::Values(MagnetRow{"NoAdLoaded", R"({"rewarded": {"load": "fail"}})", false, true},
+                      MagnetRow{"Rewarded", "", true, true},
+                      MagnetRow{"ClosedEarly", R"({"rewarded": {"show": "closed_early"}})", true, false},
+                      MagnetRow{"FailsToShow", R"({"rewarded": {"show": "fail"}})", false, false}),
+    [](const ::testing::TestParamInfo<MagnetRow>& i) { return std::string(i.param.name); });
+
 }  // namespace
