@@ -1,5 +1,7 @@
 // The sim dump's sections for the running chain: the head, the chain, the level cash, the level
 // the game manager picked, the camera and the magnet volume.
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "app/sim_dump.h"
@@ -29,7 +31,12 @@ json ColorJson(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
 json DonutJson(const Ref<GameObject>& ref) {
     GameObject* g = ref.get();
     if (!g) return nullptr;
-    json d{{"name", g->name}, {"tag", g->tag}, {"position", VecJson(g->transform().position())}};
+    // The object's handle, so a reader can follow one donut through snapshots and cuts.
+    const ObjectId id = ref.id();
+    json d{{"id", std::to_string(id.index) + ":" + std::to_string(id.generation)},
+           {"name", g->name},
+           {"tag", g->tag},
+           {"position", VecJson(g->transform().position())}};
     if (const SnakeBody* body = g->GetComponent<SnakeBody>()) {
         d["m_price"] = body->m_price;
         d["is_attached"] = body->is_attached;
