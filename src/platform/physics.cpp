@@ -307,6 +307,11 @@ void Physics::Sync() {
     // loop fed (the object's address is known once its collider has arrived).
     constexpr size_t kAhead = 8;
     const size_t count = entries_.size();
+    // Nothing moves during the sync, so a parent's pose read once holds for the whole pass.
+    const Transform* parentSeen = nullptr;
+    Mat4 parentMatrix(1.0f);
+    Quat parentRotation(1, 0, 0, 0);
+    Vec3 parentScale(1.0f);
     for (size_t i = 0; i < count; ++i) {
         if (i + 2 * kAhead < count) {
             const Entry& far = entries_[i + 2 * kAhead];
@@ -353,9 +358,23 @@ void Physics::Sync() {
         }
 
         const Transform& t = c.transform();
-        const Vec3 position = t.position();
-        const Quat rotation = t.rotation();
-        const Vec3 scale = t.lossyScale();
+        Vec3 position = t.localPosition;
+        Quat rotation = t.localRotation;
+        Vec3 scale = t.localScale;
+        if (const Transform* parent = t.parent()) {
+            // The same sums as Transform::position(), rotation() and lossyScale(), with the
+            // parent's part worked out once for a run of siblings (a level's pieces, the chain's
+            // donuts) instead of a walk up the tree for each of the three, per collider.
+            if (parent != parentSeen) {
+                parentSeen = parent;
+                parentMatrix = parent->localToWorldMatrix();
+                parentRotation = parent->rotation();
+                parentScale = parent->lossyScale();
+            }
+            position = Vec3(parentMatrix * Vec4(t.localPosition, 1.0f));
+            rotation = parentRotation * t.localRotation;
+            scale = parentScale * t.localScale;
+        }
         if (position != e.position || rotation != e.rotation || scale != e.scale) {
             backend_.SetPose(e.id, position, rotation, scale);
             e.position = position;
