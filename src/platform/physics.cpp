@@ -414,7 +414,15 @@ void Physics::CollectEvents() {
     // The backend orders its events by the colliders' creation order (it was given it as each
     // collider registered), which is the delivery order: nothing to sort here.
     pending_.clear();
-    for (const TriggerEvent& ev : backend_.Events()) {
+    const std::vector<TriggerEvent>& events = backend_.Events();
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (i + kAhead < events.size()) {
+            // The records sit in slot order and the events do not: ask for them ahead.
+            __builtin_prefetch(&records_[events[i + kAhead].a.index]);
+            __builtin_prefetch(&records_[events[i + kAhead].b.index]);
+        }
+        const TriggerEvent& ev = events[i];
         const DispatchRecord& a = records_[ev.a.index];
         const DispatchRecord& b = records_[ev.b.index];
         assert(a.id == ev.a && b.id == ev.b && a.collider->order_ < b.collider->order_);
@@ -464,7 +472,11 @@ void Physics::Dispatch() {
         const DispatchRecord& r = records_[id.index];
         if (r.id != id || !r.lead) return;
         __builtin_prefetch(r.receivers.data());
-        __builtin_prefetch(r.lead);
+        // A behaviour is rarely aligned to a line, and its switch and the handler's own fields
+        // may fall on either side of one.
+        const char* lead = reinterpret_cast<const char*>(r.lead);
+        __builtin_prefetch(lead);
+        __builtin_prefetch(lead + 64);
     };
     // Handlers may add colliders (and so events of later steps) but never touch pending_.
     const size_t count = pending_.size();
