@@ -9,9 +9,12 @@
 //   startup_ms      wall time from the session's set-up to the end of the gameplay scene's first
 //                   frame (the boot's 2 s of frames and the gameplay scene's build included)
 //   us_per_sim_s    wall time per simulated second after that
+//   cold_startup_ms the start-up of the first run this process made, which alone pays for what
+//                   a process builds once and keeps (run the filter BM_SimRun alone for it)
 // Every iteration starts from the process state of a fresh launch (the tests' reset) and a new
-// data folder. What a process builds once and keeps (a table made on first use) is paid by the
-// first iteration only; `perf stat -r 20 frostaloo sim --seconds S` measures whole launches.
+// data folder. What a process builds once and keeps is paid by its first run only (hence
+// cold_startup_ms); `perf stat -r 20 frostaloo sim --seconds S` measures whole launches,
+// dynamic loading included.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -36,6 +39,8 @@ const char* const kLongestLevel = R"({"saved": {"Level": 3}, "steps": [
     {"at": 9.0, "drag": 1.0, "over": 0.3}]})";
 
 using Clock = std::chrono::steady_clock;
+
+double g_coldStartup = -1;  // ms, once per process
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -94,6 +99,7 @@ void BM_SimRun(benchmark::State& state) {
         const Clock::time_point done = Clock::now();
         total += Seconds(done - begin);
         startup += Seconds(started - begin);
+        if (g_coldStartup < 0) g_coldStartup = Seconds(started - begin) * 1e3;
         ++runs;
 
         state.PauseTiming();
@@ -104,6 +110,7 @@ void BM_SimRun(benchmark::State& state) {
     const double afterEach = (total - startup) / runs;
     state.counters["x_realtime"] = seconds * runs / total;
     state.counters["startup_ms"] = startupEach * 1e3;
+    state.counters["cold_startup_ms"] = g_coldStartup;
     state.counters["us_per_sim_s"] = afterEach * 1e6 / (seconds - startClock);
 }
 
