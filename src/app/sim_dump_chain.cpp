@@ -10,6 +10,7 @@
 #include "movement/snake_controller.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace fl::app {
@@ -28,9 +29,15 @@ json ColorJson(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
 json DonutJson(const Ref<GameObject>& ref) {
     GameObject* g = ref.get();
     if (!g) return nullptr;
-    json d{{"name", g->name}, {"position", VecJson(g->transform().position())}};
+    json d{{"name", g->name}, {"tag", g->tag}, {"position", VecJson(g->transform().position())}};
     if (const SnakeBody* body = g->GetComponent<SnakeBody>()) {
         d["m_price"] = body->m_price;
+        d["is_attached"] = body->is_attached;
+        d["is_baked"] = body->is_baked;
+        d["once_gate"] = body->once_gate;
+        d["jumpp"] = body->jumpp;
+        d["UpperLimit"] = body->UpperLimit;
+        d["wishlist"] = body->_wishlist;
         json layer = json::object();
         if (body->donutLayer) body->donutLayer->ForEachFlag([&](const char* name, bool v) { layer[name] = v; });
         d["DonutLayer"] = layer;
@@ -63,6 +70,22 @@ const DumpSectionRegistrar kHead("head", [] {
         }
     const BoxCollider* magnet = s->magnetCollider.get();
     h["magnet"] = magnet ? json{{"center", VecJson(magnet->center)}, {"enabled", magnet->enabled()}} : json(nullptr);
+    h["isMagnetic"] = s->isMagnetic;
+    h["isShieldActive"] = s->isShieldActive;
+    h["gateCrossed"] = s->gateCrossed;
+    h["finishlineCrossed"] = s->finishlineCrossed;
+    auto powerup = [](const SnakeController::PowerupRun& run, const Ref<GameObject>& icon) {
+        json p{{"remaining", run.remaining}, {"fill", run.fill}, {"steps", run.steps}};
+        const GameObject* g = icon.get();
+        const RectTransform* rt = g ? g->GetComponent<RectTransform>() : nullptr;
+        p["icon"] = g ? json{{"shown", g->activeInHierarchy()},
+                             {"anchoredPosition", rt ? json::array({rt->anchoredPosition().x, rt->anchoredPosition().y})
+                                                     : json(nullptr)}}
+                      : json(nullptr);
+        return p;
+    };
+    h["magnetPowerup"] = powerup(s->magnetRun, s->MagnetImg);
+    h["shieldPowerup"] = powerup(s->shieldRun, s->ShieldImg);
     return h;
 });
 

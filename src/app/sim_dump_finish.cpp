@@ -60,7 +60,9 @@ const DumpSectionRegistrar kEnding("ending", [] {
     if (const GameObject* layout = s->blockLayout.get())
         for (int i = 0; i < layout->transform().childCount(); ++i) {
             const GameObject& b = layout->transform().GetChild(i)->gameObject();
-            const Transform* c0 = b.transform().GetChild(0);
+            // The tower's base has no label child; asking for one would log an error into the
+            // very dump being written.
+            const Transform* c0 = b.transform().childCount() > 0 ? b.transform().GetChild(0) : nullptr;
             const TextMesh* label = c0 ? c0->gameObject().GetComponent<TextMesh>() : nullptr;
             if (!label) continue;  // the tower's base
             const MeshRenderer* r = b.GetComponent<MeshRenderer>();

@@ -1,4 +1,5 @@
 // What the head does when it touches something, and the unicorn it can set off.
+#include "chain/hazard_contact.h"
 #include "chain/snake_body.h"
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
@@ -18,6 +19,7 @@ void SnakeController::OnTriggerEnter(Collider& other) {
     GameManager* gm = GameManager::inst.get();
     GameObject& o = other.gameObject();
     World& world = gameObject().world();
+    if (HazardContact* counter = o.GetComponent<HazardContact>()) counter->Touched();
     const std::string& tag = o.tag;
     if (tag == "Coin") {
         if (gm) links::PlayClip(gm->s_stackAdd);

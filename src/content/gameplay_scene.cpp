@@ -1,10 +1,13 @@
 #include "content/gameplay_scene.h"
 
+#include <set>
 #include <string>
 
+#include "chain/magnet_script.h"
 #include "content/gameplay_hud.h"
 #include "content/level_files.h"
 #include "content/sound_library.h"
+#include "content/hand_looks.h"
 #include "content/templates.h"
 #include "content/ui_builders.h"
 #include "game_flow/game_manager.h"
@@ -36,6 +39,34 @@ void LaterLevelStart::Update() {
     if (!movement || !snake || snake->finishlineCrossed) return;
     const Vec3 d = transform().position() - movement->startingPos;
     if (glm::dot(d, d) >= 1e-10f) snake->StartMovement();
+}
+
+namespace {
+std::set<int>& OfferedLevels() {
+    static std::set<int> offered;
+    return offered;
+}
+}  // namespace
+
+void BonusOfferMoment::ForgetOffers() { OfferedLevels().clear(); }
+
+void BonusOfferMoment::Update() {
+    GameManager* gm = GameManager::inst.get();
+    if (!gm || !gm->ui_BonusPlayUI || gm->ui_BonusPlayUI->activeSelf()) return;
+    if (gm->isBonusLevel || gm->m_currentLevel <= 0 || gm->m_currentLevel % 5 != 0) return;
+    if (GameConstants::IsPlayerMoving || !GameConstants::isRewardedAdReady) return;
+    if (!gm->BonusLevels || gm->BonusLevels->transform().childCount() == 0) return;
+    // The start screen: the swipe hint up, the head at its start, no panel over it.
+    if (!gm->ui_swipe || !gm->ui_swipe->activeInHierarchy()) return;
+    if (const SnakeController* head = gm->PlayerController.get();
+        head && (head->finishlineCrossed || !head->runningSequence.empty()))
+        return;
+    for (const Ref<GameObject>* panel : {&gm->ui_winMultiplier, &gm->ui_unlockShape, &gm->ui_claimDonut,
+                                         &gm->ui_levelFail, &gm->ui_Store, &gm->ui_SettingPanel, &gm->ui_exitPanel,
+                                         &gm->ui_dailyRewardPanel})
+        if (*panel && (*panel)->activeInHierarchy()) return;
+    if (!OfferedLevels().insert(gm->m_currentLevel).second) return;
+    gm->ui_BonusPlayUI->SetActive(true);
 }
 
 namespace {
@@ -80,13 +111,27 @@ struct Head {
 void BuildHands(World& w, GameObject& head, SnakeController& snake) {
     GameObject* hands = w.CreateGameObject("Hands", &head.transform());
     hands->transform().localPosition = Vec3(0, 0.45f, 0);
-    static const auto handMaterial = Material::Create("hand", Color(1, 0.85f, 0.75f, 1), 0.3f);
+    const HandLook& classic = *HandLookAt(kDefaultHandLook);
     for (float side : {-1.0f, 1.0f}) {
         GameObject* hand = w.CreateGameObject(side < 0 ? "HandLeft" : "HandRight", &hands->transform());
         hand->transform().localPosition = Vec3(side * 1.1f, 0.0f, 0.4f);
         hand->transform().localScale = Vec3(0.45f, 0.35f, 0.7f);
-        hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(handMaterial);
+        hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(classic.hand);
         (side < 0 ? snake.handObjLeft : snake.handObjRight) = hand;
+        // The cap on the back of each hand leaves a short trail as the head swerves.
+        GameObject* back = w.CreateGameObject(side < 0 ? "HandBackLeft" : "HandBackRight", &hands->transform());
+        back->transform().localPosition = Vec3(side * 1.1f, 0.1f, 0.0f);
+        back->transform().localScale = Vec3(0.3f, 0.2f, 0.3f);
+        back->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(classic.cap);
+        auto* trail = back->AddComponent<TrailRenderer>();
+        trail->SetMaterial(classic.trail);
+        trail->SetWidth(0.25f);
+        (side < 0 ? snake.handBackLeft : snake.handBackRight) = back;
+    }
+    for (const HandLook& look : HandLooks()) {
+        snake.handMaterial.push_back(look.hand);
+        snake.handCapMaterial.push_back(look.cap);
+        snake.handTrailMaterial.push_back(look.trail);
     }
 }
 
@@ -97,6 +142,8 @@ void BuildMagnetVolume(World& w, GameObject& head, SnakeController& snake) {
     magnetBox->size = Vec3(11, 2, 4);
     snake.MagnetObject = magnet;
     snake.MagnetParticle = magnet->AddComponent<ParticleSystem>();
+    auto* script = magnet->AddComponent<MagnetScript>();
+    script->Snake = &head;
 }
 
 // The head is the player's root object: the starting donut is placed where that root is, and
@@ -132,10 +179,17 @@ void BuildPopupCanvas(World& w, Head& head) {
     AddImage(cashDisplay, Color(0.2f, 0.7f, 0.3f, 0.9f), false, "rounded");
     GameObject* cashText = Element(w, cashDisplay->transform(), "CashText", Vec2(3, 1), Vec2(0, 0));
     snake.m_cashText = AddText(cashText, "$1", 0.8f);
-    snake.MagnetImg = Element(w, popCanvas->transform(), "MagnetImg", Vec2(0.8f, 0.8f), Vec2(-0.9f, 2.5f), false);
-    AddImage(snake.MagnetImg.get(), Color(1, 0.3f, 0.3f, 1), false, "magnet");
-    snake.ShieldImg = Element(w, popCanvas->transform(), "ShieldImg", Vec2(0.8f, 0.8f), Vec2(-0.9f, 2.5f), false);
-    AddImage(snake.ShieldImg.get(), Color(0.3f, 0.6f, 1, 1), false, "shield");
+    // Each icon: a dim backdrop with the draining fill as its child 0.
+    auto icon = [&](const char* name, Color c, const char* sprite) {
+        GameObject* g = Element(w, popCanvas->transform(), name, Vec2(0.8f, 0.8f), Vec2(-0.9f, 2.5f), false);
+        AddImage(g, Color(c.r * 0.4f, c.g * 0.4f, c.b * 0.4f, 0.6f), false, sprite);
+        GameObject* fill = Element(w, g->transform(), "Fill", Vec2(0.8f, 0.8f), Vec2(0, 0));
+        Image* img = AddImage(fill, c, false, sprite);
+        img->fillMethod = FillMethod::Vertical;
+        return g;
+    };
+    snake.MagnetImg = icon("MagnetImg", Color(1, 0.3f, 0.3f, 1), "magnet");
+    snake.ShieldImg = icon("ShieldImg", Color(0.3f, 0.6f, 1, 1), "shield");
 }
 
 // Where the chain's donuts and the passed ones are kept, and what the chain turns into.
@@ -143,6 +197,7 @@ void BuildChainHolders(World& w, SnakeController& snake) {
     snake.m_BodyParts = w.CreateGameObject("m_BodyParts");
     snake.passedDonuts = w.CreateGameObject("passedDonuts");
     snake.changePrefab = Templates::ChangePrefabTable();
+    snake.donutMaterial = Templates::DonutBodyMaterials();
     snake.donutGap = 4.5f;
 }
 
@@ -201,9 +256,7 @@ GameManager& BuildGameManager(World& w, Camera& camera, Head& head, LevelHolders
     gm->Levels = &levels.levels;
     gm->BonusLevels = &levels.bonusLevels;
     gm->cameraTarget = &cameraTarget;
-    // 0: the juice poured by juice gates, 1: the fried look.
-    gm->donutMaterials = {Material::Create("juice", Color(0.93f, 0.35f, 0.5f, 1), 0.9f),
-                          Material::Create("fried", Color(0.62f, 0.38f, 0.18f, 1), 0.3f)};
+    gm->donutMaterials = Templates::DonutMaterials();
     AssignClips(*gm);
     return *gm;
 }
@@ -248,6 +301,7 @@ void BuildGameplayScene(World& w) {
     BuildDailyRewardPanel(w, ui, gm);
     BuildResultPanels(w, ui, head.snake);
     BuildExitPanel(w, ui, gm);
+    gm.gameObject().AddComponent<BonusOfferMoment>();
 }
 
 }  // namespace fl

@@ -8,8 +8,13 @@
 #include <sstream>
 
 #include "chain/pickup_movement.h"
+#include "chain/side_mover.h"
 #include "chain/snake_body.h"
+#include "chain/trigger_script.h"
 #include "content/templates.h"
+#include "game_flow/in_game_ads.h"
+#include "movement/rotate_model.h"
+#include "movement/trampoline.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "platform/resources.h"
@@ -56,6 +61,8 @@ struct FieldDef {
     const char* name;
     Kind kind;
     std::function<void(GameObject&, const json&)> set;
+    // What is wrong with a value of the right type ("" when nothing is).
+    std::function<std::string(const json&)> check = {};
 };
 struct ComponentDef {
     const char* name;
@@ -78,6 +85,61 @@ template <class C>
 FieldDef Vector(const char* name, Vec3 C::*m) {
     return {name, Kind::Vector, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = ToVec(v); }};
 }
+// A track object's collider or spinner may sit on a child (a moving block's "Cube", a stall's
+// sign): the first one in the object or below it, including hidden parts.
+template <class C>
+FieldDef FloatBelow(const char* name, float C::*m) {
+    return {name, Kind::Number, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = v.get<float>(); }};
+}
+template <class C>
+FieldDef VectorBelow(const char* name, Vec3 C::*m) {
+    return {name, Kind::Vector, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = ToVec(v); }};
+}
+template <class C>
+FieldDef BoolBelow(const char* name, bool C::*m) {
+    return {name, Kind::Bool, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = v.get<bool>(); }};
+}
+
+FieldDef Checked(FieldDef f, std::function<std::string(const json&)> check) {
+    f.check = std::move(check);
+    return f;
+}
+
+std::string List(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+bool NameHas(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
+
+// Value rules of the gate fields: the components take any number, but a gate that pours,
+// tops or stacks nothing is a level mistake the designer should hear about.
+std::string OneOf(const json& v, std::initializer_list<int> allowed, const char* what) {
+    for (int a : allowed)
+        if (v.get<int>() == a) return "";
+    return std::to_string(v.get<int>()) + " is not " + what;
+}
+std::string InRange(const json& v, int lo, int hi, const char* what) {
+    const int i = v.get<int>();
+    return i >= lo && i <= hi ? "" : std::to_string(i) + " is not " + what;
+}
+std::string JuiceMaterial(const json& v) {
+    const int n = static_cast<int>(Templates::DonutMaterials().size());
+    return InRange(v, 0, n - 1, ("one of the donut materials (0 to " + std::to_string(n - 1) + ")").c_str());
+}
+// A changePrefab index whose template passes `fits`, described as `what` for the error.
+std::string ChangePrefabEntry(const json& v, bool (*fits)(std::string_view), const char* what) {
+    const auto& names = Templates::ChangePrefabNames();
+    const int i = v.get<int>();
+    if (i >= 0 && i < static_cast<int>(names.size()) && fits(names[static_cast<size_t>(i)])) return "";
+    std::string allowed;
+    for (size_t k = 0; k < names.size(); ++k)
+        if (fits(names[k])) allowed += (allowed.empty() ? "" : ", ") + std::to_string(k);
+    return std::to_string(i) + " is not " + what + " of the head's changePrefab (" + allowed + ")";
+}
+bool IsDonutTemplate(std::string_view n) { return NameHas(n, "Dounut") || NameHas(n, "Dough"); }
+bool IsPieceTemplate(std::string_view n) { return !n.empty() && !IsDonutTemplate(n); }
 
 // The fields a level may set, by component.
 const std::vector<ComponentDef>& Components() {
@@ -92,9 +154,34 @@ const std::vector<ComponentDef>& Components() {
           Bool("topJuice", &SnakeBody::topJuice), Bool("redCream", &SnakeBody::redCream),
           Bool("sprinkles", &SnakeBody::sprinkles), Bool("cherry", &SnakeBody::cherry), Bool("pine", &SnakeBody::pine),
           Bool("banana", &SnakeBody::banana), Bool("plate", &SnakeBody::plate), Bool("frame", &SnakeBody::frame)}},
+        {"InGameAds", {Bool("isFixed", &InGameAds::isFixed)}},
         {"BoxCollider",
-         {Vector("center", &BoxCollider::center), Vector("size", &BoxCollider::size),
-          Bool("isTrigger", &BoxCollider::isTrigger)}},
+         {VectorBelow("center", &BoxCollider::center), VectorBelow("size", &BoxCollider::size),
+          BoolBelow("isTrigger", &BoxCollider::isTrigger)}},
+        {"Trampoline", {Bool("once", &Trampoline::once)}},
+        {"RotateModel", {Float("speed", &RotateModel::speed), Vector("rotaionAngles", &RotateModel::rotaionAngles)}},
+        {"RotateSprite", {FloatBelow("speed", &RotateSprite::speed)}},
+        {"SideMover", {Float("range", &SideMover::range), Float("speed", &SideMover::speed)}},
+        {"TriggerJuice",
+         {Checked(Int("childIndex", &TriggerJuice::childIndex),
+                  [](const json& v) { return OneOf(v, {3, 5}, "a juice layer (3 lower, 5 upper)"); }),
+          Checked(Int("materialIndex", &TriggerJuice::materialIndex), JuiceMaterial)}},
+        {"TriggerCream",
+         {Checked(Int("creamIndex", &TriggerCream::creamIndex),
+                  [](const json& v) { return InRange(v, 1, 3, "a cream (1 to 3)"); }),
+          Int("materialPinkIndex", &TriggerCream::materialPinkIndex),
+          Int("materialYellowIndex", &TriggerCream::materialYellowIndex)}},
+        {"TriggerToppings",
+         {Checked(Int("childIndex", &TriggerToppings::childIndex), [](const json& v) {
+             return InRange(v, 1, 7, "a topping (1 bunties, 2 nuts, 3 strawberry, 4 sprinkles, 5 cherry, 6 kiwi, 7 pine)");
+         })}},
+        {"TriggerShapeChange",
+         {Checked(Int("shapeIndex", &TriggerShapeChange::shapeIndex),
+                  [](const json& v) { return ChangePrefabEntry(v, IsDonutTemplate, "a donut template"); })}},
+        {"TrggerIndex",
+         {Checked(Int("indexval", &TrggerIndex::indexval),
+                  [](const json& v) { return ChangePrefabEntry(v, IsPieceTemplate, "a stacked piece"); }),
+          Bool("playparticle", &TrggerIndex::playparticle)}},
     };
     return defs;
 }
@@ -140,12 +227,34 @@ std::string ExpectString(const json& v, const std::string& where) {
     return v.get<std::string>();
 }
 
+// The tags the game reacts to or looks objects up by; any tag containing "Gate" is a gate's.
+void CheckTag(const std::string& templateName, const std::string& tag, const std::string& where) {
+    static const char* const kTags[] = {"Untagged", "Coin", "Cash", "Obstacle", "Magnet", "Fork", "Finish",
+                                        "EndLine", "Drop", "Sell", "Shop", "Thief", "ThiefHand", "ToppinOG",
+                                        "Trampoline", "Redfire", "Unicorn_Button", "Target", "Face1", "Spawn",
+                                        "ObstaclePoints", "BodyPoints"};
+    const bool gateTag = NameHas(tag, "Gate");
+    bool known = gateTag;
+    for (const char* t : kTags) known = known || tag == t;
+    if (!known) Fail(where, "\"" + tag + "\" is not a tag the game uses");
+    const std::string& own = Templates::Tag(templateName);
+    if (own == "Gate" && !gateTag)
+        // Leaving a volume whose tag has "Gate" is what lets a donut take the next gate.
+        Fail(where, "a gate's tag must contain \"Gate\" (\"Gate\", \"Gate_Heart\", \"Gate_Star\", \"Gate_Starry\")");
+    if (own == "ToppinOG" && tag != "ToppinOG") Fail(where, "a stacking volume's tag must stay \"ToppinOG\"");
+}
+
 LevelObjectDesc ParseObject(const json& j, const std::string& where) {
     if (!j.is_object()) Fail(where, "expected an object, got " + TypeOf(j));
     CheckKeys(j, {"template", "name", "tag", "position", "rotation", "scale", "active", "components", "children"}, where);
     LevelObjectDesc desc;
     desc.templateName = ExpectString(Require(j, "template", where), where + ".template");
-    if (!Templates::Find(desc.templateName)) Fail(where + ".template", "unknown template \"" + desc.templateName + "\"");
+    if (!Templates::Find(desc.templateName)) {
+        std::string what = "unknown template \"" + desc.templateName + "\"";
+        if (NameHas(desc.templateName, "Gate") || NameHas(desc.templateName, "Volume"))
+            what += " (gate templates: " + List(Templates::GateNames()) + ")";
+        Fail(where + ".template", what);
+    }
     const std::string here = where + " (" + desc.templateName + ")";
     if (auto it = j.find("name"); it != j.end()) {
         desc.name = ExpectString(*it, here + ".name");
@@ -154,7 +263,16 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where) {
             if (desc.templateName.find(word) != std::string::npos && desc.name->find(word) == std::string::npos)
                 Fail(here + ".name", "a " + std::string(word) + " donut's name must contain \"" + word + "\"");
     }
-    if (auto it = j.find("tag"); it != j.end()) desc.tag = ExpectString(*it, here + ".tag");
+    if (auto it = j.find("tag"); it != j.end()) {
+        desc.tag = ExpectString(*it, here + ".tag");
+        CheckTag(desc.templateName, *desc.tag, here + ".tag");
+    }
+    if (desc.name && Templates::Tag(desc.templateName) == "Obstacle" &&
+        NameHas(desc.templateName, "Cube") != NameHas(*desc.name, "Cube"))
+        // A shielded chain stops a "Cube" obstacle and breaks any other: the name decides which.
+        Fail(here + ".name", NameHas(desc.templateName, "Cube")
+                                 ? "an obstacle that stops under the shield must keep \"Cube\" in its name"
+                                 : "an obstacle that breaks under the shield must not have \"Cube\" in its name");
     if (auto it = j.find("position"); it != j.end()) Expect(*it, Kind::Vector, here + ".position"), desc.position = ToVec(*it);
     if (auto it = j.find("rotation"); it != j.end()) Expect(*it, Kind::Vector, here + ".rotation"), desc.rotation = ToVec(*it);
     if (auto it = j.find("scale"); it != j.end()) Expect(*it, Kind::Vector, here + ".scale"), desc.scale = ToVec(*it);
@@ -173,6 +291,8 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where) {
                 const FieldDef* fd = FindField(*def, f.key());
                 if (!fd) Fail(cw + "." + f.key(), "unknown field \"" + f.key() + "\" of " + c.key());
                 Expect(*f, fd->kind, cw + "." + f.key());
+                if (fd->check)
+                    if (std::string bad = fd->check(*f); !bad.empty()) Fail(cw + "." + f.key(), bad);
                 fields.emplace_back(f.key(), *f);
             }
             desc.components.emplace_back(c.key(), std::move(fields));

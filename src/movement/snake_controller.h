@@ -4,12 +4,14 @@
 // Its other operations (growing, losing donuts, contacts, power-ups, the finish) live in the
 // folders of those subsystems; this header is the one list of them.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "chain/donut_layer.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
+#include "platform/pointer_list.h"
 #include "platform/world.h"
 
 namespace fl {
@@ -73,7 +75,12 @@ public:
     // docs/level-format.md.
     std::vector<Prefab> changePrefab;
     std::vector<Ref<GameObject>> donuts;
+    // The body of a replacement donut: 0 unfried, 1 fried.
+    std::vector<std::shared_ptr<Material>> donutMaterial;
+    // The hands carry a mesh renderer; their back caps a mesh and a trail renderer.
     Ref<GameObject> handObjLeft, handObjRight, handBackLeft, handBackRight;
+    // By hand number (the saved "Hand").
+    std::vector<std::shared_ptr<Material>> handMaterial, handCapMaterial, handTrailMaterial;
     Ref<GameObject> MagnetImg;
     Ref<GameObject> ShieldImg;
     Ref<GameObject> MagnetObject;
@@ -93,7 +100,11 @@ public:
     Routine MoveCharacter(Ref<GameObject> character, Ref<GameObject> part, Ref<GameObject> target);
     // The follow of one physics step; also what the benchmark measures.
     void FollowChain(float dt);
-    void ToppingFollow(SnakeBody& body, float s, float dt);
+    // The topping follow of one chain donut: its stacked pieces (the transforms of its body's
+    // `_bodyParts` in order, null where one is gone) ease to 0.5, 0.85, ... above the donut's
+    // world place (`donutWorld`, after its own move) at twice the chain's rate `s`.
+    void ToppingFollow(const Transform& donut, std::span<Transform* const> pieces, const Mat4& donutWorld, float s,
+                       float dt);
 
     // ---- speed and jumps (movement/snake_speed.cpp) ----
     void SlowSpeed(int _speed);
@@ -109,12 +120,25 @@ public:
     Routine PunchDonutScale();
 
     // ---- losing donuts (chain/snake_losing.cpp) ----
-    void RemoveSameGate(int leveltype);
+    // The cut at chain index a: the donut there is destroyed, every one behind it is thrown
+    // 8 to 19 ahead onto the track as a loose donut, and their value leaves the level's cash.
+    void RemoveBodyParts(int a);
+    // Knocks the one donut at a off the chain (down: no upward impulse); destroyed 2 s later.
+    void RemoveBodyPart(int a, bool down);
+    // Hides the shape gate that would turn donuts into changePrefab[index]'s shape.
+    void RemoveSameGate(int index);
+    // Destroys stray donuts left under the head (every child but child 0).
     void CheckSnakeDonut();
+    // Hides objToFalse 1 s later, if it still exists (the price pop-up).
+    Routine FalseActiveObject(Ref<GameObject> objToFalse);
     // Destroys the dropped donuts still lying on the track and empties the list (level end).
     void DeleteDroppedParts();
     // Destroys `tempObj` 2 s later, if it still exists (a donut sold or knocked off singly).
     Routine DestroyPart(Ref<GameObject> tempObj);
+    // After a revive ad: 4 forward, a starting donut when the chain is empty, the run again 1 s
+    // later (level_end/snake_revive.cpp). Started on the game manager by ReviveLevel.
+    Routine Revive();
+    bool CarriesDonut() const;
 
     // ---- head contacts (chain/snake_head_contacts.cpp) ----
     void OnTriggerEnter(Collider& other) override;
@@ -127,14 +151,40 @@ public:
     void UnicornHitted(Vec3 spawnPos);
 
     // ---- power-ups (chain/snake_powerups.cpp) ----
+    // What a running magnet or shield keeps: the time left, the icon's fill and the number of
+    // half-second drain steps, and the routine that runs it.
+    struct PowerupRun {
+        float remaining = 0.0f;
+        float fill = 0.0f;
+        float steps = 0.0f;
+        RoutineHandle routine;
+    };
+    PowerupRun magnetRun, shieldRun;
+    // Start the magnet (15 s) or the shield (shieldTime) unless it already runs.
     void StartMagnetRoutine();
     void StartShieldRoutine();
+    Routine ActivateMagnet();
+    Routine ActivateShield();
+    void BeginPowerup(bool otherRunning, PowerupRun& run, float seconds, const Ref<GameObject>& icon);
+    // Stops a running magnet or shield routine (a new level is set up under it).
+    void StopPowerups();
+    void UpdatePowerupsUI();
     void ShowMagnetImage();
     void ShowShieldImage();
 
     // ---- shapes and hands (chain/snake_shapes.cpp) ----
+    // Swaps chain donut `a` for a copy of changePrefab[index] that keeps its decorations
+    // (index 0 to 5 means the saved "Shape"; 6 turns only a raw-dough donut).
+    void ReplaceObject(int a, int index);
+    // The saved "Shape", 0 to 5; any other value reads as 0 with one error line.
+    static int SavedShape();
+    // Level load and store: empties the chain, resets the cash, re-shapes the loose donuts.
     void ChangeShape();
+    Routine ReplaceAllDonuts(int index);
     void ChangePlayerHand();
+    Routine ReplaceHand(int index);
+    void FryDonut(int index);
+    void ResetScale(GameObject& objTemp);
 
     // ---- cash (level_end/snake_cash.cpp) ----
     void UpdateScore(int a);
@@ -171,33 +221,24 @@ public:
     GameObject* NextToDeliver(int i);
 
 private:
-    // The chain as raw pointers in two compact arrays, so a step walks them in order instead of
-    // going from each handle through the object table and the donut's component list. Valid
-    // while BodyParts holds the same handles and the object table's epoch has not moved; each
-    // donut's pieces are checked against their handles as the step reaches them.
+    // What the follow needs of one chain entry, kept between steps (see PointerList): the donut,
+    // its body and where its stacked pieces start in `pieces_`.
     struct ChainLink {
         GameObject* object = nullptr;  // null: the handle was empty
         SnakeBody* body = nullptr;     // null: the donut had none, so it is looked up each step
-        const void* partsData = nullptr;  // the body's piece handles when the links were built
         uint32_t firstPiece = 0;
         uint32_t pieceCount = 0;
     };
-    struct PieceLink {
-        ObjectId id;
-        Transform* transform = nullptr;  // null: the handle was empty
-    };
-    bool LinksCurrent() const;
     void RebuildLinks();
-    // ToppingFollow through the cached pieces; false when the donut's pieces changed.
-    void Prefetch(size_t i) const;
-    bool FollowPieces(const ChainLink& link, SnakeBody& body, const Transform* chainRoot, float s, float dt);
+    SnakeBody* BodyOf(const ChainLink& link) const;
+    // The transforms of the body's pieces: from `pieces_` while they are the ones it was built
+    // from, otherwise looked up for this step.
+    std::span<Transform* const> PiecesOf(const ChainLink& link, const SnakeBody& body);
+    void PrefetchLink(size_t i) const;
 
-    Mat4 chainToWorld_{1.0f};  // m_BodyParts' matrix during one follow step
-    std::vector<ObjectId> linkIds_;
-    std::vector<ChainLink> links_;
-    std::vector<PieceLink> pieces_;
-    uint64_t linksEpoch_ = 0;
-    bool linksBuilt_ = false;
+    PointerList<ChainLink> links_;     // mirrors BodyParts
+    PointerList<Transform*> pieces_;   // every chain body's _bodyParts, one after another
+    std::vector<Transform*> loosePieces_;  // one donut's pieces when they changed; kept, so it allocates once
     bool linksHaveEmpty_ = false;
 };
 

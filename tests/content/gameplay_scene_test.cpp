@@ -27,6 +27,10 @@ class GameplaySceneTest : public testing::GameTest {
 protected:
     void SetUp() override {
         Screen::SetSize(540, 960);
+        // Plain levels of donuts alone: what these cases measure (distance run, cash against the
+        // chain's value) is not about the shipped levels' gates and hazards.
+        std::string error;
+        ASSERT_TRUE(LevelFiles::Load(std::string(FROSTALOO_FIXTURE_DIR) + "/plain-levels", error)) << error;
         world.RegisterScene(1, &BuildGameplayScene);
         world.LoadScene(1);
         Run(0.5f);

@@ -8,6 +8,7 @@
 
 #include "chain/pickup_movement.h"
 #include "chain/snake_body.h"
+#include "chain/trigger_script.h"
 #include "movement/snake_controller.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -36,6 +37,17 @@ protected:
         std::string all = objects;
         if (!ends.empty()) all += (all.empty() ? "" : ", ") + ends;
         return R"({"floor": {"length": 100}, "objects": [)" + all + "]}";
+    }
+    // `text` as the only level file is refused with one line naming the file and each of `mentions`.
+    void ExpectRefused(const std::string& text, const std::vector<std::string>& mentions) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write("01-bad.json", text);
+        std::string error;
+        EXPECT_FALSE(LevelFiles::Load(dir.string(), error)) << text;
+        EXPECT_NE(error.find("01-bad.json"), std::string::npos) << error;
+        for (const std::string& m : mentions) EXPECT_NE(error.find(m), std::string::npos) << error << " / " << m;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
     static inline const std::string kCakeEnds = R"({"template": "Finish"}, {"template": "CakeGoal"})";
     static inline const std::string kFaceEnds = R"({"template": "Finish"}, {"template": "FaceEnd"})";
@@ -101,16 +113,58 @@ TEST_F(LevelFilesTest, BadInputIsRefusedWithOneErrorNamingFileObjectAndField) {
         {R"({"floor": {"length": "long"}, "objects": []})", {"floor.length", "expected a number"}},
         {R"({"floor": {"length": 100}, "objects": [)", {"not valid JSON"}},
     };
-    for (const Case& c : cases) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Write("01-bad.json", c.text);
-        std::string error;
-        EXPECT_FALSE(LevelFiles::Load(dir.string(), error)) << c.text;
-        EXPECT_NE(error.find("01-bad.json"), std::string::npos) << error;
-        for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << error << " / " << m;
-        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    }
+    for (const Case& c : cases) ExpectRefused(c.text, c.mentions);
+}
+
+TEST_F(LevelFilesTest, GateFieldsTagsAndObstacleNamesOutsideTheGamesRulesAreRefused) {
+    struct Case {
+        std::string object;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {R"({"template": "SprinkleGate"})", {"objects[0].template", "SprinkleGate", "gate templates: JuiceGate", "StackVolume"}},
+        {R"({"template": "JuiceGate", "components": {"TriggerJuice": {"childIndex": 4}}})",
+         {"objects[0] (JuiceGate).components.TriggerJuice.childIndex", "4 is not a juice layer"}},
+        {R"({"template": "JuiceGate", "components": {"TriggerJuice": {"materialIndex": 8}}})",
+         {"TriggerJuice.materialIndex", "8 is not one of the donut materials (0 to 7)"}},
+        {R"({"template": "ToppingGate", "components": {"TriggerToppings": {"childIndex": 0}}})",
+         {"TriggerToppings.childIndex", "0 is not a topping"}},
+        {R"({"template": "CreamGate", "components": {"TriggerCream": {"creamIndex": 4}}})",
+         {"TriggerCream.creamIndex", "4 is not a cream (1 to 3)"}},
+        {R"({"template": "ShapeGate", "components": {"TriggerShapeChange": {"shapeIndex": 8}}})",
+         {"TriggerShapeChange.shapeIndex", "8 is not a donut template", "0, 1, 2, 3, 4, 5, 6, 7, 11"}},
+        {R"({"template": "StackVolume", "components": {"TrggerIndex": {"indexval": 3}}})",
+         {"TrggerIndex.indexval", "3 is not a stacked piece"}},
+        {R"({"template": "JuiceGate", "components": {"TriggerCream": {"creamIndex": 1}}})",
+         {"objects[0] (JuiceGate).components.TriggerCream", "has no TriggerCream"}},
+        {R"({"template": "ShapeGate", "tag": "Shape"})", {"objects[0] (ShapeGate).tag", "\"Shape\" is not a tag the game uses"}},
+        {R"({"template": "ShapeGate", "tag": "Coin"})", {"objects[0] (ShapeGate).tag", "must contain \"Gate\""}},
+        {R"({"template": "StackVolume", "tag": "Gate"})", {"objects[0] (StackVolume).tag", "must stay \"ToppinOG\""}},
+    };
+    for (const Case& c : cases) ExpectRefused(Level(c.object), c.mentions);
+}
+
+TEST_F(LevelFilesTest, GatesTakeTheirFieldsAndShapeGatesTheirShapeTags) {
+    Write("01-gates.json", Level(R"({"template": "JuiceGate", "components": {"TriggerJuice": {"childIndex": 5, "materialIndex": 7}}},
+        {"template": "ShapeGate", "tag": "Gate_Starry", "components": {"TriggerShapeChange": {"shapeIndex": 11},
+         "BoxCollider": {"size": [8, 3, 2]}}},
+        {"template": "StackVolume", "components": {"TrggerIndex": {"indexval": 9, "playparticle": true}}})"));
+    std::string error;
+    ASSERT_TRUE(LevelFiles::Load(dir.string(), error)) << error;
+    GameObject* level = LevelFiles::Build(world, LevelFiles::Normal()[0], nullptr);
+    const Transform& t = level->transform();  // 0 is the floor
+    const auto* juice = t.GetChild(1)->gameObject().GetComponent<TriggerJuice>();
+    ASSERT_NE(juice, nullptr);
+    EXPECT_EQ(juice->childIndex, 5);
+    EXPECT_EQ(juice->materialIndex, 7);
+    GameObject& shape = t.GetChild(2)->gameObject();
+    EXPECT_EQ(shape.tag, "Gate_Starry");
+    EXPECT_EQ(shape.GetComponent<TriggerShapeChange>()->shapeIndex, 11);
+    EXPECT_EQ(shape.GetComponent<BoxCollider>()->size, Vec3(8, 3, 2));
+    const auto* stack = t.GetChild(3)->gameObject().GetComponent<TrggerIndex>();
+    EXPECT_EQ(stack->indexval, 9);
+    EXPECT_TRUE(stack->playparticle);
+    EXPECT_EQ(t.GetChild(3)->gameObject().tag, "ToppinOG");
 }
 
 TEST_F(LevelFilesTest, MisnamedFilesAndEmptyFoldersAreRefused) {

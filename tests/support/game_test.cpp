@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "content/gameplay_scene.h"
 #include "content/level_files.h"
 #include "movement/snake_controller.h"
+#include "platform/device_clock.h"
+#include "platform/ui.h"
 #include "platform/audio.h"
 #include "platform/crash_report.h"
 #include "platform/device.h"
@@ -70,6 +73,7 @@ void ResetGameState() {
     FirebaseRemote::versionNumber.clear();
     MaxAdsManager::OnAdsLoaded.Clear();
     MaxAdsManager::OnAdsLoadedFailed.Clear();
+    BonusOfferMoment::ForgetOffers();
     InputDevices::Reset();
     Random::InitState(GameTest::kSeed);
     Screen::SetSize(540, 960);  // the sim's default screen
@@ -81,6 +85,8 @@ void ResetGameState() {
     Haptics::hapticsEnabled = true;
     Haptics::SetPlayMode(false);
     AudioBackend::Install(nullptr);
+    DeviceClock::RunWithWorld(*ParseIso8601(DeviceClock::kDefaultStart));
+    UiDriver::SetCoverSource(nullptr);
 }
 
 int GameTest::FramesFor(double seconds) {

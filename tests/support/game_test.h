@@ -17,7 +17,7 @@
 // game keeps process-wide, so no case sees what the one before it left behind: the log is
 // silenced and emptied, a fresh in-memory settings store is installed, the game constants take
 // their initial values (and the game's other process-wide values: the level data read, the
-// level files, the cash, the ad signals), the services go back to their quiet stand-ins, the
+// level files, the cash, the ad signals, the bonus offers of the run), the services go back to their quiet stand-ins, the
 // input devices are released, the random generator is seeded with kSeed, and the device
 // (screen, memory, quit flag), asset folder, crash reports, haptics and audio backend are back
 // to their defaults. The list is ResetGameState, in one place, so a change to any of those calls
