@@ -23,6 +23,7 @@
 #include "content/level_files.h"
 #include "content/templates.h"
 #include "support/game_test.h"
+#include "support/sim_run.h"
 
 namespace fl {
 namespace {
@@ -167,16 +168,10 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
         std::snprintf(name, sizeof name, "s%04d", i);
         script["steps"].push_back({{"at", 3.0 + 0.1 * i}, {"snapshot", name}});
     }
-    const fs::path dir = fs::temp_directory_path() / ("frostaloo-cash-" + std::to_string(n));
-    fs::create_directories(dir);
-    std::ofstream(dir / "script.json") << script.dump();
-    const fs::path exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
-    const std::string cmd = exe.string() + " sim --seconds 32.5 --script " + (dir / "script.json").string() + " --dump " +
-                            (dir / "dump.json").string() + " --levels " + (kSource / "assets/levels").string() + " > /dev/null 2>&1";
-    const int raw = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
-    const json dump = json::parse(std::ifstream(dir / "dump.json"));
-    fs::remove_all(dir);
+    fl::testing::SimRunner sim;
+    sim.levels = (kSource / "assets/levels").string();
+    const json dump = sim.Run(32.5, script.dump()).dump;
+    ASSERT_TRUE(dump.is_object());
 
     // Snapshots up to the first hand-over: no donut given to a customer yet.
     std::vector<const json*> snaps;

@@ -1,15 +1,17 @@
 // Track contents as a player meets them through `frostaloo sim`: the real executable, a drag
 // script, the dump it writes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "support/sim_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,15 +23,13 @@ const fs::path kSource = fs::path(FROSTALOO_FIXTURE_DIR).parent_path().parent_pa
 
 // Runs the sim on a script file against a levels folder; the dump, or null when it failed.
 json Sim(const fs::path& script, const fs::path& levels, double seconds) {
-    const fs::path exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
-    fl::testing::TempDir tmp("frostaloo-track-sim");
-    const std::string dump = tmp.File("dump.json");
-    const std::string cmd = exe.string() + " sim --seconds " + std::to_string(seconds) + " --script " + script.string() +
-                            " --levels " + levels.string() + " --dump " + dump + " > /dev/null 2>&1";
-    const int raw = std::system(cmd.c_str());
-    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) return nullptr;
-    std::ifstream in(dump);
-    return json::parse(in, nullptr, false);
+    fl::testing::SimRunner sim;
+    sim.levels = levels.string();
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    fl::testing::SimResult r = sim.Run(seconds, text.str());
+    return r.status == 0 ? r.dump : json(nullptr);
 }
 
 double Z(const json& entry) { return entry["position"][2].get<double>(); }
@@ -129,10 +129,9 @@ TEST_P(TwoMagnets, TheChainIsNeverLeftStoppedAndTheMagnetRunsOnlyWhenEarned) {
     std::ifstream in(kSource / "docs/examples/two-magnets.json");
     json script = json::parse(in);
     if (*row.ads) script["ads"] = json::parse(row.ads);
-    fl::testing::TempDir tmp("frostaloo-magnets");
-    const fs::path path = tmp.File("script.json");
-    std::ofstream(path) << script.dump();
-    const json dump = Sim(path, kSource / "tests/fixtures/magnet-level", 32.5);
+    fl::testing::SimRunner sim;
+    sim.levels = (kSource / "tests/fixtures/magnet-level").string();
+    const json dump = sim.Run(32.5, script.dump()).dump;
     ASSERT_TRUE(dump.is_object());
 
     bool stopped = false, magnetic = false;
@@ -187,5 +186,39 @@ INSTANTIATE_TEST_SUITE_P(
                       MagnetRow{"ClosedEarly", R"({"rewarded": {"show": "closed_early"}})", true, false},
                       MagnetRow{"FailsToShow", R"({"rewarded": {"show": "fail"}})", false, false}),
     [](const ::testing::TestParamInfo<MagnetRow>& i) { return std::string(i.param.name); });
+
+// A broken level file stops the game before anything runs: one line naming the file, the object
+// and the field, and no dump. (Every refusal the loader makes has its own row in
+// tests/content/level_files_test.cpp; these show that the sim, like play, does not start.)
+TEST(TrackSimRun, ABrokenLevelFileStopsTheGameBeforeItStarts) {
+    struct Row {
+        const char* object;
+        const char* mentions;
+    };
+    const Row rows[] = {
+        {R"({"template": "JuiceGate", "position": [0, 0, 30], "components": {"TriggerJuice": {"childIndex": 4}}})",
+         "objects[0] (JuiceGate).components.TriggerJuice.childIndex"},
+        {R"({"template": "ToppingGate", "position": [0, 0, 30], "components": {"TriggerToppings": {"childIndex": 8}}})",
+         "objects[0] (ToppingGate).components.TriggerToppings.childIndex"},
+        {R"({"template": "CubeBlock", "position": [0, 0, 30], "name": "Block"})", "objects[0] (CubeBlock).name"},
+        {R"({"template": "SprinkleGate", "position": [0, 0, 30]})", "objects[0].template"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.object);
+        fl::testing::TempDir levels("frostaloo-bad-level");
+        std::ofstream(levels.File("01-broken.json"))
+            << R"({"name": "Level01_Broken", "floor": {"length": 100}, "objects": [)" << row.object
+            << R"(, {"template": "Finish", "position": [0, 0, 60]}, {"template": "CakeGoal", "position": [0, 0, 90]}]})";
+        fl::testing::SimRunner sim;
+        sim.levels = levels.path;
+        sim.expectSuccess = false;
+        const fl::testing::SimResult r = sim.Run(3, R"({"steps": [{"at": 2.5, "drag": 1}]})");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(r.dump.is_null() || r.dump.is_discarded()) << "nothing ran, so no dump";
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("01-broken.json"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(row.mentions), std::string::npos) << r.err;
+    }
+}
 
 }  // namespace
