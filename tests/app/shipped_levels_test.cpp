@@ -188,11 +188,11 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
     for (const json& d : (*snaps[0])["BodyParts"])
         if (!d.is_null()) joins += d["m_price"].get<int>();
     std::map<double, int> passes;
-    std::map<std::pair<std::string, double>, json> before;  // (id, gate z) -> the donut before the gate
+    std::map<std::pair<int, double>, json> before;  // (id, gate z) -> the donut before the gate
     auto byId = [](const json& chain) {
-        std::map<std::string, std::pair<size_t, const json*>> out;
+        std::map<int, std::pair<size_t, const json*>> out;
         for (size_t i = 0; i < chain.size(); ++i)
-            if (!chain[i].is_null()) out[chain[i]["id"]] = {i, &chain[i]};
+            if (!chain[i].is_null()) out[chain[i]["id"].get<int>()] = {i, &chain[i]};
         return out;
     };
     constexpr double kWindow = 1.5;  // half the gate's depth and the donut's, and a little more
@@ -208,14 +208,14 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
             const std::string text = l["text"];
             if (t > ta && t <= tb + 1e-9 && (text.rfind("Collide ", 0) == 0 || text == "Hand")) lossEvent = true;
         }
-        std::vector<std::string> gone;
+        std::vector<int> gone;
         for (const auto& [id, e] : A)
             if (!B.count(id)) gone.push_back(id);
         for (const auto& [id, e] : B) {
             if (A.count(id)) continue;
             const double z = Z(*e.second);
             // A shape gate's copy takes the place of the donut it replaced, and pays 1.
-            auto replaced = std::find_if(gone.begin(), gone.end(), [&](const std::string& g) {
+            auto replaced = std::find_if(gone.begin(), gone.end(), [&](int g) {
                 return A.at(g).first == e.first && std::abs(Z(*A.at(g).second) - z) < 3;
             });
             const bool atShapeGate =
@@ -233,7 +233,7 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
                 joins += (*e.second)["m_price"].get<int>();
             }
         }
-        for (const std::string& g : gone) {
+        for (int g : gone) {
             // Gone without a cut or a thief: a shop stall took it, which costs no cash.
             if (lossEvent) losses += (*A.at(g).second)["m_price"].get<int>();
             for (const Gate& gate : gates) before.erase({g, gate.z});
@@ -260,7 +260,7 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
                 EXPECT_EQ(rose, explained) << id << " at z " << z << ", t " << tb << ": its price moved by more than its decorations";
             }
             for (const Gate& g : gates) {
-                const std::pair<std::string, double> key{id, g.z};
+                const std::pair<int, double> key{id, g.z};
                 if (z < g.z - kWindow) {
                     before[key] = now;
                 } else if (z > g.z + kWindow) {
@@ -268,7 +268,7 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
                     if (it == before.end()) continue;
                     ++passes[g.z];
                     const json& then = it->second;
-                    SCOPED_TRACE(g.name + " at z " + std::to_string(g.z) + ", donut " + id + ", t " + std::to_string(tb));
+                    SCOPED_TRACE(g.name + " at z " + std::to_string(g.z) + ", donut " + std::to_string(id) + ", t " + std::to_string(tb));
                     if (g.kind.flag.empty()) {
                         EXPECT_EQ(now["m_price"].get<int>() - then["m_price"].get<int>(), g.kind.price) << "decorated once per pass";
                     } else if (g.kind.flag != "hasTopJuice" &&
