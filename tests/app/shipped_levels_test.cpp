@@ -76,8 +76,9 @@ TEST_P(ShippedLevelRun, DecoratesAtEveryGateAndTouchesEveryHazard) {
     const fs::path dir = fs::temp_directory_path() / ("frostaloo-shipped-" + std::to_string(n));
     fs::create_directories(dir);
     const fs::path dumpPath = dir / "dump.json";
-    // Long enough for the longest level to reach its finish, short of the next level.
-    const std::string cmd = exe.string() + " sim --seconds 42 --script " + script.string() + " --dump " +
+    // Long enough for the longest level (level 6, whose blocks push the chain back 26 times) to
+    // reach its finish, short of the next level.
+    const std::string cmd = exe.string() + " sim --seconds 55 --script " + script.string() + " --dump " +
                             dumpPath.string() + " --levels " + (kSource / "assets/levels").string() + " > /dev/null 2>&1";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
@@ -88,6 +89,7 @@ TEST_P(ShippedLevelRun, DecoratesAtEveryGateAndTouchesEveryHazard) {
     const json& track = dump["track"];
     ASSERT_TRUE(track.is_object());
     EXPECT_EQ(dump["GameManager"]["m_currentLevel"], n);
+    EXPECT_TRUE(dump["head"]["finishlineCrossed"].get<bool>()) << "the run never reached the finish";
     int gates = 0, hazards = 0;
     for (const json& o : track["objects"]) {
         if (o.contains("decorated")) {
