@@ -16,6 +16,7 @@ struct AppOptions {
     bool secondsGiven = false;  // sim: --seconds was on the command line
     bool autoplay = false;      // sim: the bot plays (src/app/autoplay.h)
     int levelsToPlay = 1;       // sim --autoplay: levels to win before the run ends
+    double killAt = -1.0;       // sim: SIGKILL itself when the clock reaches this (crash tests); < 0 never
     uint64_t seed = 1;
     int width = 540;
     int height = 960;

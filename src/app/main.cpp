@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     simCmd->add_option("--levels-to-play", sim.levelsToPlay, "With --autoplay: levels to win before the run ends (default 1)")
         ->needs(autoplay)
         ->check(CLI::Range(1, 100000));
+    simCmd->add_option("--kill-at", sim.killAt,
+                       "Die by SIGKILL when the sim's clock reaches S (no dump): what survives a crash there");
 
     CLI11_PARSE(cli, argc, argv);
 

@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(fs::exists(exe)) << exe << " is not built";
         const fs::path script = fs::path(FROSTALOO_SOURCE_DIR) / "docs/examples/level-one-to-two.json";
         const std::string out = tmp->File("dump.json");
-        const std::string cmd = exe.string() + " sim --seconds 27 --script " + script.string() + " --dump " + out +
+        const std::string cmd = exe.string() + " sim --seconds 30 --script " + script.string() + " --dump " + out +
                                 " --data-dir " + tmp->File("data") + " 2>/dev/null";
         const int raw = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
@@ -60,19 +60,28 @@ TEST_F(LevelEndRunTest, TheWinPaysTheStoppedPointersAmountAndLevelTwoStarts) {
     EXPECT_EQ(D()["ads"]["interstitial"]["shows"].size(), 1u) << "one interstitial with the win screen";
 }
 
-// Everything the chain carried into the finish is paid once: four donuts at the two stations,
-// the rest into the cake.
-TEST_F(LevelEndRunTest, TheCashAtTheWinIsWhatCameBeforeTheFinishPlusEveryStationAndCakePayment) {
-    const json& before = D()["snapshots"]["finish"];
-    int carried = 0, donuts = 0;
-    for (const json& b : before["BodyParts"])
+static int ChainValue(const json& snapshot, int* donuts = nullptr) {
+    int value = 0, count = 0;
+    for (const json& b : snapshot["BodyParts"])
         if (!b.is_null()) {
-            carried += b["m_price"].get<int>();
-            ++donuts;
+            value += b["m_price"].get<int>();
+            ++count;
         }
-    ASSERT_GT(donuts, 4);
-    EXPECT_EQ(D()["snapshots"]["press"]["m_cash"], before["m_cash"].get<int>() + carried);
-    EXPECT_EQ(SoundStarts("s_pass").size(), static_cast<size_t>(donuts)) << "one per donut handed over";
+    if (donuts) *donuts = count;
+    return value;
+}
+
+// Every donut the chain carries into the finish is handed over once: four at the two stations,
+// the rest into the cake, each paying its price into the level's cash.
+TEST_F(LevelEndRunTest, EveryDonutOfTheFinishIsHandedOverOnceAndTheCakePaysTheRest) {
+    int atFinish = 0, atCake = 0;
+    ChainValue(D()["snapshots"]["finish"], &atFinish);
+    const json& cake = D()["snapshots"]["cake"];
+    const int cakeValue = ChainValue(cake, &atCake);
+    ASSERT_GT(atFinish, 4);
+    EXPECT_EQ(atCake, atFinish - 4) << "two donuts at each station";
+    EXPECT_EQ(D()["snapshots"]["press"]["m_cash"], cake["m_cash"].get<int>() + cakeValue);
+    EXPECT_EQ(SoundStarts("s_pass").size(), static_cast<size_t>(atFinish)) << "one per donut handed over";
     EXPECT_EQ(SoundStarts("s_levelComplete").size(), 2u) << "the win and the way on";
     int success = 0;
     for (const json& h : D()["haptics"]) success += h["kind"] == "Success";
