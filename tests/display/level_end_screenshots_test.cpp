@@ -45,6 +45,7 @@ Png Load(const std::string& path) {
 class LevelEndScreenshotsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        dir = new fl::testing::TempDir("frostaloo-shots");
         if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
             skip = "xvfb-run is not installed";
             return;
@@ -55,10 +56,15 @@ protected:
         const int raw = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
     }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
     void SetUp() override {
         if (!skip.empty()) GTEST_SKIP() << skip;
     }
-    static inline fl::testing::TempDir* dir = new fl::testing::TempDir("frostaloo-shots");
+    // Made when the suite runs (a listing of the cases makes none).
+    static inline fl::testing::TempDir* dir = nullptr;
     static inline std::string skip;
 };
 
