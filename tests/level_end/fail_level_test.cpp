@@ -113,6 +113,31 @@ TEST_F(FailScreenTest, ReviveWithoutAnAdLandsOnTheGameOverPanel) {
     EXPECT_TRUE(GameOverPanel()) << "the stopped countdown does not come back";
 }
 
+TEST_F(FailScreenTest, ShowFailAdFailsTheLevelUnlessAnInterstitialCanShow) {
+    Boot();
+    Run(1.0);  // an interstitial has loaded
+    ASSERT_TRUE(GameConstants::isInterstitialAdReady);
+    const struct {
+        const char* name;
+        bool adsRemoved, interstitialReady;
+        bool failScreen;
+    } cases[] = {{"ads removed", true, true, true}, {"none ready", false, false, true}, {"one ready", false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gm->LoadScene();
+        Frames(1);
+        const std::size_t shows = Shows("interstitial");
+        GameConstants::AdsRemoved = c.adsRemoved;
+        GameConstants::isInterstitialAdReady = c.interstitialReady;
+        gm->ShowFailAd();
+        EXPECT_EQ(Shown(gm->ui_levelFail), c.failScreen);
+        WaitOutAdCard();
+        EXPECT_EQ(Shows("interstitial") - shows, c.failScreen ? 0u : 1u);
+        GameConstants::AdsRemoved = false;
+        Run(1.0);
+    }
+}
+
 // Beyond the last level object the index is drawn at random; the restart must replay that one.
 TEST_F(FailScreenTest, RestartBringsBackTheSameLevelNumberAndIndex) {
     for (int level : {2, 9}) {
