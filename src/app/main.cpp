@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     AddCommon(*simCmd, sim, simSize);
     simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
     simCmd->add_option("--dump", sim.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
+    simCmd->add_option("--kill-at", sim.killAt,
+                       "Die by SIGKILL when the sim's clock reaches S (no dump): what survives a crash there");
 
     CLI11_PARSE(cli, argc, argv);
 

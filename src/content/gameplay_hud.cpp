@@ -8,6 +8,10 @@
 #include "content/templates.h"
 #include "content/ui_builders.h"
 #include "game_flow/ads_button.h"
+#include "game_flow/daily_reward_panel.h"
+#include "game_flow/daily_reward_ui.h"
+#include "game_flow/daily_rewards.h"
+#include "game_flow/daily_rewards_interface.h"
 #include "level_end/bonus_level.h"
 #include "level_end/fail_level.h"
 #include "level_end/unlock_shape.h"
@@ -59,6 +63,10 @@ void BuildTopButtons(World& w, Transform& play, GameManager& gm) {
                                              Color(0.9f, 0.5f, 0.3f, 1), false));
     gm.button_dailyReward = ButtonObject(AddButton(w, play, "button_dailyReward", Vec2(200, 130), Vec2(420, 520),
                                                    "DAILY", Color(0.3f, 0.6f, 0.9f, 1)));
+    Ref<GameManager> gmRef = &gm;
+    gm.button_dailyReward->GetComponent<Button>()->onClick.AddListener([gmRef] {
+        if (GameManager* g = gmRef.get()) g->ShowDailyRewardPanel();
+    });
     gm.button_Name = ButtonObject(
         AddButton(w, play, "button_Name", Vec2(200, 110), Vec2(0, 560), "NAME", Color(0.6f, 0.6f, 0.6f, 1), false));
     gm.button_CloseMrec = ButtonObject(
@@ -432,11 +440,85 @@ void BuildNoInternetPanel(World& w, Transform& canvas, GameManager& gm) {
 }
 
 // The game shows the panel's parent at every level start, so the panel gets a holder of its own
-// ("DailyReward") rather than the canvas.
+// ("DailyReward") rather than the canvas. The holder is always shown and carries the calendar and
+// the panel logic, so the day counts while the panel is closed; the panel carries the starter
+// that opens the box each time it is shown.
+//
+// The panel dims the screen rather than covering it: the flying coins are children of the coin
+// counter, which is drawn under every panel, and stay visible through the dim on their way.
 void BuildDailyRewardPanel(World& w, Transform& canvas, GameManager& gm) {
     GameObject* holder = Element(w, canvas, "DailyReward", Vec2(kUiReferenceWidth, kUiReferenceHeight), Vec2(0, 0));
-    gm.ui_dailyRewardPanel =
-        Panel(w, holder->transform(), "ui_dailyRewardPanel", "DAILY REWARD", Color(0.3f, 0.5f, 0.8f, 0.9f));
+    auto* calendar = holder->AddComponent<DailyRewards>();
+    calendar->rewards = {{"Coins", 100, "coin"},  {"Coins", 200, "coin"},  {"Coins", 300, "coin"},
+                         {"Coins", 400, "coin"},  {"Coins", 500, "coin"},  {"Coins", 750, "coin"},
+                         {"Coins", 1000, "coin"}, {"Coins", 1500, "coin"}};
+    auto* ui = holder->AddComponent<DailyRewardsInterface>();
+
+    GameObject* panel =
+        Panel(w, holder->transform(), "ui_dailyRewardPanel", "DAILY REWARD", Color(0.05f, 0.08f, 0.2f, 0.72f));
+    Transform& p = panel->transform();
+    gm.ui_dailyRewardPanel = panel;
+    ui->canvas = panel;
+    ui->cashImage = Templates::DailyCoinImage();
+    ui->coinSystem = gm.ui_coin;
+
+    // The day tile: the prize of the next day.
+    GameObject* tile = Element(w, p, "DayTile", Vec2(700, 100), Vec2(0, 360));
+    AddImage(tile, Color(1, 1, 1, 0.9f), false, "rounded");
+    auto* tileUi = tile->AddComponent<DailyRewardUI>();
+    tileUi->textReward = AddText(Element(w, tile->transform(), "RewardName", Vec2(660, 90), Vec2(0, 0)), "", 50,
+                                 Color(0.25f, 0.2f, 0.35f, 1));
+    ui->dailyRewardsGroup = tile;
+
+    ui->rewardAvailable = Element(w, p, "RewardAvailable", Vec2(800, 80), Vec2(0, 265), false);
+    AddText(ui->rewardAvailable.get(), "YOUR PRIZE IS READY", 52, Color(1, 0.9f, 0.4f, 1));
+
+    // Behind the box: the glow while a prize waits, and the sparkle of the closed box.
+    ui->rewardParticle = Element(w, p, "rewardParticle", Vec2(520, 520), Vec2(0, 40), false);
+    AddImage(ui->rewardParticle.get(), Color(1, 0.9f, 0.4f, 0.35f), false, "circle");
+    ui->claimParticle = Element(w, p, "claimParticle", Vec2(440, 440), Vec2(0, 40));
+    AddImage(ui->claimParticle.get(), Color(0.6f, 0.8f, 1, 0.3f), false, "circle");
+
+    // The box: body and lid; "BoxOpen" lifts and tips the lid.
+    GameObject* boxObj = Element(w, p, "Box", Vec2(360, 320), Vec2(0, 20));
+    GameObject* body = Element(w, boxObj->transform(), "BoxBody", Vec2(320, 220), Vec2(0, -40));
+    AddImage(body, Color(0.85f, 0.3f, 0.4f, 1), false, "rounded");
+    AddImage(Element(w, body->transform(), "Ribbon", Vec2(50, 220), Vec2(0, 0)), Color(1, 0.85f, 0.3f, 1), false);
+    GameObject* lid = Element(w, boxObj->transform(), "BoxLid", Vec2(360, 80), Vec2(0, 100));
+    AddImage(lid, Color(0.95f, 0.4f, 0.5f, 1), false, "rounded");
+    auto* anim = boxObj->AddComponent<Animator>();
+    anim->AddClip(AnimationClip("Closed").Position("BoxLid", {{0, {0, 100, 0}}}).Rotation("BoxLid", {{0, {0, 0, 0}}}));
+    anim->AddClip(AnimationClip("Open")
+                      .Position("BoxLid", {{0, {0, 100, 0}}, {0.3f, {60, 190, 0}}}, Ease::OutQuad)
+                      .Rotation("BoxLid", {{0, {0, 0, 0}}, {0.3f, {0, 0, -25}}}, Ease::OutQuad));
+    anim->SetController(ClipRules().OnBool("BoxOpen", true, "Open").OnBool("BoxOpen", false, "Closed"));
+    ui->rewardContainer = boxObj;
+    ui->box = body;
+    ui->boxTop = lid;
+    ui->boxTrans = body;
+    ui->boxTopTrans = lid;
+
+    ui->collectImage = Element(w, p, "collectImage", Vec2(10, 10), Vec2(0, 40));
+
+    ui->RewardText = Element(w, p, "RewardText", Vec2(600, 200), Vec2(0, 40), false);
+    AddImage(ui->RewardText.get(), Color(1, 1, 1, 0.92f), false, "rounded");
+    AddText(Element(w, ui->RewardText->transform(), "Amount", Vec2(560, 160), Vec2(0, 0)), "", 110,
+            Color(0.9f, 0.55f, 0.1f, 1));  // child 0
+
+    ui->textTimeDue = AddText(Element(w, p, "textTimeDue", Vec2(1000, 80), Vec2(0, -200)), "", 40);
+    ui->timeText = AddText(Element(w, p, "timeText", Vec2(700, 120), Vec2(0, -295)), "", 84, Color(1, 0.9f, 0.4f, 1));
+
+    const Color green(0.3f, 0.75f, 0.4f, 1), blue(0.3f, 0.55f, 0.95f, 1), grey(0.45f, 0.45f, 0.5f, 1);
+    ui->buttonClaim = AddButton(w, p, "Claim", Vec2(400, 140), Vec2(-220, -440), "CLAIM", green, false);
+    ui->buttonDoubleClaim = AddButton(w, p, "DoubleClaim", Vec2(400, 140), Vec2(220, -440), "CLAIM x2 (AD)", blue, false);
+    ui->buttonGetNow = AddButton(w, p, "GetNow", Vec2(560, 140), Vec2(0, -440), "GET NOW (AD)", blue);
+    ui->buttonClose = AddButton(w, p, "Close", Vec2(320, 110), Vec2(0, -580), "CLOSE", grey);
+    ui->buttonCloseWindow = AddButton(w, p, "CloseWindow", Vec2(110, 110), Vec2(440, 800), "X", grey);
+    // The two ad-only controls are pressable only while a rewarded ad is ready.
+    for (Button* b : {ui->buttonDoubleClaim.get(), ui->buttonGetNow.get()})
+        b->gameObject().AddComponent<AdsButton>()->ClickableButton = b;
+
+    panel->AddComponent<DailyRewardPanel>()->RewardInterface = ui;
 }
 
 // What the face ending ate, one row per counter: each row's label is its child 0.

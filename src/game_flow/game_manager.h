@@ -112,6 +112,10 @@ public:
     // is the caller's bug (an assertion; a release build stops at 0 and logs it).
     void UpdateCoins(int x);
     void AnimateCash(int x) { UpdateCoins(x); }
+    // The two halves of UpdateCoins, for a payment saved in a group with what it buys: the
+    // balance after adding x (the same limits; nothing saved) and the counter showing a balance.
+    int BalanceAfter(int x) const;
+    void ShowBalance(int balance);
     static std::string ScoreShow(int p_coins);
     void UpdateBoostButtonUI();
     void SetPlayerSpeed(float m_Speed);
@@ -126,6 +130,7 @@ public:
     void HideMRECAd();
     void ShowBannerAd();
     void HideDailyRewardpanel();
+    void ShowDailyRewardPanel();
     // The unicorn's blow: the head releases its donuts at pos.
     void UnicornHit(Vec3 pos);
     // The win screen's way on: hides it and the claim panel and starts the unlock panel.

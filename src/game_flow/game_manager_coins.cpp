@@ -23,7 +23,7 @@ Text* LabelOnChild(const Ref<GameObject>& g, int index) {
 }
 }  // namespace
 
-void GameManager::UpdateCoins(int x) {
+int GameManager::BalanceAfter(int x) const {
     // Worked out in 64 bits: a big win on a full wallet stops at the 32-bit limit instead of
     // wrapping into a debt.
     std::int64_t saved = ReadSaved(keys::Coins, 100);
@@ -41,8 +41,16 @@ void GameManager::UpdateCoins(int x) {
         balance = 0;
     }
     balance = std::min<std::int64_t>(balance, std::numeric_limits<std::int32_t>::max());
-    const auto stored = static_cast<std::int32_t>(balance);
-    if (Text* label = LabelOnChild(ui_coin, 1)) label->text = ScoreShow(stored);
+    return static_cast<std::int32_t>(balance);
+}
+
+void GameManager::ShowBalance(int balance) {
+    if (Text* label = LabelOnChild(ui_coin, 1)) label->text = ScoreShow(balance);
+}
+
+void GameManager::UpdateCoins(int x) {
+    const int stored = BalanceAfter(x);
+    ShowBalance(stored);
     WriteSaved(keys::Coins, stored);
 }
 

@@ -62,6 +62,12 @@ void GameManager::HideDailyRewardpanel() {
     if (ui_dailyRewardPanel) ui_dailyRewardPanel->SetActive(false);
 }
 
+void GameManager::ShowDailyRewardPanel() {
+    if (button_dailyReward) button_dailyReward->SetActive(false);
+    HideMRECAd();
+    if (ui_dailyRewardPanel) ui_dailyRewardPanel->SetActive(true);
+}
+
 void GameManager::UnicornHit(Vec3 pos) {
     if (SnakeController* head = PlayerController.get()) head->UnicornHitted(pos);
 }

@@ -77,5 +77,27 @@ TEST_F(GameplayLayoutTest, EveryPanel) {
     }
 }
 
+// Both faces of the daily panel: the box opened with its claim buttons, then, after the claim,
+// the countdown with get now and close.
+TEST_F(GameplayLayoutTest, TheDailyPanelOpenAndCountingDown) {
+    auto run = [&](double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world.RunFrame(1.0f / 60.0f);
+    };
+    const std::string panel = "Canvas/DailyReward/ui_dailyRewardPanel/";
+    gm->ShowDailyRewardPanel();
+    run(1.2);
+    ASSERT_TRUE(UiDriver::Find(world, panel + "DoubleClaim")->activeInHierarchy());
+    auto problems = CheckUiLayout(world, *gm->ui_dailyRewardPanel, GameFontMeasurer());
+    EXPECT_TRUE(problems.empty()) << "box open:" << Lines(problems);
+
+    ASSERT_EQ(UiDriver::Click(world, panel + "Claim"), UiClickResult::Clicked);
+    run(4.0);
+    gm->ShowDailyRewardPanel();
+    run(0.5);
+    ASSERT_TRUE(UiDriver::Find(world, panel + "GetNow")->activeInHierarchy());
+    problems = CheckUiLayout(world, *gm->ui_dailyRewardPanel, GameFontMeasurer());
+    EXPECT_TRUE(problems.empty()) << "counting down:" << Lines(problems);
+}
+
 }  // namespace
 }  // namespace fl
