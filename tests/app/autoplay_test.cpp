@@ -198,6 +198,33 @@ TEST_F(AutoplayTest, ThirtyLevelsInARowOnSeedSeven) {
     ExpectOnlyIntendedErrorLines(r.dump);
 }
 
+// A face level whose lane a row of thieves closes fails on the first contact: with no rewarded
+// ad there is no revive, and three lost attempts stop the run naming the level.
+TEST_F(AutoplayTest, ALevelItCannotWinStopsTheRunNamingIt) {
+    const std::string set = (fs::path(FROSTALOO_FIXTURE_DIR) / "autoplay-thief-wall").string();
+    const SimRun r = Sim("--levels-to-play 2 --levels " + set, R"({"ads": {"rewarded": {"load": "fail"}}})");
+    EXPECT_EQ(r.status, 1);
+    const json& bot = r.dump["autoplay"];
+    EXPECT_EQ(bot["stuck"], "level 2 lost 3 times in a row");
+    ASSERT_EQ(bot["levels"].size(), 4u) << bot.dump(1);
+    EXPECT_EQ(bot["levels"][0]["ending"], "cake");
+    for (size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(bot["levels"][i]["level"], 2);
+        EXPECT_EQ(bot["levels"][i]["ending"], "fail");
+    }
+}
+
+// The same wall with a rewarded ad ready: the bot takes the revive and the run ends at the face.
+TEST_F(AutoplayTest, ARevivedRunGoesOnToItsEnding) {
+    const std::string set = (fs::path(FROSTALOO_FIXTURE_DIR) / "autoplay-thief-wall").string();
+    const SimRun r = Sim("--levels-to-play 2 --levels " + set);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const json& last = r.dump["autoplay"]["levels"].back();
+    EXPECT_EQ(last["level"], 2);
+    EXPECT_EQ(last["ending"], "face");
+    EXPECT_EQ(last["revives"], 1);
+}
+
 // Refused before anything runs, naming the option.
 TEST_F(AutoplayTest, LevelsToPlayNeedsTheBotAndOneLevelAtLeast) {
     fl::testing::TempDir dir("frostaloo-autoplay-args");
