@@ -240,6 +240,24 @@ TEST_F(SimCommandTest, DailyRewardPaysOnceADayAndStartsAgainAfterAGap) {
     EXPECT_EQ(claims, (std::vector<std::string>{"Prize", "Prize", "Prize", "Double_Prize", "Prize"}));
 }
 
+// After the eighth (last) prize, skipping the wait with get now starts the list again.
+TEST_F(SimCommandTest, GetNowAfterTheEighthClaimReadsNoPrizePastTheList) {
+    SimRun r = Sim(14.0, R"({"saved": {"LastReward": 8, "RewardDay": 8,
+                                        "LastRewardTime": "2027-01-04T08:00:00.0000000+00:00"},
+                             "steps": [{"at": 3.5, "click": "Canvas/GameplayUI/button_dailyReward"},
+                                       {"at": 4.0, "click": "Canvas/DailyReward/ui_dailyRewardPanel/GetNow"},
+                                       {"at": 13.5, "snapshot": "opened"}]})");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json& opened = r.dump["snapshots"]["opened"];
+    EXPECT_EQ(opened["dailyReward"]["debugTime"], 24.0);
+    EXPECT_EQ(opened["dailyReward"]["lastReward"], 0) << "the day after the list starts it again";
+    auto panel = DailyPanel(opened);
+    EXPECT_EQ(panel["Amount"][0], "100");
+    EXPECT_EQ(panel.count("Claim"), 1u);
+    for (const json& l : r.dump["log"])
+        if (l["level"] == "error") EXPECT_EQ(l["text"].get<std::string>().find("daily"), std::string::npos) << l["text"];
+}
+
 // The prize is paid at the claim, with the claim: a phone dying while the coins fly keeps both.
 TEST_F(SimCommandTest, AKillDuringTheCoinFlightKeepsThePrizeAndItsClaim) {
     const std::string data = (dir / "data").string();
