@@ -552,7 +552,7 @@ void BuildLevelFailPanel(World& w, Transform& canvas, GameManager& gm) {
     fail->reviveBtnAnimator = pulse;
 
     GameObject* over = Element(w, panel->transform(), "gameOverPanel", Vec2(900, 700), Vec2(0, -50), false);
-    AddText(Element(w, over->transform(), "Message", Vec2(860, 140), Vec2(0, 180)), "Out of donuts!", 70);
+    AddText(Element(w, over->transform(), "Message", Vec2(860, 140), Vec2(0, 180)), "So close!", 70);
     AddButton(w, over->transform(), "Restart", Vec2(520, 160), Vec2(0, -120), "TRY AGAIN", Color(0.9f, 0.5f, 0.3f, 1))
         ->onClick.AddListener([gmRef] {
             if (GameManager* g = gmRef.get()) g->Restart();
