@@ -125,6 +125,8 @@ void TrailRenderer::LateUpdate() {
 void ParticleSystem::Awake() {
     particles_.reserve(kMaxParticles);
     if (playOnAwake) Play();
+    // An effect waiting for its Play has nothing to do per frame.
+    SetFrameWorkIdle(!IsAlive());
 }
 
 void ParticleSystem::Play() {
@@ -132,6 +134,7 @@ void ParticleSystem::Play() {
     if (!isActiveAndEnabled()) return;
     if (particles_.capacity() < kMaxParticles) particles_.reserve(kMaxParticles);
     playing_ = true;
+    SetFrameWorkIdle(false);
     playTime_ = 0.0f;
     emitCarry_ = 0.0f;
     Emit(burstCount);
@@ -149,6 +152,7 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::Spawn() {
     if (particles_.capacity() < kMaxParticles) particles_.reserve(kMaxParticles);
     if (live_ >= kMaxParticles) return;
+    SetFrameWorkIdle(false);
     // A direction in the upper half-sphere, narrowed towards straight up by `spread`.
     // The game's generator is drawn in exactly this order: sim runs depend on it.
     auto range = [this](float a, float b) { return ownRandom ? DrawRange(a, b) : Random::Range(a, b); };
@@ -213,11 +217,15 @@ void ParticleSystem::Simulate(float dt) {
     }
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update() {
+    Simulate(Time::deltaTime());
+    SetFrameWorkIdle(!IsAlive());
+}
 
 void ParticleSystem::OnDisable() {
     playing_ = false;
     live_ = 0;
+    SetFrameWorkIdle(true);
 }
 
 float ParticleSystem::CurrentSize(const Particle& p) {

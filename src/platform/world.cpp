@@ -128,6 +128,8 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 std::vector<GameObject*> World::RootObjects() const { return roots_; }
 
 void World::OnComponentAdded(Component* c) {
+    // The trigger dispatch keeps each collider's list of receivers; a new component may be one.
+    if (physics_) physics_->ComponentAdded();
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         b->order_ = b->ExecutionOrder();
         b->seq_ = NextSeq();
@@ -353,6 +355,8 @@ void World::Destroy(GameObject* go) {
     if (!go || go->destroyPending_) return;
     go->destroyPending_ = true;
     pendingDestroy_.push_back(go);
+    // Its colliders stay in the physics until the end of the frame, but hear nothing more.
+    if (physics_) physics_->DestroyRequested(*go);
 }
 
 void World::Destroy(GameObject* go, float delaySeconds) {
@@ -531,7 +535,7 @@ void World::RunFrame(float dt) {
         MergeBehaviours();
         for (size_t i = 0; i < behaviours_.size(); ++i) {
             Behaviour* b = behaviours_[i];
-            if (b->callbacksOn_ && b->started_) b->FixedUpdate();
+            if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoFixedUpdate)) b->FixedUpdate();
         }
         if (physics_) physics_->Step(static_cast<float>(step));
     }
@@ -554,7 +558,7 @@ void World::RunFrame(float dt) {
     MergeBehaviours();
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->callbacksOn_ && b->started_) b->Update();
+        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoUpdate)) b->Update();
     }
     // 6. timed routines
     ResumeRoutines(false);
@@ -565,7 +569,7 @@ void World::RunFrame(float dt) {
     MergeBehaviours();
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->callbacksOn_ && b->started_) b->LateUpdate();
+        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoLateUpdate)) b->LateUpdate();
     }
     // 9. render
     Render();
@@ -574,6 +578,17 @@ void World::RunFrame(float dt) {
     // 11. destroys, then scene switches
     FlushDestroys();
     SwitchScenes();
+}
+
+int World::BehavioursWithFrameWork() const {
+    int n = 0;
+    auto count = [&n](const std::vector<Behaviour*>& list) {
+        for (const Behaviour* b : list)
+            if (b->callbacksOn_ && !b->destroyed_ && b->HasFrameWork()) ++n;
+    };
+    count(behaviours_);
+    count(addedBehaviours_);
+    return n;
 }
 
 void World::SetApplicationPaused(bool paused) {
