@@ -37,6 +37,9 @@ void BuildLevelMenu(World& w, Transform& play, GameManager& gm) {
     GameObject* barFill = Element(w, barBack->transform(), "BarFill", Vec2(600, 40), Vec2(0, 0));  // child 0 of it
     AddImage(barFill, Color(0.95f, 0.45f, 0.6f, 1), false, "rounded")->fillAmount = 0.0f;
     gm.levelText = AddText(Element(w, levelMenu->transform(), "LevelText", Vec2(600, 70), Vec2(0, 40)), "LEVEL 1", 54);
+    // White over the track, the sky or the finish: the rim keeps it readable on all of them.
+    gm.levelText->outlineColor = Color(0.25f, 0.2f, 0.35f, 0.8f);
+    gm.levelText->outlineWidth = 3.0f;
     gm.ui_levelMenu = levelMenu;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chain/magnet_script.h"
+#include "content/chain_effects.h"
 #include "content/gameplay_hud.h"
 #include "content/level_files.h"
 #include "content/sound_library.h"
@@ -186,6 +187,8 @@ void BuildPopupCanvas(World& w, Head& head) {
     AddImage(cashDisplay, Color(0.2f, 0.7f, 0.3f, 0.9f), false, "rounded");
     GameObject* cashText = Element(w, cashDisplay->transform(), "CashText", Vec2(3, 1), Vec2(0, 0));
     snake.m_cashText = AddText(cashText, "$1", 0.8f);
+    snake.m_cashText->outlineColor = Color(0.05f, 0.3f, 0.12f, 0.9f);
+    snake.m_cashText->outlineWidth = 0.04f;
     // Each icon: a dim backdrop with the draining fill as its child 0.
     auto icon = [&](const char* name, Color c, const char* sprite) {
         GameObject* g = Element(w, popCanvas->transform(), name, Vec2(0.8f, 0.8f), Vec2(-0.9f, 2.5f), false);
@@ -309,6 +312,8 @@ void BuildGameplayScene(World& w) {
     BuildResultPanels(w, ui, head.snake);
     BuildExitPanel(w, ui, gm);
     gm.gameObject().AddComponent<BonusOfferMoment>();
+    // Last, so it reads the chain after everything else has moved it this frame.
+    BuildChainEffects(w, head.snake);
 }
 
 }  // namespace fl

@@ -51,20 +51,10 @@ void WarningStripes(MeshBatch& b, float width, float depth, Color a, Color c, fl
         b.Add(MeshKind::Box, {-width / 2 + w * (static_cast<float>(i) + 0.5f), 0.012f, z}, {w, 0.02f, depth}, i % 2 ? c : a, 0.2f);
 }
 
-ParticleSystem* Sparkles(GameObject& parent, Color c) {
-    GameObject* g = parent.world().CreateGameObject("Sparkle", &parent.transform());
-    auto* p = g->AddComponent<ParticleSystem>();
-    p->ownRandom = true;  // a look only: the game's draws stay as they were
-    p->startColor = c;
-    p->burstCount = 2;
-    p->rateOverTime = 7;
-    p->loop = true;
-    p->playOnAwake = true;
-    p->startSpeed = 1.2f;
-    p->startSize = 0.22f;
-    p->startLifetime = 0.7f;
-    p->gravityModifier = -0.05f;
-    return p;
+// Sparkles round a pick-up, drawn from the clock: a pick-up still has one behaviour (its turn).
+void AddSparkles(GameObject& root, Color c) {
+    auto* s = root.AddComponent<Sparkles>();
+    s->color = c;
 }
 
 const Color kRed(0.85f, 0.2f, 0.25f, 1);
@@ -309,7 +299,7 @@ void BuildCashPickup(GameObject& root) {
     Trigger(root, Vec3(1.2f, 1.2f, 1.2f), Vec3(0, 0, 0));
     root.AddComponent<RotateModel>()->rotaionAngles = Vec3(0, 1, 0);
     Mesh(root, "Bill", MeshShape::Box, "cash", Color(0.35f, 0.8f, 0.4f, 1), Vec3(0), Vec3(1, 0.5f, 0.08f));
-    Sparkles(root, Color(1, 0.92f, 0.4f, 1));
+    AddSparkles(root, Color(1, 0.92f, 0.4f, 1));
     root.AddComponent<BlobShadow>(0.6f, 0.3f)->fadeHeight = 3.0f;
 }
 
@@ -321,7 +311,7 @@ void BuildMagnetPickup(GameObject& root) {
     Mesh(root, "Horseshoe", MeshShape::Torus, "magnet", Color(0.9f, 0.15f, 0.2f, 1), Vec3(0), Vec3(1, 1, 0.4f));
     Mesh(root, "TipLeft", MeshShape::Box, "magnet_tip", kSteel, Vec3(-0.4f, -0.45f, 0), Vec3(0.2f, 0.25f, 0.25f));
     Mesh(root, "TipRight", MeshShape::Box, "magnet_tip", kSteel, Vec3(0.4f, -0.45f, 0), Vec3(0.2f, 0.25f, 0.25f));
-    Sparkles(root, Color(1, 0.5f, 0.55f, 1));
+    AddSparkles(root, Color(1, 0.55f, 0.6f, 1));
     root.AddComponent<BlobShadow>(0.7f, 0.3f)->fadeHeight = 3.0f;
 }
 

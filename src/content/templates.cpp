@@ -397,7 +397,11 @@ struct Catalogue {
             canvas->renderMode = RenderMode::WorldSpace;
             auto* rt = root.AddComponent<RectTransform>();
             rt->sizeDelta = Vec2(3, 1);
-            AddText(Element(root.world(), root.transform(), "Amount", Vec2(3, 1), Vec2(0, 0)), "", 0.8f);
+            Text* amount = AddText(Element(root.world(), root.transform(), "Amount", Vec2(3, 1), Vec2(0, 0)), "", 0.8f);
+            // Green gains and red losses over a pink track, a blue sky or a white counter: a dark
+            // rim keeps them readable on every one.
+            amount->outlineColor = Color(0.08f, 0.1f, 0.14f, 0.9f);
+            amount->outlineWidth = 0.05f;
         });
     }
 };

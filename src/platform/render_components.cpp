@@ -250,6 +250,22 @@ bool BlobShadow::ShadowAt(const Vec3& at, ShadowDraw& out) const {
     return true;
 }
 
+bool Sparkles::SparkAt(int i, float t, const Vec3& at, ParticleDraw& out) const {
+    if (period <= 0.0f || size <= 0.0f) return false;
+    // Golden-ratio phases and angles spread the sparks evenly without any two in step.
+    const float k = static_cast<float>(i);
+    float phase = t / period + k * 0.618034f;
+    phase -= std::floor(phase);
+    const float glow = std::sin(phase * 3.14159265f);
+    if (glow <= 0.02f) return false;
+    const float angle = k * 2.3999632f + t * 1.3f;
+    const float r = radius * (0.55f + 0.45f * phase);
+    out.position = at + Vec3(r * std::cos(angle), height * (phase - 0.35f), r * std::sin(angle));
+    out.size = size * (0.4f + 0.6f * glow);
+    out.color = {color.r, color.g, color.b, color.a * glow};
+    return true;
+}
+
 void MeshBatch::Add(MeshKind kind, const Vec3& position, const Vec3& scale, const Color& color, float gloss,
                     const Vec3& eulerDegrees) {
     Mat4 m = glm::translate(Mat4(1.0f), position);

@@ -187,6 +187,30 @@ public:
     bool ShadowAt(const Vec3& at, ShadowDraw& out) const;
 };
 
+// Twinkling sparkles round an object (a pick-up lying on the track), worked out from game time
+// when the frame is drawn: no behaviour, no per-frame work, no random draws. Each of `count`
+// sparks rises through `height` over `period` seconds on a ring of `radius`, swelling and
+// fading, each at its own phase.
+class Sparkles : public Component {
+public:
+    Color color = Color(1.0f, 0.92f, 0.45f, 1.0f);
+    int count = 8;
+    float radius = 0.7f;
+    float height = 1.2f;
+    float size = 0.24f;
+    float period = 1.1f;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on) { enabled_ = on; }
+    // Spark i at game time t round `at`; false while it is between two twinkles.
+    bool SparkAt(int i, float t, const Vec3& at, ParticleDraw& out) const;
+
+protected:
+    bool SelfEnabled() const override { return enabled_; }
+
+private:
+    bool enabled_ = true;
+};
+
 // Many static meshes drawn from one component without an object each (the scenery along the
 // track): each item is a mesh kind, a pose relative to the object and a colour. Only the items
 // from `cullBehind` behind to `cullAhead` ahead of the camera, along its view, are drawn.

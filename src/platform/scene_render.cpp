@@ -251,6 +251,12 @@ void BuildRenderList(World& world, const SceneRenderOptions& options, RenderList
                 if (shadow->ShadowAt(o->transform().position(), d)) out.shadows.push_back(d);
             } else if (auto* batch = dynamic_cast<MeshBatch*>(comp)) {
                 if (batch->enabled()) AddBatch(out, *batch, cameraAt, cameraForward);
+            } else if (auto* sparkles = dynamic_cast<Sparkles*>(comp)) {
+                if (!sparkles->enabled()) continue;
+                const Vec3 at = o->transform().position();
+                ParticleDraw d;
+                for (int i = 0; i < sparkles->count; ++i)
+                    if (sparkles->SparkAt(i, now, at, d)) out.particles.push_back(d);
             }
         }
     }

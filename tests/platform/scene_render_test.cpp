@@ -153,6 +153,32 @@ TEST_F(SceneRenderTest, ShadowsLieUnderTheirObjectAndFadeAsItRises) {
     }
 }
 
+// A pick-up's sparkles come from the clock when the frame is drawn: they cost the frame loop
+// nothing and move on as time passes.
+TEST_F(SceneRenderTest, SparklesTwinkleRoundTheirObjectFromTheClockAlone) {
+    Frames(1);
+    const int work = world.BehavioursWithFrameWork();
+    GameObject* pickup = world.CreateGameObject("CashPickup");
+    pickup->transform().SetPosition({2, 1, 30});
+    auto* sparkles = pickup->AddComponent<Sparkles>();
+    sparkles->count = 6;
+    Frames(1);
+    EXPECT_EQ(world.BehavioursWithFrameWork(), work);
+    RenderList a = Build();
+    ASSERT_FALSE(a.particles.empty());
+    EXPECT_LE(a.particles.size(), 6u);
+    for (const ParticleDraw& p : a.particles) {
+        EXPECT_LT(glm::distance(glm::vec2(p.position.x, p.position.z), glm::vec2(2, 30)), sparkles->radius + 1e-4f);
+        EXPECT_NEAR(p.position.y, 1.0f, sparkles->height);
+    }
+    Run(0.3);
+    RenderList b = Build();
+    ASSERT_FALSE(b.particles.empty());
+    EXPECT_NE(a.particles[0].position, b.particles[0].position);
+    sparkles->SetEnabled(false);
+    EXPECT_TRUE(Build().particles.empty());
+}
+
 TEST_F(SceneRenderTest, NoCameraKeepsTheDefaultView) {
     RenderList list = Build();
     EXPECT_EQ(list.camera.position, glm::vec3(0));
