@@ -1,6 +1,8 @@
 // Frame cost of drawing the run: a 50-donut chain on the track with the cash label and a few UI
 // pieces, scene walk + GL draw + glFinish, in a real window. Needs an X display (xvfb-run -a);
-// without one it reports an error and measures nothing.
+// without one it reports an error and measures nothing. The third argument adds the game's look:
+// the sky camera, a shadow under each donut, the track's rim, stripes and scenery, a gate and a
+// block, as the game draws them; the difference between the two is what the look costs.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -9,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "content/templates.h"
+#include "content/track_scenery.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gl/gl_renderer.h"
@@ -21,10 +25,11 @@ namespace {
 
 using namespace fl;
 
-void BuildRun(World& world, int donuts) {
+void BuildRun(World& world, int donuts, bool look) {
     GameObject* cam = world.CreateGameObject("Main Camera");
     cam->tag = "MainCamera";
-    cam->AddComponent<Camera>();
+    auto* camera = cam->AddComponent<Camera>();
+    if (look) camera->clearFlags = CameraClearFlags::Sky;
     cam->transform().SetPosition({0, 13, -9});
     cam->transform().SetEulerAngles({30, 0, 0});
 
@@ -32,6 +37,14 @@ void BuildRun(World& world, int donuts) {
     floor->transform().localScale = {8, 0.5f, 200};
     floor->transform().SetPosition({0, -0.25f, 90});
     floor->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Material::Create("Track", Color(0.98f, 0.9f, 0.95f)));
+    if (look) {
+        GameObject* track = world.CreateGameObject("Track");
+        BuildTrackScenery(*track, -20, 200, 8, {});
+        for (const char* name : {"JuiceGate", "CubeBlock"}) {
+            GameObject* g = world.Instantiate(*Templates::Find(name));
+            g->transform().SetPosition({0, 0, name[0] == 'J' ? 30.0f : 45.0f});
+        }
+    }
 
     MaterialPtr dough = Material::Create("Dough", Color(0.93f, 0.74f, 0.47f), 0.2f);
     MaterialPtr glaze = Material::Create("Glaze", Color(1.0f, 0.55f, 0.75f), 0.9f);
@@ -40,6 +53,7 @@ void BuildRun(World& world, int donuts) {
         d->transform().SetPosition({0.3f * std::sin(i * 0.4f), 0.3f, 6.0f - i * 0.55f});
         d->transform().localScale = Vec3(0.9f);
         d->AddComponent<MeshRenderer>(MeshShape::Torus)->SetSharedMaterial(dough);
+        if (look) d->AddComponent<BlobShadow>(0.85f, 0.32f);
         GameObject* top = world.CreateGameObject("m_top_juice", &d->transform());
         top->transform().localPosition = {0, 0.05f, 0};
         top->transform().localScale = {1.02f, 0.6f, 1.02f};
@@ -99,7 +113,7 @@ void BM_DrawRunFrame(benchmark::State& state) {
     window->MakeCurrent();
     Screen::SetSize(window->Width(), window->Height());
     World world;
-    BuildRun(world, static_cast<int>(state.range(0)));
+    BuildRun(world, static_cast<int>(state.range(0)), state.range(2) != 0);
     RenderList list;
     for (auto _ : state) {
         BuildRenderList(world, {Screen::width(), Screen::height(), true}, list);
@@ -110,6 +124,12 @@ void BM_DrawRunFrame(benchmark::State& state) {
     state.counters["instances"] = renderer->LastFrameStats().meshInstances;
     state.counters["drawCalls"] = renderer->LastFrameStats().drawCalls;
 }
-BENCHMARK(BM_DrawRunFrame)->Args({0, 0})->Args({50, 0})->Args({50, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawRunFrame)
+    ->Args({0, 0, 0})
+    ->Args({50, 0, 0})
+    ->Args({50, 0, 1})
+    ->Args({50, 4, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -100,7 +100,8 @@ void BuildTrackScenery(GameObject& floor, float start, float length, float width
     // Sweets on the ground: a near row every 7 units and a far row of big ones every 16.
     GameObject* scenery = w.CreateGameObject("Scenery", &floor.transform());
     auto* sb = scenery->AddComponent<MeshBatch>();
-    sb->cullAhead = 160.0f;
+    sb->cullAhead = 150.0f;
+    sb->lowDetail = true;
     auto clear = [&](float x, float z, float room) {
         for (const Vec3& p : keepClear)
             if (std::abs(p.x - x) < room && std::abs(p.z - z) < room) return false;

@@ -225,6 +225,8 @@ public:
     std::vector<Item> items;
     float cullAhead = 200.0f;
     float cullBehind = 20.0f;
+    // Drawn with the coarse meshes: right for scenery, not for what the player looks at.
+    bool lowDetail = false;
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on) { enabled_ = on; }
     void Add(MeshKind kind, const Vec3& position, const Vec3& scale, const Color& color, float gloss = 0.0f,

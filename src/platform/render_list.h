@@ -115,6 +115,8 @@ struct MeshDraw {
     glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};  // alpha < 1 draws blended after the opaque meshes
     std::array<float, 3> blendWeights{0.0f, 0.0f, 0.0f};  // 0..100 per shape
     float glossiness = 0.0f;           // 0 matte .. 1 shiny (the donuts' glaze)
+    // A coarse mesh of the same shape will do (scenery far to the side): far fewer vertices.
+    bool lowDetail = false;
 };
 
 // A soft round billboard, `size` world units across.

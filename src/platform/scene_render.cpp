@@ -100,6 +100,7 @@ void AddBatch(RenderList& out, const MeshBatch& batch, const glm::vec3& cameraAt
         d.model = model;
         d.color = ToVec4(item.color);
         d.glossiness = item.glossiness;
+        d.lowDetail = batch.lowDetail;
     }
 }
 

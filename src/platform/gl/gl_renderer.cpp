@@ -57,6 +57,9 @@ struct GpuMesh {
 };
 
 constexpr int kBuiltInMeshes = 6;  // Box, Torus, Sphere, Cylinder, Cone, Quad
+// Then the coarse versions of the round ones, in the same order (Torus, Sphere, Cylinder, Cone),
+// for draws marked lowDetail; a box and a quad have nothing to spare.
+constexpr int kLowDetailFirst = kBuiltInMeshes;
 
 int SpriteIndex(const std::string& name) {
     if (name.empty()) return 0;
@@ -173,7 +176,11 @@ struct GlRenderer::Impl {
     }
 
     int MeshIndex(const MeshDraw& d) {
-        if (d.kind != MeshKind::Named) return std::clamp(static_cast<int>(d.kind), 0, kBuiltInMeshes - 1);
+        if (d.kind != MeshKind::Named) {
+            const int kind = std::clamp(static_cast<int>(d.kind), 0, kBuiltInMeshes - 1);
+            const bool round = d.kind != MeshKind::Box && d.kind != MeshKind::Quad;
+            return d.lowDetail && round ? kLowDetailFirst + kind - static_cast<int>(MeshKind::Torus) : kind;
+        }
         auto it = namedMeshes.find(d.name);
         if (it != namedMeshes.end()) return it->second < 0 ? 0 : it->second;
         gl::MeshData data;
@@ -233,7 +240,7 @@ struct GlRenderer::Impl {
     void DrawSky(const SkyLook& look, const FrameView& view, RenderStats& stats);
     void DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light, const glm::vec3& sky,
                     const FrameView& view, RenderStats& stats, const Fog& fog,
-                    const std::vector<ShadowDraw>* shadows);
+                    const std::vector<ShadowDraw>* shadows, const SkyLook* backdrop);
     void DrawShadows(const std::vector<ShadowDraw>& list, const FrameView& view, RenderStats& stats);
     void BeginOverlays();
     void DrawParticles(const RenderList& list, const FrameView& view, RenderStats& stats);
@@ -310,6 +317,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     im.Upload(gl::BuildCylinder());
     im.Upload(gl::BuildCone());
     im.Upload(gl::BuildQuad());
+    im.Upload(gl::BuildTorus(14, 8));
+    im.Upload(gl::BuildSphere(12, 8));
+    im.Upload(gl::BuildCylinder(12));
+    im.Upload(gl::BuildCone(12));
 
     // Unit quad, corners at +-0.5, for particles and world labels.
     const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
@@ -421,7 +432,7 @@ void GlRenderer::Impl::GatherMeshes(const std::vector<MeshDraw>& list, const Fra
 // without writing depth.
 void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light,
                                   const glm::vec3& sky, const FrameView& view, RenderStats& stats, const Fog& fog,
-                                  const std::vector<ShadowDraw>* shadows) {
+                                  const std::vector<ShadowDraw>* shadows, const SkyLook* backdrop) {
     GatherMeshes(list, view);
 
     glEnable(GL_DEPTH_TEST);
@@ -434,6 +445,7 @@ void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const Direc
     glDisable(GL_BLEND);
     if (uploads.empty()) {
         if (shadows) DrawShadows(*shadows, view, stats);
+        if (backdrop) DrawSky(*backdrop, view, stats);
         return;
     }
 
@@ -464,13 +476,14 @@ void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const Direc
         ++stats.drawCalls;
         stats.meshInstances += static_cast<int>(g.size());
     }
-    // Shadows lie on the opaque ground and under anything see-through.
-    if (shadows && !shadows->empty()) {
-        DrawShadows(*shadows, view, stats);
-        glUseProgram(meshProgram);
-        glEnable(GL_CULL_FACE);
-    }
+    // Shadows lie on the opaque ground; the backdrop fills what is left; see-through meshes go
+    // over both.
+    if (shadows && !shadows->empty()) DrawShadows(*shadows, view, stats);
+    if (backdrop) DrawSky(*backdrop, view, stats);
     if (blended.empty()) return;
+    glUseProgram(meshProgram);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -485,10 +498,11 @@ void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const Direc
     glDepthMask(GL_TRUE);
 }
 
-// The backdrop fills every pixel, so nothing of the last frame shows; depth stays cleared, so
-// everything drawn after it lies in front.
+// The backdrop on the far plane, after the opaque meshes: the depth test leaves it only the
+// pixels nothing covered, and it writes no depth.
 void GlRenderer::Impl::DrawSky(const SkyLook& look, const FrameView& view, RenderStats& stats) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -507,6 +521,7 @@ void GlRenderer::Impl::DrawSky(const SkyLook& look, const FrameView& view, Rende
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 // All blob shadows in one instanced draw: depth-tested against the ground they lie on, writing
@@ -699,7 +714,7 @@ void GlRenderer::Impl::DrawMeshView(const UiMeshViewDraw& mv, const DirectionalL
     glScissor(x, y, w, h);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    DrawMeshes(mv.meshes, light, glm::vec3(1.0f), meshView, stats, Fog{}, nullptr);
+    DrawMeshes(mv.meshes, light, glm::vec3(1.0f), meshView, stats, Fog{}, nullptr, nullptr);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, view.width, view.height);
     BeginOverlays();
@@ -720,11 +735,9 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
 
     const Impl::FrameView view = im.BeginFrame(list.camera, width_, height_);
     Impl::Fog fog;
-    if (list.camera.sky) {
-        im.DrawSky(list.skyLook, view, stats_);
-        fog = {list.skyLook.horizon, list.skyLook.fogNear, list.skyLook.fogFar};
-    }
-    im.DrawMeshes(list.meshes, list.light, glm::vec3(list.camera.clearColor), view, stats_, fog, &list.shadows);
+    if (list.camera.sky) fog = {list.skyLook.horizon, list.skyLook.fogNear, list.skyLook.fogFar};
+    im.DrawMeshes(list.meshes, list.light, glm::vec3(list.camera.clearColor), view, stats_, fog, &list.shadows,
+                  list.camera.sky ? &list.skyLook : nullptr);
     im.BeginOverlays();
     im.DrawParticles(list, view, stats_);
     im.DrawWorldLabels(list, view, stats_);
