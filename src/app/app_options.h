@@ -12,6 +12,7 @@ struct AppOptions {
     std::string dumpPath;       // sim: "-" for stdout
     std::string screenshotPath; // play: write a PNG and exit
     double screenshotAt = 3.0;  // play: game seconds before the screenshot
+    bool checkLayout = false;   // play: with the screenshot, the screen UI must pass the layout check
     double seconds = 10.0;      // sim: how long to run, on the sim's clock
     bool secondsGiven = false;  // sim: --seconds was on the command line
     bool autoplay = false;      // sim: the bot plays (src/app/autoplay.h)

@@ -33,6 +33,9 @@ void AddPlay(CLI::App& cmd, fl::app::AppOptions& o, std::string& size) {
     cmd.add_flag("--fullscreen", o.fullscreen, "Open full-screen");
     cmd.add_option("--screenshot", o.screenshotPath, "Write a PNG of the frame and exit");
     cmd.add_option("--screenshot-at", o.screenshotAt, "Game seconds before the screenshot (default 3)");
+    cmd.add_flag("--check-layout", o.checkLayout,
+                 "With --screenshot: run the layout check on the screen UI then; each problem is an error line and "
+                 "the exit status 1");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "platform/scene_render.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/ui.h"
+#include "platform/ui_layout_check.h"
 #include "platform/world.h"
 
 namespace fl::app {
@@ -96,8 +98,22 @@ public:
         if (ok)
             Log::Infof("screenshot written: {} ({}x{}, game time {:.2f} s)", options_.screenshotPath, Screen::width(),
                        Screen::height(), Time::time());
-        exitCode = ok ? 0 : 1;
+        exitCode = ok && (!options_.checkLayout || LayoutPasses()) ? 0 : 1;
         return true;
+    }
+
+    // The shown screen UI as the shot caught it: nothing outside the screen, no two live controls
+    // on top of each other, every label fitting its box (measured with the game's font).
+    bool LayoutPasses() {
+        const GameObject* canvas = UiDriver::Find(*world_, "Canvas");
+        if (!canvas) {
+            Log::Error("layout: no screen canvas \"Canvas\" to check");
+            return false;
+        }
+        const std::vector<std::string> problems = CheckUiLayout(*world_, *canvas, GameFontMeasurer());
+        for (const std::string& p : problems) Log::Errorf("layout: {}", p);
+        if (problems.empty()) Log::Info("layout: the screen passes the layout check");
+        return problems.empty();
     }
 
     // Shows the frame, then, where v-sync is missing (virtual displays), sleeps off the rest of
@@ -203,8 +219,13 @@ int RunPlay(const AppOptions& options) {
     if (Application::targetFrameRate <= 0) Application::targetFrameRate = 60;
 
     int exitCode = 0;
+    // A screenshot run steps the game by the sim's frame whatever the real time, so a scripted
+    // shot catches the same moment on every run and on any machine (a slow software renderer
+    // would otherwise shift it), the moment the sim shows at that time.
+    const bool fixedFrames = !options.screenshotPath.empty();
     for (;;) {
-        const float dt = play->BeginTurn();
+        const float elapsed = play->BeginTurn();
+        const float dt = fixedFrames ? 1.0f / 60.0f : elapsed;
         if (!play->DispatchWindowEvents() || Application::quitRequested() || world.quitRequested || session.failed())
             break;
         if (world.applicationPaused()) {

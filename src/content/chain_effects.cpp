@@ -38,7 +38,7 @@ void ChainEffects::LateUpdate() {
                            std::any_of(s->DroppedParts.begin(), s->DroppedParts.end(),
                                        [&](const Ref<GameObject>& d) { return d.id() == l.id; });
         if (loose) Burst(looseBursts, nextLoose_, l.position, 6);
-        else if (!s->finishlineCrossed) Burst(lossBursts, nextLoss_, l.position, 18);
+        else if (!s->finishlineCrossed) Burst(lossBursts, nextLoss_, l.position, 26);
     }
     std::swap(last_, now_);
 }
@@ -68,7 +68,7 @@ GameObject* BuildChainEffects(World& world, SnakeController& snake) {
         }
     };
     pool(fx->joinBursts, "JoinBurst", Color(1, 0.9f, 0.4f, 1), 4.0f, 0.26f, 0.5f);
-    pool(fx->lossBursts, "LossBurst", Color(1, 0.25f, 0.3f, 1), 6.0f, 0.34f, 0.7f);
+    pool(fx->lossBursts, "LossBurst", Color(1, 0.2f, 0.25f, 1), 4.5f, 0.5f, 0.8f);
     pool(fx->looseBursts, "LooseBurst", Color(1, 1, 1, 0.9f), 3.0f, 0.3f, 0.4f);
     return root;
 }

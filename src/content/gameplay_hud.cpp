@@ -53,7 +53,9 @@ void BuildCoinCounter(World& w, Transform& play, GameManager& gm) {
 
 void BuildSwipeHints(World& w, Transform& play, GameManager& gm) {
     gm.ui_swipe = Element(w, play, "ui_swipe", Vec2(900, 140), Vec2(0, -520));
-    AddText(gm.ui_swipe.get(), "SWIPE TO PLAY", 72, Color(1, 1, 1, 1));
+    Text* swipe = AddText(gm.ui_swipe.get(), "SWIPE TO PLAY", 72, Color(1, 1, 1, 1));
+    swipe->outlineColor = Color(0.25f, 0.2f, 0.35f, 0.8f);
+    swipe->outlineWidth = 4.0f;
     gm.ui_tutorialSwipe = Element(w, play, "ui_tutorialSwipe", Vec2(900, 140), Vec2(0, -360), false);
     AddText(gm.ui_tutorialSwipe.get(), "Visit the store!", 60);
 }

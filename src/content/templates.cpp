@@ -179,15 +179,15 @@ void AddGateSigns(GameObject& root, const std::string& look, Color c, const char
         Part(root, side < 0 ? "CapLeft" : "CapRight", MeshShape::Sphere, colour, Vec3(side * postX, postTop, 0), Vec3(0.85f),
              true);
     GameObject* sign = root.world().CreateGameObject("Banner", &root.transform());
-    sign->transform().localPosition = Vec3(0, postTop + 1.6f, 0);
+    sign->transform().localPosition = Vec3(0, postTop + 1.2f, 0);
     sign->transform().SetLocalEulerAngles(Vec3(30, 0, 0));
     const Color deep(c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, 1);
-    Part(*sign, "Board", MeshShape::Box, Mat("gate_sign_" + look, deep, 0.3f), Vec3(0), Vec3(6.2f, 1.4f, 0.2f), true);
+    Part(*sign, "Board", MeshShape::Box, Mat("gate_sign_" + look, deep, 0.3f), Vec3(0), Vec3(4.8f, 1.05f, 0.2f), true);
     GameObject* text = root.world().CreateGameObject("Label", &sign->transform());
     text->transform().localPosition = Vec3(0, 0, -0.15f);
     auto* t = text->AddComponent<TextMesh>();
     t->text = label;
-    t->characterSize = 0.95f;
+    t->characterSize = 0.72f;
     t->color = Color(1, 1, 1, 1);
 }
 

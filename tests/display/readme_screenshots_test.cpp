@@ -1,7 +1,6 @@
-// The level-end screenshots as a player would see them, made by the documented command
-// (scripts/level-end-screenshots.sh: the game in real windows under Xvfb) and checked by their
-// pixels: the eating face fills the middle of the screen, and the win screen shows its pointer
-// and both amounts.
+// The README's screenshots as a player sees them, made by the documented command
+// (scripts/screenshots.sh: the game in real windows under Xvfb, each shot's screen UI through the
+// layout check) and checked by their pixels: each moment's key object is there, in its region.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -42,7 +41,7 @@ Png Load(const std::string& path) {
     return png;
 }
 
-class LevelEndScreenshotsTest : public ::testing::Test {
+class ReadmeScreenshotsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = new fl::testing::TempDir("frostaloo-shots");
@@ -51,7 +50,7 @@ protected:
             return;
         }
         const fs::path exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
-        const std::string cmd = "FROSTALOO=" + exe.string() + " " FROSTALOO_SOURCE_DIR "/scripts/level-end-screenshots.sh " +
+        const std::string cmd = "FROSTALOO=" + exe.string() + " " FROSTALOO_SOURCE_DIR "/scripts/screenshots.sh " +
                                 dir->path + " >/dev/null";
         const int raw = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
@@ -68,7 +67,41 @@ protected:
     static inline std::string skip;
 };
 
-TEST_F(LevelEndScreenshotsTest, TheFaceEatsInTheMiddleOfTheScreen) {
+TEST_F(ReadmeScreenshotsTest, TheStartScreenShowsTheFirstDonutAndTheSwipeHint) {
+    const Png start = Load(dir->File("start-screen.png"));
+    ASSERT_TRUE(start.pixels) << "no start-screen.png";
+    EXPECT_EQ(start.width, 540);
+    EXPECT_EQ(start.height, 960);
+    // Baked dough: red over green over blue, well apart, where the head waits.
+    const auto dough = [](int r, int g, int b) { return r > 170 && r - g > 15 && r - g < 100 && g - b > 25; };
+    EXPECT_GT(start.Count(0.35, 0.42, 0.65, 0.54, dough), 300) << "the first donut at the head";
+    // The hint's letters, pure white (the lane's stripes are pinker).
+    const auto white = [](int r, int g, int b) { return r >= 248 && g >= 248 && b >= 248; };
+    EXPECT_GT(start.Count(0.15, 0.72, 0.85, 0.8, white), 300) << "SWIPE TO PLAY";
+}
+
+TEST_F(ReadmeScreenshotsTest, TheGatesShotShowsTheJuiceGatesSignOverTheLane) {
+    const Png gates = Load(dir->File("gates.png"));
+    ASSERT_TRUE(gates.pixels) << "no gates.png";
+    // The juice gate's deep pink sign and beam, above the chain.
+    const auto juice = [](int r, int g, int b) { return r > 130 && r - g > 70 && b < 150 && r - b > 40; };
+    EXPECT_GT(gates.Count(0.1, 0.1, 0.9, 0.35, juice), 2000) << "the juice gate";
+    const auto dough = [](int r, int g, int b) { return r > 170 && r - g > 15 && r - g < 100 && g - b > 25; };
+    EXPECT_GT(gates.Count(0.3, 0.2, 0.7, 0.55, dough), 400) << "the chain running through it";
+}
+
+TEST_F(ReadmeScreenshotsTest, TheCutShotShowsTheSlidingBlockAndTheLoss) {
+    const Png cut = Load(dir->File("hazard-cut.png"));
+    ASSERT_TRUE(cut.pixels) << "no hazard-cut.png";
+    // The slider's yellow stripes among the chain's donuts.
+    const auto yellow = [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; };
+    EXPECT_GT(cut.Count(0.3, 0.2, 0.65, 0.32, yellow), 150) << "the sliding block";
+    // The loss in red: the pop-up with the cash the cut took.
+    const auto red = [](int r, int g, int b) { return r > 200 && g < 70 && b < 70; };
+    EXPECT_GT(cut.Count(0.3, 0.2, 0.8, 0.42, red), 60) << "the cut's red";
+}
+
+TEST_F(ReadmeScreenshotsTest, TheFaceEatsInTheMiddleOfTheScreen) {
     const Png face = Load(dir->File("face-ending.png"));
     ASSERT_TRUE(face.pixels) << "no face-ending.png";
     EXPECT_EQ(face.width, 540);
@@ -81,7 +114,7 @@ TEST_F(LevelEndScreenshotsTest, TheFaceEatsInTheMiddleOfTheScreen) {
     EXPECT_LT(face.Count(0, 0, 1, 0.2, skin), 50) << "and not all over the screen";
 }
 
-TEST_F(LevelEndScreenshotsTest, TheWinScreenShowsThePointerAndBothAmounts) {
+TEST_F(ReadmeScreenshotsTest, TheWinScreenShowsThePointerAndBothAmounts) {
     const Png win = Load(dir->File("win-screen.png"));
     ASSERT_TRUE(win.pixels) << "no win-screen.png";
     // The needle, dark on the meter's band.
