@@ -54,8 +54,10 @@ Camera* Camera::main(const World& world) {
     Camera* first = nullptr;
     for (const auto& o : world.objects()) {
         if (o->destroyPending() || !o->activeInHierarchy()) continue;
-        for (Camera* c : o->GetComponents<Camera>()) {
-            if (!c->enabled()) continue;
+        // Straight over the components: a list of them would be an allocation every frame.
+        for (const auto& comp : o->components()) {
+            auto* c = dynamic_cast<Camera*>(comp.get());
+            if (!c || c->destroyed() || !c->enabled()) continue;
             if (o->CompareTag("MainCamera")) return c;
             if (!first) first = c;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/render_components.h"
 #include "platform/time.h"
@@ -133,74 +134,75 @@ void AppendUi(World& world, const SceneRenderOptions& options, RenderList& out) 
     const int w = std::max(1, options.screenWidth), h = std::max(1, options.screenHeight);
     const UiCanvas canvas = UiCanvas::ForWindow(w, h);
     const RenderCamera& cam = out.camera;
-    UiProjector project = [&](const Vec3& p) -> Vec2 {
+    auto projectPoint = [&](const Vec3& p) -> Vec2 {
         bool visible = false;
         glm::vec2 s = cam.WorldToScreen(p, w, h, &visible);
         return visible ? Vec2(s) : Vec2(NAN, NAN);
     };
+    // Both callbacks go in by reference: a std::function holding a lambda with this many captures
+    // would allocate every frame.
+    const UiProjector project = std::ref(projectPoint);
     auto toReference = [&](const UiRect& r) {
         glm::vec2 a = canvas.ToReference({r.x, r.y});
         return UiRectF{a.x, a.y, r.width / canvas.scale, r.height / canvas.scale};
     };
-    ForEachUiElement(
-        world, w, h, UiPass::All,
-        [&](const UiElement& e) {
-            if (!e.hasScreenRect || !std::isfinite(e.screenRect.x) || !std::isfinite(e.screenRect.y) ||
-                !std::isfinite(e.screenRect.width) || !std::isfinite(e.screenRect.height))
-                return;
-            UiRectF rect = toReference(e.screenRect);
-            if (!e.worldSpace)
-                if (const auto* view = e.object->GetComponent<UiMeshView>(); view && view->isActiveAndEnabled())
-                    out.ui.emplace_back(MeshViewDraw(*view, rect));
-            if (const Image* img = e.image) {
-                UiRectDraw d;
-                d.rect = rect;
-                Color c = Tinted(img->color, e.tint);
-                d.color = {c.r, c.g, c.b, c.a};
-                d.sprite = IsProceduralSprite(img->sprite) ? img->sprite : std::string();
-                // Named panel and button art we do not have becomes a soft rounded rectangle.
-                if (!img->sprite.empty() && d.sprite.empty())
-                    d.cornerRadius = std::min(48.0f, 0.2f * std::min(rect.width, rect.height));
-                d.fillAmount = img->fillAmount;
-                switch (img->fillMethod) {
-                case FillMethod::Horizontal: d.fillMethod = UiFillMethod::Horizontal; d.fillFromEnd = img->fillOrigin == 1; break;
-                case FillMethod::Vertical: d.fillMethod = UiFillMethod::Vertical; d.fillFromEnd = img->fillOrigin == 1; break;
-                case FillMethod::Radial360:
-                    d.fillMethod = UiFillMethod::Radial;
-                    d.fillFromEnd = !img->fillClockwise;
-                    d.fillOrigin = img->fillOrigin;
-                    break;
-                }
-                out.ui.emplace_back(std::move(d));
+    auto visit = [&](const UiElement& e) {
+        if (!e.hasScreenRect || !std::isfinite(e.screenRect.x) || !std::isfinite(e.screenRect.y) ||
+            !std::isfinite(e.screenRect.width) || !std::isfinite(e.screenRect.height))
+            return;
+        UiRectF rect = toReference(e.screenRect);
+        if (!e.worldSpace)
+            if (const auto* view = e.object->GetComponent<UiMeshView>(); view && view->isActiveAndEnabled())
+                out.ui.emplace_back(MeshViewDraw(*view, rect));
+        if (const Image* img = e.image) {
+            UiRectDraw d;
+            d.rect = rect;
+            Color c = Tinted(img->color, e.tint);
+            d.color = {c.r, c.g, c.b, c.a};
+            d.sprite = IsProceduralSprite(img->sprite) ? img->sprite : std::string();
+            // Named panel and button art we do not have becomes a soft rounded rectangle.
+            if (!img->sprite.empty() && d.sprite.empty())
+                d.cornerRadius = std::min(48.0f, 0.2f * std::min(rect.width, rect.height));
+            d.fillAmount = img->fillAmount;
+            switch (img->fillMethod) {
+            case FillMethod::Horizontal: d.fillMethod = UiFillMethod::Horizontal; d.fillFromEnd = img->fillOrigin == 1; break;
+            case FillMethod::Vertical: d.fillMethod = UiFillMethod::Vertical; d.fillFromEnd = img->fillOrigin == 1; break;
+            case FillMethod::Radial360:
+                d.fillMethod = UiFillMethod::Radial;
+                d.fillFromEnd = !img->fillClockwise;
+                d.fillOrigin = img->fillOrigin;
+                break;
             }
-            if (const Text* t = e.text; t && !t->text.empty()) {
-                float pixelsPerUnit = e.scale;
-                if (e.worldSpace) {
-                    // World canvases: measure how many screen pixels one canvas unit covers here.
-                    Vec2 a = project(e.worldCorners[0]), b = project(e.worldCorners[1]);
-                    float world = glm::length(e.worldCorners[1] - e.worldCorners[0]);
-                    if (!std::isfinite(a.x) || !std::isfinite(b.x) || world <= 1e-6f) return;
-                    pixelsPerUnit = glm::length(b - a) / world * e.scale;
-                }
-                UiTextDraw d;
-                d.rect = rect;
-                d.text = t->text;
-                Color c = Tinted(t->color, e.tint);
-                d.color = {c.r, c.g, c.b, c.a};
-                d.size = t->fontSize * pixelsPerUnit / canvas.scale;
-                d.alignH = AlignH(t->alignment);
-                d.alignV = AlignV(t->alignment);
-                d.bold = t->bold;
-                d.wrap = t->wrap;
-                if (t->outlineColor.a > 0.0f && t->outlineWidth > 0.0f) {
-                    Color oc = Tinted(t->outlineColor, e.tint);
-                    d.outlineColor = {oc.r, oc.g, oc.b, oc.a};
-                    d.outlineWidth = t->outlineWidth * pixelsPerUnit / canvas.scale;
-                }
-                out.ui.emplace_back(std::move(d));
+            out.ui.emplace_back(std::move(d));
+        }
+        if (const Text* t = e.text; t && !t->text.empty()) {
+            float pixelsPerUnit = e.scale;
+            if (e.worldSpace) {
+                // World canvases: measure how many screen pixels one canvas unit covers here.
+                Vec2 a = project(e.worldCorners[0]), b = project(e.worldCorners[1]);
+                float world = glm::length(e.worldCorners[1] - e.worldCorners[0]);
+                if (!std::isfinite(a.x) || !std::isfinite(b.x) || world <= 1e-6f) return;
+                pixelsPerUnit = glm::length(b - a) / world * e.scale;
             }
-        },
-        project);
+            UiTextDraw d;
+            d.rect = rect;
+            d.text = t->text;
+            Color c = Tinted(t->color, e.tint);
+            d.color = {c.r, c.g, c.b, c.a};
+            d.size = t->fontSize * pixelsPerUnit / canvas.scale;
+            d.alignH = AlignH(t->alignment);
+            d.alignV = AlignV(t->alignment);
+            d.bold = t->bold;
+            d.wrap = t->wrap;
+            if (t->outlineColor.a > 0.0f && t->outlineWidth > 0.0f) {
+                Color oc = Tinted(t->outlineColor, e.tint);
+                d.outlineColor = {oc.r, oc.g, oc.b, oc.a};
+                d.outlineWidth = t->outlineWidth * pixelsPerUnit / canvas.scale;
+            }
+            out.ui.emplace_back(std::move(d));
+        }
+    };
+    ForEachUiElement(world, w, h, UiPass::All, std::ref(visit), project);
 }
 
 }  // namespace

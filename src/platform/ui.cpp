@@ -108,8 +108,11 @@ void RootCanvases(World& world, bool worldSpace, std::vector<CanvasEntry>& list)
         if ((c->renderMode == RenderMode::WorldSpace) != worldSpace) continue;
         list.push_back({go, c, i});
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const CanvasEntry& a, const CanvasEntry& b) { return a.canvas->sortingOrder < b.canvas->sortingOrder; });
+    // Ties by creation order by hand: a stable sort takes a buffer from the heap on every call.
+    std::sort(list.begin(), list.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+        return a.canvas->sortingOrder != b.canvas->sortingOrder ? a.canvas->sortingOrder < b.canvas->sortingOrder
+                                                                : a.order < b.order;
+    });
 }
 
 // Canvas lists kept between calls, one per nesting level (a visitor may walk the UI in turn),
