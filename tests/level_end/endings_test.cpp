@@ -2,7 +2,12 @@
 // face ending eats it at a rising multiplier, chews, reacts and shows what was eaten.
 #include "level_end/finish_scene.h"
 
+#include <climits>
+
+#include "content/sound_library.h"
 #include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/log.h"
 
 namespace fl {
 namespace {
@@ -141,7 +146,26 @@ TEST_F(EndingsTest, ADestroyedEntryIsSkippedWithoutWaitBlockOrPay) {
     EXPECT_EQ(snake->BodyParts.size(), 2u);
 }
 
+TEST_F(EndingsTest, TheFacesPaymentsStopAtTheThirtyTwoBitLimit) {
+    UseFace();
+    AddToChain(1);
+    AddToChain(300'000'000);  // eaten first, at 10: three billion
+    snake->CompleteLevel();
+    EXPECT_EQ(SnakeController::m_cash, INT_MAX);
+    Run(0.2);
+    EXPECT_EQ(SnakeController::m_cash, INT_MAX) << "the next bite adds nothing past the limit";
+}
+
 TEST_F(EndingsTest, AFaceWithNothingToEatDisappointsEveryCustomerThenOpensTheWinScreen) {
+    GameConstants::Sound = true;
+    SilentAudio& audio = InstallSilentAudio();
+    BuildSoundManager(world);
+    SetGameManagerClips(*gm);
+    auto crowds = [&] {
+        int n = 0;
+        for (const AudioEvent& e : audio.Events()) n += e.kind == "start" && e.clip == "s_crowdSound";
+        return n;
+    };
     UseFace();
     snake->CompleteLevel();
     std::vector<Animator*> customers;
@@ -151,8 +175,11 @@ TEST_F(EndingsTest, AFaceWithNothingToEatDisappointsEveryCustomerThenOpensTheWin
     EXPECT_FALSE(customers[1]->GetBool("NoDonut")) << "one customer every 0.2 s";
     Run(0.2);
     EXPECT_TRUE(customers[1]->GetBool("NoDonut"));
+    EXPECT_EQ(crowds(), 0);
+    Run(0.2);
+    EXPECT_EQ(crowds(), 1) << "the crowd after the last customer";
     EXPECT_FALSE(gm->ui_winMultiplier->activeSelf());
-    Run(2.9);
+    Run(2.7);
     EXPECT_FALSE(gm->ui_winMultiplier->activeSelf()) << "the crowd cheers for 3 s first";
     Run(0.3);
     EXPECT_TRUE(gm->ui_winMultiplier->activeSelf());
@@ -187,6 +214,36 @@ TEST_F(EndingsTest, TheCakeTakesTheChainFromTheBackWithColouredBlocksAndAFlashEa
     Run(2.1);
     EXPECT_TRUE(gm->ui_winMultiplier->activeSelf());
 }
+
+// The last material of the list is never chosen, so a list of fewer than two leaves nothing to
+// choose: a scene error. Release builds (the suites') log it once per block and go on.
+#ifdef NDEBUG
+TEST_F(EndingsTest, FewerThanTwoBlockColoursLeaveTheBlockItsOwnMaterialWithAnError) {
+    snake->blockColors.resize(1);
+    AddToChain(2);
+    snake->CompleteLevel();
+    Run(0.7);
+    Transform& tower = Tower();
+    ASSERT_EQ(tower.childCount(), 1) << "the ending goes on";
+    EXPECT_NE(tower.GetChild(0)->gameObject().GetComponent<MeshRenderer>()->sharedMaterial(), snake->blockColors[0]);
+    int errors = 0;
+    for (const LogLine& l : Log::Lines())
+        errors += l.level == LogLevel::Error && l.text.find("blockColors") != std::string::npos;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(SnakeController::m_cash, 3) << "the donut is still paid";
+}
+#else
+TEST_F(EndingsTest, FewerThanTwoBlockColoursIsASceneError) {
+    snake->blockColors.resize(1);
+    AddToChain(2);
+    EXPECT_DEATH(
+        {
+            snake->CompleteLevel();
+            Run(0.7);
+        },
+        "blockColors");
+}
+#endif
 
 TEST_F(EndingsTest, ACakeWithAnEmptyChainOpensTheWinScreenAtOnce) {
     GameConstants::IsPlayerMoving = true;
