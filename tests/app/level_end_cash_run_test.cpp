@@ -5,18 +5,17 @@
 // Every figure is summed from the donuts' prices in the snapshots and the sounds, never from the
 // cash counter itself.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "support/temp_dir.h"
+#include "support/sim_run.h"
 
 namespace {
 
@@ -26,23 +25,17 @@ using json = nlohmann::json;
 class LevelEndCashRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        tmp = new fl::testing::TempDir("frostaloo-level-end-cash");
-        const fs::path exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
-        ASSERT_TRUE(fs::exists(exe)) << exe << " is not built";
-        const fs::path script = fs::path(FROSTALOO_SOURCE_DIR) / "docs/examples/sell-gate-to-win.json";
-        const std::string out = tmp->File("dump.json");
-        const std::string cmd = exe.string() + " sim --seconds 30 --levels " + FROSTALOO_FIXTURE_DIR +
-                                "/level-end-cash --script " + script.string() + " --dump " + out + " --data-dir " +
-                                tmp->File("data") + " 2>/dev/null";
-        const int raw = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
-        std::ifstream in(out);
-        *dump = json::parse(in, nullptr, false);
-        ASSERT_FALSE(dump->is_discarded());
+        runner = new fl::testing::SimRunner();
+        runner->levels = std::string(FROSTALOO_FIXTURE_DIR) + "/level-end-cash";
+        std::ifstream in(fs::path(FROSTALOO_SOURCE_DIR) / "docs/examples/sell-gate-to-win.json");
+        std::stringstream script;
+        script << in.rdbuf();
+        *dump = runner->Run(30, script.str()).dump;
+        ASSERT_TRUE(dump->is_object());
     }
     static void TearDownTestSuite() {
-        delete tmp;
-        tmp = nullptr;
+        delete runner;
+        runner = nullptr;
     }
 
     static const json& D() { return *dump; }
@@ -72,7 +65,8 @@ protected:
         return out;
     }
 
-    static inline fl::testing::TempDir* tmp = nullptr;
+    // Made when the suite runs (a listing of the cases makes none).
+    static inline fl::testing::SimRunner* runner = nullptr;
     static inline json* dump = new json();
 };
 
