@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "level_end/level_end_scene.h"
+#include "platform/render_components.h"
 #include "platform/touch_translate.h"
 
 namespace fl {
@@ -91,6 +92,24 @@ TEST_F(LevelProgressionTest, TheSavedLevelNeverGoesDown) {
 
 // A level can end with the drag switched off (the finish turns it off while it hands a donut
 // over); the next level's start screen must still take the first drag.
+// A won level points the camera at the scene's camera target; the next level in the same scene
+// must still be followed as the first one was.
+TEST_F(LevelProgressionTest, TheCameraFollowsTheHeadInTheNextLevelAsInTheFirst) {
+    Boot({{"load", "fail"}}, false);
+    auto runAndMeasure = [&] {
+        gm->OnLevelStarted();
+        head->StartMovement();
+        Run(2.0);
+        const Vec3 h = head->transform().position();
+        EXPECT_GT(h.z, 20.0f) << "the run went on";
+        return gm->mainCam->transform().position().z - h.z;
+    };
+    const float first = runAndMeasure();
+    WinAndGoOn();
+    ASSERT_EQ(gm->m_currentLevel, 2);
+    EXPECT_NEAR(runAndMeasure(), first, 0.5f);
+}
+
 TEST_F(LevelProgressionTest, EveryLevelStartsWithTheDragOn) {
     Boot({{"load", "fail"}}, false);
     head->SetDragTranslate(false);
