@@ -146,6 +146,73 @@ TEST_F(EndingsTest, ADestroyedEntryIsSkippedWithoutWaitBlockOrPay) {
     EXPECT_EQ(snake->BodyParts.size(), 2u);
 }
 
+// Each step of a chew waits 0.01 or 0.015 s, less than a frame: every one lasts one frame, so a
+// chew (closed, 25 steps open, held, 25 steps shut) takes 52 frames, and there are three.
+TEST_F(EndingsTest, TheFaceChewsThreeTimesOneFrameAStep) {
+    UseFace();
+    AddToChain(1);
+    snake->CompleteLevel();
+    int frame = 0, firstClosed = -1, settled = -1, opens = 0;
+    float last = Skin()->GetBlendShapeWeight(2);
+    ASSERT_EQ(last, 100.0f);
+    while (settled < 0 && frame < 600) {
+        Frames(1);
+        ++frame;
+        const float w = Skin()->GetBlendShapeWeight(2);
+        if (w == 0.0f && firstClosed < 0) firstClosed = frame;
+        if (w == 100.0f && last < 100.0f) ++opens;
+        if (w == 75.0f) settled = frame;
+        last = w;
+    }
+    ASSERT_GE(firstClosed, 0);
+    EXPECT_EQ(opens, 3);
+    EXPECT_EQ(settled - firstClosed, 3 * 52);
+}
+
+// A goal, tower or face gone from the scene skips the steps that use it; the donuts are still
+// paid and the win screen still opens.
+TEST_F(EndingsTest, AnEndingWithAPieceMissingSkipsItsStepsAndStillEnds) {
+    struct Case {
+        const char* name;
+        bool face;
+        const char* missing;
+        int cash;  // 1 + the two donuts' payments
+    } cases[] = {
+        {"cake without its goal", false, "mouth", 1 + 2 + 3},
+        {"cake without its tower", false, "blockLayout", 1 + 2 + 3},
+        {"face without its mouth", true, "mouth", 1 + 3 * 10 + 2 * 11},
+        {"face without the face", true, "face", 1 + 3 * 10 + 2 * 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.face) {
+            UseFace();
+        } else {
+            if (goal) world.Destroy(goal);
+            Frames(1);
+            goal = world.Instantiate(*Templates::Find("CakeGoal"));
+            gm->m_levelActive = 0;
+            snake->InitializeLevel();
+        }
+        const std::string missing = c.missing;
+        GameObject* gone = missing == "mouth" ? snake->mouth.get()
+                           : missing == "face" ? snake->m_Face.get()
+                                               : snake->blockLayout.get();
+        ASSERT_NE(gone, nullptr);
+        world.Destroy(gone);
+        Frames(1);
+        gm->ui_winMultiplier->SetActive(false);
+        AddToChain(2);
+        AddToChain(3);
+        snake->CompleteLevel();
+        Run(9.0);
+        EXPECT_EQ(SnakeController::m_cash, c.cash);
+        if (!c.face && missing == "mouth")
+            EXPECT_EQ(snake->blockLayout->transform().childCount(), 2) << "the blocks still stack";
+        EXPECT_TRUE(gm->ui_winMultiplier->activeSelf());
+    }
+}
+
 TEST_F(EndingsTest, TheFacesPaymentsStopAtTheThirtyTwoBitLimit) {
     UseFace();
     AddToChain(1);

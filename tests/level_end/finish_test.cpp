@@ -99,6 +99,26 @@ TEST_F(FinishTest, AnOddCountCarriesIntoTheNextLevelsFirstStation) {
     EXPECT_EQ(GameConstants::_distributecounter, 0);
 }
 
+// Without a tagged end line the hand-over has nothing to flash: the cake ending skips its flashes
+// and still ends.
+TEST_F(FinishTest, WithNoEndLineTaggedThereIsNothingToFlashAndTheCakeStillEnds) {
+    gm->ui_winMultiplier->SetActive(false);
+    GameObject* flash = &EndLine()->transform().GetChild(1)->gameObject();
+    EndLine()->tag = "Untagged";
+    for (int i = 0; i < 3; ++i) AddToChain(1);
+    Touch(Front(), *Station(0));
+    EXPECT_FALSE(snake->objectToFlicker);
+    snake->CompleteLevel();
+    bool flashed = false;
+    for (int f = 0; f < 240 && !gm->ui_winMultiplier->activeSelf(); ++f) {
+        Frames(1);
+        flashed = flashed || flash->activeSelf();
+    }
+    EXPECT_FALSE(flashed);
+    EXPECT_TRUE(gm->ui_winMultiplier->activeSelf());
+    EXPECT_EQ(SnakeController::m_cash, 1 + 3);
+}
+
 TEST_F(FinishTest, OnlyTheFirstHandOverSetsTheFinishViewAndSpeed) {
     AddToChain(1);
     AddToChain(1);
