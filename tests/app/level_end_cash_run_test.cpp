@@ -5,8 +5,11 @@
 // Every figure is summed from the donuts' prices in the snapshots and the sounds, never from the
 // cash counter itself.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,6 +127,27 @@ TEST_F(LevelEndCashRunTest, TheCashAtTheWinIsOnePlusEveryJoinStationAndCakePayme
     EXPECT_EQ(D()["saved"]["Coins"],
               Coins(Snap("finish2")) + press["WinMultiplier"]["multiplyVal"].get<int>() * press["m_cash"].get<int>());
     EXPECT_EQ(D()["saved"]["Level"], 3);
+}
+
+// The win pays at the press and the flight only shows the coins arriving: a phone dying while
+// they fly (0.5 s after the press, 1.2 s before they land) keeps the level's cash and the next
+// level number.
+TEST_F(LevelEndCashRunTest, AKillDuringTheWinScreensCoinFlightKeepsThePayment) {
+    fl::testing::SimRunner again;
+    again.levels = runner->levels;
+    const std::string data = (fs::path(again.tmp.path) / "data").string();
+    std::ofstream(again.tmp.File("win.json")) << R"({"steps": [{"at": 3.0, "drag": 0.01, "over": 0.1},
+        {"at": 10.0, "click": "Canvas/ui_winMultiplier/GetCoins"}]})";
+    const std::string cmd = again.exe.string() + " sim --seconds 20 --kill-at 10.5 --levels " + again.levels +
+                            " --script " + again.tmp.File("win.json") + " --data-dir " + data + " 2>/dev/null";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << cmd;
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGKILL) << "the shell reports the run died by SIGKILL";
+
+    const json after = again.Run(3, "{}").dump;
+    const int paid = Snap("win1")["m_cash"];
+    EXPECT_EQ(after["saved"]["Coins"], Coins(Snap("afterSale")) + paid);
+    EXPECT_EQ(after["saved"]["Level"], 2);
 }
 
 }  // namespace
