@@ -2,6 +2,7 @@
 // Options shared by `frostaloo play` and `frostaloo sim`; main() parses them, each mode runs them.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fl::app {
 
@@ -19,8 +20,17 @@ struct AppOptions {
     bool fullscreen = false;
 };
 
+// `frostaloo lint`: the level checker.
+struct LintOptions {
+    std::vector<std::string> paths;  // level files or folders; empty: the shipped set
+    bool json = false;  // one JSON document: findings and per-level metrics
+    std::string mapOut;  // a PNG for one level, else a folder of them
+    std::string pathFile;  // head positions drawn on the map
+};
+
 // Each returns the process exit code.
 int RunPlay(const AppOptions& options);
 int RunSim(const AppOptions& options);
+int RunLint(const LintOptions& options);
 
 }  // namespace fl::app

@@ -52,7 +52,22 @@ int main(int argc, char** argv) {
     simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
     simCmd->add_option("--dump", sim.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
 
-    CLI11_PARSE(cli, argc, argv);
+    fl::app::LintOptions lint;
+    CLI::App* lintCmd = cli.add_subcommand("lint", "Check level files and draw their maps");
+    lintCmd->add_option("paths", lint.paths, "Level files or folders (default: the shipped set)");
+    lintCmd->add_flag("--json", lint.json, "One JSON document: every finding and each level's metrics");
+    lintCmd->add_option("--map", lint.mapOut, "Draw each level's plan: OUT.png for one level, else a folder");
+    lintCmd->add_option("--path", lint.pathFile, "Head positions to draw on the map (points or a sim dump)");
+
+    // A refused option or argument is exit 2 for every command, as a refused script is.
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    if (lintCmd->parsed()) return fl::app::RunLint(lint);
 
     if (simCmd->parsed()) {
         if (!ParseSize(simSize, sim.width, sim.height)) {
