@@ -52,6 +52,7 @@ const std::vector<Library>& Libraries() {
 const std::map<std::string, std::string>& AllowedDirectUsers() {
     static const std::map<std::string, std::string> allowed = {
         {"tests/display/sdl_window_events_test.cpp", "pushes real SDL events at the window"},
+        {"tests/display/level_end_screenshots_test.cpp", "reads the game's screenshots back with stb_image"},
         {"tests/platform/saved_settings_test.cpp", "crafts broken database files the store must cope with"},
         {"bench/physics_bench.cpp", "compares our broadphase with Bullet's own"},
         {"bench/render_bench.cpp", "waits for the GPU with glFinish"},

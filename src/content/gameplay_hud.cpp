@@ -160,8 +160,10 @@ void BuildHandPreview(GameObject& root, const HandLook& look) {
     hand->transform().localScale = Vec3(1.1f, 0.85f, 1.6f);
     hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(look.hand);
     GameObject* cap = w.CreateGameObject("Cap", &root.transform());
+    // A flat disc behind the hand (the cylinder stands on local y, so it is laid over).
     cap->transform().localPosition = Vec3(0, 0, -0.85f);
-    cap->transform().localScale = Vec3(0.9f, 0.7f, 0.35f);
+    cap->transform().SetLocalEulerAngles(Vec3(90, 0, 0));
+    cap->transform().localScale = Vec3(0.9f, 0.12f, 0.7f);
     cap->AddComponent<MeshRenderer>(MeshShape::Cylinder)->SetSharedMaterial(look.cap);
 }
 
@@ -279,14 +281,15 @@ void BuildWinMultiplierPanel(World& w, Transform& canvas, GameManager& gm) {
     auto* screen = panel->AddComponent<WinMultiplier>();
     Ref<WinMultiplier> ref = screen;
     AddImage(Element(w, panel->transform(), "Backdrop", Vec2(kUiReferenceWidth, 1580), Vec2(0, -170)),
-             Color(0.3f, 0.6f, 0.4f, 0.92f), false);
+             Color(0.3f, 0.6f, 0.4f, 0.97f), false);
     AddText(Element(w, panel->transform(), "Title", Vec2(1000, 160), Vec2(0, 500)), "LEVEL COMPLETE", 90);
 
-    GameObject* amountBox = Element(w, panel->transform(), "AmountBox", Vec2(600, 150), Vec2(0, 340));
-    AddImage(Element(w, amountBox->transform(), "Coin", Vec2(110, 110), Vec2(-200, 0)), Color(1, 0.8f, 0.2f, 1), false,
+    // Wide enough for the longest amount ScoreShow writes ("2147.4M").
+    GameObject* amountBox = Element(w, panel->transform(), "AmountBox", Vec2(800, 150), Vec2(0, 340));
+    AddImage(Element(w, amountBox->transform(), "Coin", Vec2(110, 110), Vec2(-310, 0)), Color(1, 0.8f, 0.2f, 1), false,
              "coin");  // child 0: where the rewarded coins start
     screen->multiplyCoinsText =
-        AddText(Element(w, amountBox->transform(), "multiplyCoinsText", Vec2(380, 150), Vec2(60, 0)), "0", 110);
+        AddText(Element(w, amountBox->transform(), "multiplyCoinsText", Vec2(560, 150), Vec2(60, 0)), "0", 110);
 
     GameObject* meter = Element(w, panel->transform(), "_pointer", Vec2(1000, 190), Vec2(0, 150));
     screen->_pointer = AddImage(meter, Color(1, 1, 1, 0.3f), false, "rounded");
@@ -334,7 +337,7 @@ void BuildWinMultiplierPanel(World& w, Transform& canvas, GameManager& gm) {
 // The picture being revealed (cover `renderImage` over outline `shapeImage`, the band marks and
 // the percentage on it), the ad unlock and the skip.
 void BuildUnlockShapePanel(World& w, Transform& canvas, GameManager& gm) {
-    GameObject* panel = Panel(w, canvas, "ui_unlockShape", "SOMETHING NEW!", Color(0.3f, 0.5f, 0.7f, 0.92f));
+    GameObject* panel = Panel(w, canvas, "ui_unlockShape", "SOMETHING NEW!", Color(0.3f, 0.5f, 0.7f, 0.97f));
     gm.ui_unlockShape = panel;
     auto* unlock = panel->AddComponent<UnlockShape>();
     Ref<UnlockShape> ref = unlock;
@@ -388,7 +391,7 @@ void BuildUnlockShapePanel(World& w, Transform& canvas, GameManager& gm) {
 // ui_ClaimPanel): the picture, the item as a turning 3D preview, the ad claim and its own skip,
 // since the unlock panel's skip stays hidden when the panel opens on a complete item.
 void BuildClaimDonutPanel(World& w, Transform& canvas, GameManager& gm) {
-    GameObject* panel = Panel(w, canvas, "ui_claimDonut", "IT'S YOURS!", Color(0.7f, 0.5f, 0.3f, 0.95f));
+    GameObject* panel = Panel(w, canvas, "ui_claimDonut", "IT'S YOURS!", Color(0.7f, 0.5f, 0.3f, 1.0f));
     gm.ui_claimDonut = panel;
     UnlockShape* unlock = gm.ui_unlockShape ? gm.ui_unlockShape->GetComponent<UnlockShape>() : nullptr;
     Ref<UnlockShape> ref = unlock;

@@ -150,6 +150,8 @@ Routine UnlockShape::UnlockDounut() {
     co_await WaitForSeconds(0.5f);
     WriteSaved(keys::Render, value);
     const float p = Progress(value);
+    // The loop showed the value before its last step; the label ends on what was saved.
+    if (p < 100.0f) ShowPercent(p);
     if (p >= 100.0f) {
         if (RectTransform* s = startLine.get()) {
             Vec3 sp = s->transform().localPosition;

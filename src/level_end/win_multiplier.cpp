@@ -109,6 +109,8 @@ void WinMultiplier::UpdateCoins() {
     // A level whose losses outweighed its gains ends with m_cash below 0; offering that would
     // take coins out of the wallet for winning.
     currentCoins = std::max(SnakeController::m_cash, 0);
+    // The plain offer is shown too, or the player would choose blind.
+    if (Text* t = currentCoinsText.get()) t->text = GameManager::ScoreShow(currentCoins);
 }
 
 int WinMultiplier::OfferedAmount() const {

@@ -4,12 +4,14 @@
 // Its other operations (growing, losing donuts, contacts, power-ups, the finish) live in the
 // folders of those subsystems; this header is the one list of them.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "chain/donut_layer.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
+#include "platform/pointer_list.h"
 #include "platform/world.h"
 
 namespace fl {
@@ -98,7 +100,11 @@ public:
     Routine MoveCharacter(Ref<GameObject> character, Ref<GameObject> part, Ref<GameObject> target);
     // The follow of one physics step; also what the benchmark measures.
     void FollowChain(float dt);
-    void ToppingFollow(SnakeBody& body, float s, float dt);
+    // The topping follow of one chain donut: its stacked pieces (the transforms of its body's
+    // `_bodyParts` in order, null where one is gone) ease to 0.5, 0.85, ... above the donut's
+    // world place (`donutWorld`, after its own move) at twice the chain's rate `s`.
+    void ToppingFollow(const Transform& donut, std::span<Transform* const> pieces, const Mat4& donutWorld, float s,
+                       float dt);
 
     // ---- speed and jumps (movement/snake_speed.cpp) ----
     void SlowSpeed(int _speed);
@@ -215,33 +221,24 @@ public:
     GameObject* NextToDeliver(int i);
 
 private:
-    // The chain as raw pointers in two compact arrays, so a step walks them in order instead of
-    // going from each handle through the object table and the donut's component list. Valid
-    // while BodyParts holds the same handles and the object table's epoch has not moved; each
-    // donut's pieces are checked against their handles as the step reaches them.
+    // What the follow needs of one chain entry, kept between steps (see PointerList): the donut,
+    // its body and where its stacked pieces start in `pieces_`.
     struct ChainLink {
         GameObject* object = nullptr;  // null: the handle was empty
         SnakeBody* body = nullptr;     // null: the donut had none, so it is looked up each step
-        const void* partsData = nullptr;  // the body's piece handles when the links were built
         uint32_t firstPiece = 0;
         uint32_t pieceCount = 0;
     };
-    struct PieceLink {
-        ObjectId id;
-        Transform* transform = nullptr;  // null: the handle was empty
-    };
-    bool LinksCurrent() const;
     void RebuildLinks();
-    // ToppingFollow through the cached pieces; false when the donut's pieces changed.
-    void Prefetch(size_t i) const;
-    bool FollowPieces(const ChainLink& link, SnakeBody& body, const Transform* chainRoot, float s, float dt);
+    SnakeBody* BodyOf(const ChainLink& link) const;
+    // The transforms of the body's pieces: from `pieces_` while they are the ones it was built
+    // from, otherwise looked up for this step.
+    std::span<Transform* const> PiecesOf(const ChainLink& link, const SnakeBody& body);
+    void PrefetchLink(size_t i) const;
 
-    Mat4 chainToWorld_{1.0f};  // m_BodyParts' matrix during one follow step
-    std::vector<ObjectId> linkIds_;
-    std::vector<ChainLink> links_;
-    std::vector<PieceLink> pieces_;
-    uint64_t linksEpoch_ = 0;
-    bool linksBuilt_ = false;
+    PointerList<ChainLink> links_;     // mirrors BodyParts
+    PointerList<Transform*> pieces_;   // every chain body's _bodyParts, one after another
+    std::vector<Transform*> loosePieces_;  // one donut's pieces when they changed; kept, so it allocates once
     bool linksHaveEmpty_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects, their transforms, components and behaviours.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -44,7 +45,11 @@ public:
     Vec3 right() const { return rotation() * kRight; }
     Vec3 up() const { return rotation() * kUp; }
 
-    Mat4 localToWorldMatrix() const;
+    // The world matrix is kept from one call to the next and worked out again only when this
+    // transform's local pose, its parent or an ancestor's pose has changed since (see WorldMatrix).
+    Mat4 localToWorldMatrix() const { return WorldMatrix(); }
+    // Translation, rotation and scale of the local pose as one matrix.
+    Mat4 localMatrix() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
     Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
@@ -67,14 +72,43 @@ public:
     bool IsChildOf(const Transform* other) const;
     Transform* root();
 
+    // Asks the processor to start loading the local pose and the parent, which is all a read or
+    // write of the pose under a known parent touches (ParentSpace). A loop over many objects calls
+    // it a few objects ahead, so their cache misses overlap; a hint for a stale address is
+    // harmless, it only fetches a line.
+    void PrefetchPose() const {
+        const char* p = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(p, 1);
+        __builtin_prefetch(p + kPoseBytes - 1, 1);
+    }
+
 private:
     friend class GameObject;
     friend class World;
+    static constexpr std::size_t kPoseBytes = 2 * sizeof(Vec3) + sizeof(Quat) + sizeof(GameObject*);
+
+    // The world matrix as of the last call. It holds while the local pose equals the one it was
+    // built from and the parent still has the build it was made against; that is checked up the
+    // chain at every call, so no way of changing a pose (a field written directly, a re-parent, a
+    // tween, the animator, physics) can leave it stale. Main thread only, like the object table.
+    const Mat4& WorldMatrix() const;
+
     // The parent right after the pose: a step that moves objects under a parent reads just
     // these, and in a GameObject they share its first cache line.
     GameObject* parent_ = nullptr;
     GameObject* owner_ = nullptr;
     std::vector<GameObject*> children_;
+
+    struct WorldCache {
+        // Process-wide build number of `matrix`, 0 before the first; builds never share one.
+        uint64_t build = 0;
+        uint64_t parentBuild = 0;  // the parent's build `matrix` was made from (0: no parent)
+        Vec3 position{0.0f};       // the local pose `matrix` was made from
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1.0f};
+        Mat4 matrix{1.0f};
+    };
+    mutable WorldCache world_;
 };
 
 class Component : public Object {

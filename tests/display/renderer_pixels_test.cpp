@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gl/gl_renderer.h"
@@ -231,6 +233,50 @@ TEST_F(RendererPixelsTest, UiRectsFillAndLabelsDrawOverTheScene) {
         }
     // Solid glyph strokes in the label's colour, and only inside its rect.
     EXPECT_GT(labelPixels, 100);
+}
+
+// A preview over a panel: the box lies over the panel drawn before it, keeps to the view's rect,
+// is not cut by the 3D scene's depth, and a rect drawn after the view covers it.
+TEST_F(RendererPixelsTest, MeshViewsDrawTheirMeshesOverThePanelInTheirOwnRect) {
+    RenderList list;
+    list.camera.clearColor = {0.2f, 0.2f, 0.25f, 1.0f};
+    list.light.direction = {0, 0, 1};  // along the view: faces to the viewer show their colour
+    list.light.color = {1, 1, 1};
+    list.light.intensity = 1.0f;
+    list.light.ambient = {0, 0, 0};
+    // A big box right in front of the scene camera fills the depth buffer first.
+    MeshDraw wall;
+    wall.model = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 2)) * glm::scale(glm::mat4(1.0f), glm::vec3(10));
+    wall.color = {0.1f, 0.1f, 0.9f, 1.0f};
+    list.meshes.push_back(wall);
+    UiCanvas canvas = UiCanvas::ForWindow(Screen::width(), Screen::height());
+    UiRectDraw panel;
+    panel.rect = {0, 0, 1080, 1920};
+    panel.color = {0.9f, 0.9f, 0.9f, 1.0f};
+    UiMeshViewDraw view;
+    view.rect = {240, 660, 600, 600};  // centre (540, 960)
+    view.viewHeight = 3.0f;
+    MeshDraw box;  // 1 of the view's 3 units: a third of the rect across
+    box.color = {1.0f, 0.1f, 0.1f, 1.0f};
+    view.meshes.push_back(box);
+    MeshDraw wide = box;  // wider than the view: cut at its edge
+    wide.model = glm::translate(glm::mat4(1.0f), glm::vec3(0, -1.2f, 0)) * glm::scale(glm::mat4(1.0f), glm::vec3(10, 0.3f, 1));
+    view.meshes.push_back(wide);
+    UiRectDraw cover;
+    cover.rect = {540, 900, 200, 120};
+    cover.color = {0.2f, 0.8f, 0.3f, 1.0f};
+    list.ui = {panel, view, cover};
+    RgbaImage img = Draw(list);
+
+    auto px = [&](float rx, float ry) {
+        glm::vec2 s = canvas.ToScreen({rx, ry});
+        return glm::ivec2(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    ExpectColor(img, px(480, 960), Color(1.0f, 0.1f, 0.1f), 2, "the box in the view's centre");
+    ExpectColor(img, px(540, 700), Color(0.9f, 0.9f, 0.9f), 1, "the panel around the box, inside the view");
+    ExpectColor(img, px(300, 1200), Color(1.0f, 0.1f, 0.1f), 2, "the wide bar inside the view");
+    ExpectColor(img, px(200, 1200), Color(0.9f, 0.9f, 0.9f), 1, "the bar stops at the view's edge");
+    ExpectColor(img, px(600, 950), Color(0.2f, 0.8f, 0.3f), 1, "UI after the view covers it");
 }
 
 }  // namespace

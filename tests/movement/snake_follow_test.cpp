@@ -108,8 +108,9 @@ TEST_F(SnakeFollowTest, GameSettingReadsZeroAfterTheFirstPhysicsStep) {
     EXPECT_EQ(gm->gameSetting, 0);
 }
 
-// The follow keeps the chain as raw pointers between steps. Whatever changes between two steps,
-// the next steps must move everything exactly as a head that never saw the chain before would.
+// The follow keeps the chain as raw pointers between steps, and transforms keep their world
+// matrices. Whatever changes between two steps, the next steps must move everything exactly as a
+// head that never saw the chain before would.
 struct ChainChange {
     const char* name;
     std::function<void(World&, SnakeController&, GameObject* spare)> apply;
@@ -179,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
         ChainChange{"FirstBodyDestroyed", [](World& w, SnakeController& s, GameObject*) { w.Destroy(BodyOf(s, 0)); }},
         ChainChange{"EntriesSwapped",
                     [](World&, SnakeController& s, GameObject*) { std::swap(s.BodyParts[1], s.BodyParts[2]); }},
+        // Moves without freeing anything keep the links; the step must read the new poses.
+        ChainChange{"ContainerMoved",
+                    [](World&, SnakeController& s, GameObject*) {
+                        Transform& container = s.m_BodyParts->transform();
+                        container.localPosition = Vec3(1, 0, 2);
+                        container.SetLocalEulerAngles(Vec3(0, 20, 0));
+                    }},
+        ChainChange{"PieceMovedUnderAnotherDonut",
+                    [](World&, SnakeController& s, GameObject*) {
+                        BodyOf(s, 1)->_bodyParts[0]->transform().SetParent(&s.BodyParts[2]->transform(), true);
+                    }},
         ChainChange{"DonutAppended",
                     [](World&, SnakeController& s, GameObject* spare) {
                         spare->AddComponent<SnakeBody>();

@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -212,14 +213,18 @@ struct GlRenderer::Impl {
     };
     // The passes, in the order a frame runs them.
     FrameView BeginFrame(const RenderCamera& camera, int width, int height);
-    void DrawMeshes(const RenderList& list, const FrameView& view, RenderStats& stats);
+    void DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light, const glm::vec3& sky,
+                    const FrameView& view, RenderStats& stats);
     void BeginOverlays();
     void DrawParticles(const RenderList& list, const FrameView& view, RenderStats& stats);
     void DrawWorldLabels(const RenderList& list, const FrameView& view, RenderStats& stats);
     void DrawUi(const RenderList& list, const FrameView& view, RenderStats& stats);
     void EndFrame(RenderStats& stats);
 
-    void GatherMeshes(const RenderList& list, const FrameView& view);
+    void GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view);
+    void FlushUi(const FrameView& view, RenderStats& stats);
+    void DrawMeshView(const UiMeshViewDraw& mv, const DirectionalLight& light, const UiCanvas& canvas,
+                      const FrameView& view, RenderStats& stats);
     void AddUiRect(const UiRectDraw& r, const UiCanvas& canvas);
     void AddUiText(const UiTextDraw& t, const UiCanvas& canvas);
 };
@@ -346,10 +351,10 @@ GlRenderer::Impl::FrameView GlRenderer::Impl::BeginFrame(const RenderCamera& cam
 
 // Opaque meshes go into one group per mesh kind; blended ones are sorted far to near. Both end up
 // in one upload, opaque groups first.
-void GlRenderer::Impl::GatherMeshes(const RenderList& list, const FrameView& view) {
+void GlRenderer::Impl::GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view) {
     for (auto& g : groups) g.clear();
     blended.clear();
-    for (const MeshDraw& d : list.meshes) {
+    for (const MeshDraw& d : list) {
         if (d.color.a <= 0.0f) continue;
         int mesh = MeshIndex(d);
         if (d.color.a < 1.0f) {
@@ -367,7 +372,8 @@ void GlRenderer::Impl::GatherMeshes(const RenderList& list, const FrameView& vie
 
 // Opaque meshes drawn instanced, one draw per mesh kind, then blended ones back to front
 // without writing depth.
-void GlRenderer::Impl::DrawMeshes(const RenderList& list, const FrameView& view, RenderStats& stats) {
+void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light,
+                                  const glm::vec3& sky, const FrameView& view, RenderStats& stats) {
     GatherMeshes(list, view);
 
     glEnable(GL_DEPTH_TEST);
@@ -385,12 +391,11 @@ void GlRenderer::Impl::DrawMeshes(const RenderList& list, const FrameView& view,
                  GL_STREAM_DRAW);
     glUseProgram(meshProgram);
     glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
-    glm::vec3 toLight = -glm::normalize(list.light.direction);
-    glm::vec3 lightColor = list.light.color * list.light.intensity;
+    glm::vec3 toLight = -glm::normalize(light.direction);
+    glm::vec3 lightColor = light.color * light.intensity;
     glUniform3fv(meshToLight, 1, &toLight[0]);
     glUniform3fv(meshLightColor, 1, &lightColor[0]);
-    glUniform3fv(meshAmbient, 1, &list.light.ambient[0]);
-    const glm::vec4& sky = list.camera.clearColor;
+    glUniform3fv(meshAmbient, 1, &light.ambient[0]);
     glUniform3f(meshSky, sky.r, sky.g, sky.b);
     glUniform3fv(meshCamera, 1, &view.cameraPosition[0]);
 
@@ -510,16 +515,27 @@ void GlRenderer::Impl::AddUiText(const UiTextDraw& t, const UiCanvas& canvas) {
 }
 
 // Screen-space UI on the reference canvas, in list order, over everything else: one vertex
-// upload, one draw per run of shapes or per text texture.
+// upload and one draw per run of shapes or per text texture, between the mesh views (each drawn
+// where it stands in the list, so what comes before lies under it and what comes after on top).
 void GlRenderer::Impl::DrawUi(const RenderList& list, const FrameView& view, RenderStats& stats) {
     if (list.ui.empty()) return;
     uiVertices.clear();
     uiBatches.clear();
     UiCanvas canvas = UiCanvas::ForWindow(view.width, view.height);
     for (const UiDraw& item : list.ui) {
-        if (const auto* r = std::get_if<UiRectDraw>(&item)) AddUiRect(*r, canvas);
-        else if (const auto* t = std::get_if<UiTextDraw>(&item)) AddUiText(*t, canvas);
+        if (const auto* r = std::get_if<UiRectDraw>(&item)) {
+            AddUiRect(*r, canvas);
+        } else if (const auto* t = std::get_if<UiTextDraw>(&item)) {
+            AddUiText(*t, canvas);
+        } else if (const auto* mv = std::get_if<UiMeshViewDraw>(&item)) {
+            FlushUi(view, stats);
+            DrawMeshView(*mv, list.light, canvas, view, stats);
+        }
     }
+    FlushUi(view, stats);
+}
+
+void GlRenderer::Impl::FlushUi(const FrameView& view, RenderStats& stats) {
     if (uiVertices.empty()) return;
     glDisable(GL_DEPTH_TEST);
     glUseProgram(uiProgram);
@@ -536,6 +552,37 @@ void GlRenderer::Impl::DrawUi(const RenderList& list, const FrameView& view, Ren
         ++stats.drawCalls;
     }
     glEnable(GL_DEPTH_TEST);
+    uiVertices.clear();
+    uiBatches.clear();
+}
+
+// The view's meshes in a viewport of its own over its rect, with the depth cleared there: a
+// camera at the view's centre looking along +z, without perspective.
+void GlRenderer::Impl::DrawMeshView(const UiMeshViewDraw& mv, const DirectionalLight& light, const UiCanvas& canvas,
+                                    const FrameView& view, RenderStats& stats) {
+    const glm::vec2 topLeft = canvas.ToScreen({mv.rect.x, mv.rect.y});
+    const int x = static_cast<int>(std::lround(topLeft.x));
+    const int w = static_cast<int>(std::lround(mv.rect.width * canvas.scale));
+    const int h = static_cast<int>(std::lround(mv.rect.height * canvas.scale));
+    const int y = view.height - static_cast<int>(std::lround(topLeft.y)) - h;  // GL rows run upwards
+    if (w <= 0 || h <= 0 || mv.meshes.empty() || mv.viewHeight <= 0.0f) return;
+    constexpr float kDistance = 50.0f;
+    RenderCamera camera;
+    camera.position = glm::vec3(0.0f, 0.0f, -kDistance);
+    const float half = mv.viewHeight * 0.5f;
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    const glm::mat4 projection = glm::ortho(-half * aspect, half * aspect, -half, half, 0.1f, 2.0f * kDistance);
+    const FrameView meshView{projection * camera.ViewMatrix(), camera.position, camera.Forward(), w, h};
+
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawMeshes(mv.meshes, light, glm::vec3(1.0f), meshView, stats);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, view.width, view.height);
+    BeginOverlays();
 }
 
 void GlRenderer::Impl::EndFrame(RenderStats& stats) {
@@ -552,7 +599,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     stats_ = {};
 
     const Impl::FrameView view = im.BeginFrame(list.camera, width_, height_);
-    im.DrawMeshes(list, view, stats_);
+    im.DrawMeshes(list.meshes, list.light, glm::vec3(list.camera.clearColor), view, stats_);
     im.BeginOverlays();
     im.DrawParticles(list, view, stats_);
     im.DrawWorldLabels(list, view, stats_);
