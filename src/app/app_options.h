@@ -10,7 +10,9 @@ struct AppOptions {
     std::string dataDir;        // empty: play uses the XDG data home, sim a fresh temporary folder
     std::string levelsDir;      // empty: assets/levels/
     std::string scriptPath;     // sim script (play accepts one too)
-    std::string dumpPath;       // sim: "-" for stdout
+    std::string dumpPath;  // the end-of-run dump; "-" for stdout
+    std::string recordPath;  // play: write a recording of the session here
+    std::string replayPath;  // sim: run this recording instead of a script
     std::string screenshotPath; // play: write a PNG and exit
     double screenshotAt = 3.0;  // play: game seconds before the screenshot
     double seconds = 10.0;      // sim: how long to run, on the sim's clock

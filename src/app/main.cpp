@@ -33,6 +33,8 @@ void AddPlay(CLI::App& cmd, fl::app::AppOptions& o, std::string& size) {
     cmd.add_flag("--fullscreen", o.fullscreen, "Open full-screen");
     cmd.add_option("--screenshot", o.screenshotPath, "Write a PNG of the frame and exit");
     cmd.add_option("--screenshot-at", o.screenshotAt, "Game seconds before the screenshot (default 3)");
+    cmd.add_option("--record", o.recordPath, "Write a recording of the session (replay it with sim --replay)");
+    cmd.add_option("--dump", o.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
 }
 
 }  // namespace
@@ -51,6 +53,9 @@ int main(int argc, char** argv) {
     AddCommon(*simCmd, sim, simSize);
     simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
     simCmd->add_option("--dump", sim.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
+    CLI::Option* replay = simCmd->add_option("--replay", sim.replayPath, "Run a recording made by play --record");
+    for (const char* taken : {"--script", "--levels", "--seed", "--size"})
+        replay->excludes(simCmd->get_option(taken));  // the recording names them
 
     fl::app::LintOptions lint;
     CLI::App* lintCmd = cli.add_subcommand("lint", "Check level files and draw their maps");
