@@ -204,7 +204,8 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
         if (const std::string now = LevelSetHash(r.levelsDir); now != r.levelsHash)
             throw Bad{"levels_hash: the level files in " +
                       (r.levelsDir.empty() ? LevelFiles::DefaultDirectory() : r.levelsDir) +
-                      " are not the ones recorded; a replay on other levels would not play the same, so it is refused"};
+                      " are not the ones recorded (recorded " + r.levelsHash + ", now " + now +
+                      "); a replay on other levels would not play the same, so it is refused"};
         r.script = j.value("script", json());
         r.services = j.value("services", json());
         r.ads = j.value("ads", json());
@@ -297,13 +298,15 @@ bool ReplayTurns(RunSession& session, const Recording& r, std::string& divergenc
     // handed over later in play waits for its turn.
     MainThread::SetHandOverLimit([&] { return static_cast<size_t>(r.turns[current].handedOver); });
     int diverged = 0;
+    double start = 0;  // the clock as the turn begins
     auto note = [&](size_t turn, const std::string& what) {
-        if (++diverged <= 5) divergence += fmt::format("turn {} (clock {:.3f} s): {}\n", turn, world.clock(), what);
+        if (++diverged <= 5) divergence += fmt::format("turn {} (clock {:.3f} s): {}\n", turn, start, what);
     };
     for (; current < r.turns.size() && !session.failed() && !Application::quitRequested(); ++current) {
         const RecordedTurn& t = r.turns[current];
         for (const InputEvent& e : t.input) ApplyInput(world, e);
         const uint64_t before = MainThread::HandedOver();
+        start = world.clock();
         const bool paused = world.applicationPaused();
         if (paused != (t.kind != TurnKind::Frame))
             note(current, std::string("the recording ran ") + TurnName(t.kind) + ", the replay is " +
