@@ -154,4 +154,28 @@ TEST_F(ReplayCommandTest, AMalformedRecordingIsRefusedNamingTheTurn) {
     }
 }
 
+TEST_F(ReplayCommandTest, AReplayOfAnotherVersionFormatOrLevelSetIsRefused) {
+    const json good = Recording(1);
+    const std::string plain = (fs::path(FROSTALOO_FIXTURE_DIR) / "plain-levels").string();
+    struct Case {
+        const char* field;
+        json value;
+        std::string says;
+    } cases[] = {
+        {"version", "0.0.1-old",
+         "version: recorded by frostaloo 0.0.1-old, this is frostaloo " + Version() +
+             "; a replay on another version of the game would not play the same"},
+        {"frostaloo_recording", 2, "frostaloo_recording: format 2 is not this game's format 1"},
+        {"levels", plain, "levels_hash: the level files in " + plain + " are not the ones recorded"},
+    };
+    for (const Case& c : cases) {
+        json bad = good;
+        bad[c.field] = c.value;
+        const Replay r = Run(bad);
+        EXPECT_EQ(r.status, 2) << c.field;
+        EXPECT_NE(r.err.find(tmp.File("rec.json") + ": " + c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(r.dump.is_object()) << c.field << ": nothing ran";
+    }
+}
+
 }  // namespace

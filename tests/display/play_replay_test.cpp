@@ -1,7 +1,7 @@
 // A play session recorded in a real window under Xvfb and replayed headless: a real pointer drag
 // (xdotool), the script's drags and click, the magnet's rewarded ad shown and its reward handed
 // over from the service thread, a pause and resume. The replay's dump must agree with the one
-// play wrote in every game section.
+// play wrote in every game section. (Refused recordings are tests/app/replay_command_test.cpp's.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -56,7 +56,6 @@ json GameLog(const json& log) {
 
 class PlayReplayTest : public ::testing::Test {
 protected:
-    // One session for the suite: it takes some twenty seconds of real time.
     static void SetUpTestSuite() {
         if (Shell("command -v xvfb-run >/dev/null 2>&1") != 0) {
             skip = "xvfb-run is not installed";
@@ -76,15 +75,18 @@ protected:
             {"at": 4.6, "drag": -1.0, "over": 0.3},
             {"at": 14.0, "pause": true},
             {"at": 14.5, "pause": false}]})";
-        // A real finger drag in the window while it runs, whenever the X server delivers it.
+        // A real finger drag to the right in the window, once the magnet's ad is well under
+        // way (game time stands still under its card, so whenever the X server delivers it, it
+        // lands after the magnet: on the card, or on the track, steering). The window may
+        // be opened again on a plainer visual at start-up: the last one is the game's.
         std::ofstream(d / "session.sh")
             << "cd " << d << "\n"
             << kExe
             << " play --script script.json --record rec.json --dump play.json --screenshot shot.png "
                "--screenshot-at 17 --data-dir data > play.log 2>&1 &\n"
             << "P=$!\n"
-            << "W=$(timeout 20 xdotool search --sync --name '^Frostaloo$' | head -1)\n"
-            << "sleep 4\n"
+            << "sleep 12\n"
+            << "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Frostaloo$' | tail -1)\n"
             << "xdotool mousemove --window \"$W\" 270 700 mousedown 1\n"
             << "for x in 285 300 315 330 345 360; do sleep 0.03; xdotool mousemove --window \"$W\" $x 700; done\n"
             << "xdotool mouseup 1\n"
@@ -107,7 +109,8 @@ protected:
     static inline int playStatus = -1, replayStatus = -1;
 };
 
-TEST_F(PlayReplayTest, TheRecordingHoldsTheWindowInputThePauseAndTheHandOvers) {
+// One case for the whole claim: a session takes some twenty seconds of real time.
+TEST_F(PlayReplayTest, ARecordedSessionReplaysToTheSameDumpInEveryGameSection) {
     const json rec = Read(fs::path(dir->path) / "rec.json");
     ASSERT_TRUE(rec.is_object());
     int presses = 0, moves = 0, releases = 0, paused = 0, handed = 0;
@@ -137,13 +140,9 @@ TEST_F(PlayReplayTest, TheRecordingHoldsTheWindowInputThePauseAndTheHandOvers) {
     }
     EXPECT_TRUE(rewarded) << "the reward callback was never handed over";
     EXPECT_TRUE(clicked);
-}
 
-TEST_F(PlayReplayTest, TheReplayAgreesWithThePlaySessionInEveryGameSection) {
     ASSERT_EQ(replayStatus, 0) << Text(fs::path(dir->path) / "replay.err");
-    const json play = Read(fs::path(dir->path) / "play.json");
     const json sim = Read(fs::path(dir->path) / "sim.json");
-    ASSERT_TRUE(play.is_object());
     ASSERT_TRUE(sim.is_object());
     EXPECT_GT(play["time"].get<double>(), 16.9);
     for (auto it = play.begin(); it != play.end(); ++it) {
@@ -154,32 +153,6 @@ TEST_F(PlayReplayTest, TheReplayAgreesWithThePlaySessionInEveryGameSection) {
             EXPECT_EQ(*it, sim[it.key()]) << "section " << it.key();
     }
     EXPECT_EQ(play.size(), sim.size());
-}
-
-TEST_F(PlayReplayTest, AReplayOfAnotherVersionOrOtherLevelsIsRefused) {
-    const fs::path d = dir->path;
-    json rec = Read(d / "rec.json");
-    struct Case {
-        const char* field;
-        json value;
-        const char* says;
-    } cases[] = {
-        {"version", "0.0.1-old", "version: recorded by frostaloo 0.0.1-old, this is frostaloo"},
-        {"levels", (kSource / "tests/fixtures/plain-levels").string(), "levels_hash: the level files in"},
-        {"frostaloo_recording", 2, "frostaloo_recording: format 2 is not this game's format 1"},
-    };
-    for (const Case& c : cases) {
-        json changed = rec;
-        changed[c.field] = c.value;
-        std::ofstream(d / "changed.json") << changed.dump();
-        fs::remove(d / "changed.dump");
-        const int status = Shell(kExe.string() + " sim --replay " + (d / "changed.json").string() + " --dump " +
-                                 (d / "changed.dump").string() + " 2> " + (d / "changed.err").string());
-        EXPECT_EQ(status, 2) << c.field;
-        const std::string err = Text(d / "changed.err");
-        EXPECT_NE(err.find((d / "changed.json").string() + ": " + c.says), std::string::npos) << err;
-        EXPECT_FALSE(fs::exists(d / "changed.dump")) << "nothing ran";
-    }
 }
 
 }  // namespace
