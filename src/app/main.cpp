@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     CLI::Option* replay = simCmd->add_option("--replay", sim.replayPath, "Run a recording made by play --record");
     for (const char* taken : {"--script", "--levels", "--seed", "--size"})
         replay->excludes(simCmd->get_option(taken));  // the recording names them
+    simCmd->add_option("--kill-at", sim.killAt,
+                       "Die by SIGKILL when the sim's clock reaches S (no dump): what survives a crash there");
 
     fl::app::LintOptions lint;
     CLI::App* lintCmd = cli.add_subcommand("lint", "Check level files and draw their maps");

@@ -1,5 +1,6 @@
 #include "app/run_session.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -10,11 +11,14 @@
 #include "platform/audio.h"
 #include "platform/data_dir.h"
 #include "platform/device.h"
+#include "platform/device_clock.h"
 #include "platform/haptics.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/saved_settings.h"
+#include "platform/ui.h"
+#include "platform/sim/sim_ads.h"
 #include "platform/sim/sim_config.h"
 #include "platform/sim/sim_scheduler.h"
 #include "startup/save_data_progress.h"
@@ -43,6 +47,23 @@ void WriteSettings(const std::vector<SettingValue>& values) {
             case SettingType::Text: store.SetString(v.key, v.s); break;
         }
     }
+}
+
+// The simulated ad views as a finger meets them: a full-screen card over everything, the banner
+// along the bottom (a twelfth of the height), the MREC centred (three quarters of the width, at
+// its 300 x 250 shape), as the game places them.
+std::vector<UiCoverRect> AdCovers(int w, int h) {
+    std::vector<UiCoverRect> out;
+    sim::SimAds* ads = sim::CurrentAds();
+    if (!ads) return out;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    if (ads->CurrentCard()) out.push_back({"the ad card", {0, 0, fw, fh}});
+    if (ads->IsViewVisible(sim::AdFormat::Banner)) out.push_back({"the banner", {0, fh - fh / 12, fw, fh / 12}});
+    if (ads->IsViewVisible(sim::AdFormat::MRec)) {
+        const float mw = fw * 0.75f, mh = mw * 250.0f / 300.0f;
+        out.push_back({"the MREC", {(fw - mw) / 2, (fh - mh) / 2, mw, mh}});
+    }
+    return out;
 }
 
 }  // namespace
@@ -91,7 +112,16 @@ bool RunSession::Start(const RunDevice& device, std::string& error) {
     Haptics::SetPlayMode(!sim);
 
     world_ = std::make_unique<World>();
+    // A script that speaks of the clock gets the world-driven one in play too, so a screenshot
+    // of a countdown shows the same time on every run.
+    const bool clockSteps = std::any_of(script_.steps.begin(), script_.steps.end(),
+                                        [](const SimStep& s) { return s.kind == SimStep::Kind::Clock; });
+    if (sim || script_.clockStart || clockSteps)
+        DeviceClock::RunWithWorld(script_.clockStart.value_or(*ParseIso8601(DeviceClock::kDefaultStart)));
+    else
+        DeviceClock::UseSystemClock();
     if (!ConfigureServices(error)) return false;
+    UiDriver::SetCoverSource(&AdCovers);
     steps_ = std::make_unique<StepRunner>(*world_, script_.steps, sim ? "sim" : "play");
     world_->SetScriptSteps([steps = steps_.get()] { steps->FireDue(); });
     InputDevices::Reset();

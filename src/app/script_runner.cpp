@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/device_clock.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
 #include "platform/touch_translate.h"
@@ -42,6 +43,14 @@ void StepRunner::Fire(const SimStep& s) {
         }
         case SimStep::Kind::Pause: world_.SetApplicationPaused(s.flag); break;
         case SimStep::Kind::Snapshot: RecordSnapshot(s.path); break;
+        case SimStep::Kind::Clock:
+            // As on a phone whose owner changes the date: only code that reads the clock sees it.
+            if (s.clockSet)
+                DeviceClock::Set(*s.clockSet);
+            else
+                DeviceClock::Move(TimeSpan::FromSeconds(*s.clockHours * 3600.0));
+            Log::Infof("{}: {}: device clock now {}", prefix_, s.Describe(), FormatIso8601(DeviceClock::Now()));
+            break;
     }
 }
 

@@ -3,6 +3,7 @@
 // saved settings in the data folder (a fresh temporary one unless --data-dir is given), the
 // simulated services, and input from the script's timed steps.
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -89,7 +90,11 @@ int RunSim(const AppOptions& options) {
     world.RunFrame(0.0f);
 
     const double end = options.seconds - 1e-9;
-    while (world.clock() < end && !session.failed() && !Application::quitRequested()) session.Advance(kFrame);
+    while (world.clock() < end && !session.failed() && !Application::quitRequested()) {
+        session.Advance(kFrame);
+        // A phone dying mid-frame: nothing after this point runs, no store is closed.
+        if (options.killAt >= 0 && world.clock() >= options.killAt - 1e-9) raise(SIGKILL);
+    }
     return FinishRun(session, options, status);
 }
 

@@ -59,17 +59,17 @@ SimStep Step(int index, const json& j) {
     s.at = Seconds(*at, where + ".at");
     where = s.Describe();
 
-    static const char* kActions[] = {"drag", "back", "click", "pause", "snapshot"};
+    static const char* kActions[] = {"drag", "back", "click", "pause", "snapshot", "clock"};
     std::string action;
     for (auto& [key, value] : j.items()) {
         if (key == "at" || key == "over" || key == "from") continue;
         if (std::find_if(std::begin(kActions), std::end(kActions), [&](const char* a) { return key == a; }) ==
             std::end(kActions))
-            throw Fail{where + ": unknown key \"" + key + "\" (actions: drag, back, click, pause, snapshot)"};
+            throw Fail{where + ": unknown key \"" + key + "\" (actions: drag, back, click, pause, snapshot, clock)"};
         if (!action.empty()) throw Fail{where + ": has two actions, \"" + action + "\" and \"" + key + "\""};
         action = key;
     }
-    if (action.empty()) throw Fail{where + ": has no action (drag, back, click, pause or snapshot)"};
+    if (action.empty()) throw Fail{where + ": has no action (drag, back, click, pause, snapshot or clock)"};
     if (action != "drag")
         for (const char* k : {"over", "from"})
             if (j.contains(k)) throw Fail{where + ": \"" + k + "\" belongs to a drag, not to \"" + action + "\""};
@@ -96,6 +96,19 @@ SimStep Step(int index, const json& j) {
         if (!v.is_string() || v.get<std::string>().empty())
             throw Fail{where + ".snapshot: must be a name for the snapshot, not " + v.dump()};
         s.path = v.get<std::string>();
+    } else if (action == "clock") {
+        s.kind = SimStep::Kind::Clock;
+        if (v.is_number() && std::isfinite(v.get<double>())) {
+            s.clockHours = v.get<double>();
+        } else if (v.is_string()) {
+            s.clockSet = ParseIso8601(v.get<std::string>());
+            if (!s.clockSet)
+                throw Fail{where + ".clock: \"" + v.get<std::string>() +
+                           "\" is not a time such as \"2027-01-04T09:00:00.0000000+00:00\""};
+        } else {
+            throw Fail{where + ".clock: must be a number of hours or a time such as "
+                               "\"2027-01-04T09:00:00.0000000+00:00\", not " + v.dump()};
+        }
     } else {
         s.kind = action == "back" ? SimStep::Kind::Back : SimStep::Kind::Pause;
         if (!v.is_boolean()) throw Fail{where + "." + action + ": must be true or false, not " + v.dump()};
@@ -130,11 +143,22 @@ bool ParseSimScript(const std::string& text, const std::string& fileName, SimScr
                 if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > INT_MAX)
                     throw Fail{"generate: must be a level number >= 1, not " + value.dump()};
                 script.generate = value.get<int>();
+            } else if (key == "clock") {
+                if (!value.is_object()) throw Fail{"clock: must be an object such as {\"start\": \"" +
+                                                   std::string(DeviceClock::kDefaultStart) + "\"}"};
+                for (auto& [name, v] : value.items()) {
+                    if (name != "start") throw Fail{"clock: unknown key \"" + name + "\" (keys: start)"};
+                    std::optional<DateTime> start = v.is_string() ? ParseIso8601(v.get<std::string>()) : std::nullopt;
+                    if (!start)
+                        throw Fail{"clock.start: must be a time such as \"" + std::string(DeviceClock::kDefaultStart) +
+                                   "\", not " + v.dump()};
+                    script.clockStart = start;
+                }
             } else if (key == "steps") {
                 if (!value.is_array()) throw Fail{"steps: must be an array"};
                 for (size_t i = 0; i < value.size(); ++i) script.steps.push_back(Step(static_cast<int>(i), value[i]));
             } else {
-                throw Fail{"unknown key \"" + key + "\" (keys: saved, services, ads, generate, steps)"};
+                throw Fail{"unknown key \"" + key + "\" (keys: saved, services, ads, clock, generate, steps)"};
             }
         }
     } catch (const Fail& f) {

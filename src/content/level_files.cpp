@@ -12,6 +12,7 @@
 #include "chain/snake_body.h"
 #include "chain/trigger_script.h"
 #include "content/templates.h"
+#include "game_flow/in_game_ads.h"
 #include "movement/rotate_model.h"
 #include "movement/trampoline.h"
 #include "platform/physics.h"
@@ -153,6 +154,7 @@ const std::vector<ComponentDef>& Components() {
           Bool("topJuice", &SnakeBody::topJuice), Bool("redCream", &SnakeBody::redCream),
           Bool("sprinkles", &SnakeBody::sprinkles), Bool("cherry", &SnakeBody::cherry), Bool("pine", &SnakeBody::pine),
           Bool("banana", &SnakeBody::banana), Bool("plate", &SnakeBody::plate), Bool("frame", &SnakeBody::frame)}},
+        {"InGameAds", {Bool("isFixed", &InGameAds::isFixed)}},
         {"BoxCollider",
          {VectorBelow("center", &BoxCollider::center), VectorBelow("size", &BoxCollider::size),
           BoolBelow("isTrigger", &BoxCollider::isTrigger)}},

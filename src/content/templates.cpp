@@ -11,6 +11,7 @@
 #include "content/hazard_pieces.h"
 #include "platform/animator.h"
 #include "content/ui_builders.h"
+#include "game_flow/in_game_ads.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "platform/ui.h"
@@ -340,6 +341,20 @@ struct Catalogue {
         for (const HazardTemplate& h : HazardTemplates()) Add(h.prefab, h.tag, h.components);
         for (const Prefab& p : FinishTemplates()) Add(p);
 
+        // An ad board beside the track: a post and a board (children 0 and 1); InGameAds hides
+        // it unless remote configuration allows in-game ads or the level fixes it in place.
+        Add(Prefab("Billboard", [](GameObject& root) {
+            GameObject* post = root.world().CreateGameObject("Post", &root.transform());
+            post->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Mat("billboard_post", Color(0.4f, 0.4f, 0.45f, 1)));
+            post->transform().localPosition = Vec3(0, 1.5f, 0);
+            post->transform().localScale = Vec3(0.3f, 3, 0.3f);
+            GameObject* board = root.world().CreateGameObject("Board", &root.transform());
+            board->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Mat("billboard_board", Color(1, 0.55f, 0.2f, 1), 0.4f));
+            board->transform().localPosition = Vec3(0, 4, 0);
+            board->transform().localScale = Vec3(4, 2, 0.2f);
+            root.AddComponent<InGameAds>();
+        }));
+
         changePrefab = {"Dounut_Round", "Dounut_Octa", "Dounut_Heart", "Dounut_Star", "Dounut_Mint", "Dounut_Choco",
                         "Dounut_Glazed", "Dounut_Unicorn", "Onion", "Pattie", "Lettuce", "Dough_Raw",
                         "Tomato", "Beacon", "Cheese", "Cucumber", "Chilli", "Poop",
@@ -402,7 +417,17 @@ std::vector<Prefab> Templates::ChangePrefabTable() {
 
 const Prefab& Templates::PricePopup() { return Cat().popup; }
 
+const Prefab& Templates::DailyCoinImage() {
+    static const Prefab coin("DailyCoin", [](GameObject& root) {
+        auto* rt = root.AddComponent<RectTransform>();
+        rt->sizeDelta = Vec2(90, 90);
+        AddImage(&root, Color(1, 0.8f, 0.2f, 1), false, "coin");
+    });
+    return coin;
+}
+
 bool Templates::HasComponent(std::string_view templateName, std::string_view component) {
+    if (templateName == "Billboard") return component == "InGameAds";
     const bool donut = templateName.find("Dounut") != std::string_view::npos ||
                        templateName.find("Dough") != std::string_view::npos;
     if (donut)

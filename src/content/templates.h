@@ -44,6 +44,8 @@ public:
     static void BuildDonutPreview(GameObject& root, std::string_view donutName);
     // The pooled price pop-up: a world-space label on its child 0.
     static const Prefab& PricePopup();
+    // The daily reward's flying coin: a screen-space coin image.
+    static const Prefab& DailyCoinImage();
 };
 
 }  // namespace fl

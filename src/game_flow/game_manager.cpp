@@ -64,6 +64,18 @@ void GameManager::Awake() {
     reviveReward_ = [] {
         if (GameManager* gm = inst.get()) gm->ReviveLevel();
     };
+    speedReward_ = [] {
+        if (GameManager* gm = inst.get()) gm->IncreaseSpeed();
+    };
+    scoreReward_ = [] {
+        if (GameManager* gm = inst.get()) gm->IncreaseScore();
+    };
+    shieldReward_ = [] {
+        if (GameManager* gm = inst.get()) gm->IncreaseShield();
+    };
+    magnetReward_ = [] {
+        if (GameManager* gm = inst.get()) gm->GetMagnet();
+    };
 }
 
 void GameManager::OnDestroy() {

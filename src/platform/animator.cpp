@@ -29,11 +29,11 @@ AnimationClip& AnimationClip::Scale(std::string path, std::vector<Vec3Key> keys,
     return AddTrack({std::move(path), Property::Scale, ease, std::move(keys), nullptr});
 }
 
-AnimationClip& AnimationClip::Float(std::string path, std::vector<FloatKey> keys,
+AnimationClip& AnimationClip::Float(std::string path, std::vector<FloatKeyframe> keys,
                                     std::function<void(GameObject&, float)> apply, Ease ease) {
     std::vector<Vec3Key> v;
     v.reserve(keys.size());
-    for (const FloatKey& k : keys) v.push_back({k.time, Vec3(k.value, 0, 0)});
+    for (const FloatKeyframe& k : keys) v.push_back({k.time, Vec3(k.value, 0, 0)});
     return AddTrack({std::move(path), Property::Float, ease, std::move(v), std::move(apply)});
 }
 

@@ -40,7 +40,7 @@ struct Vec3Key {
     Vec3 value;
 };
 
-struct FloatKey {
+struct FloatKeyframe {
     float time;
     float value;
 };
@@ -68,7 +68,7 @@ public:
     AnimationClip& Rotation(std::string path, std::vector<Vec3Key> keys, Ease ease = Ease::Linear);
     AnimationClip& Scale(std::string path, std::vector<Vec3Key> keys, Ease ease = Ease::Linear);
     // Anything else (an anchored x, a blend-shape weight): the sampled value goes to `apply`.
-    AnimationClip& Float(std::string path, std::vector<FloatKey> keys,
+    AnimationClip& Float(std::string path, std::vector<FloatKeyframe> keys,
                          std::function<void(GameObject&, float)> apply, Ease ease = Ease::Linear);
 
     AnimationClip& Event(float time, std::string name, int intParameter = 0);

@@ -3,8 +3,42 @@
 #include <functional>
 #include <map>
 
+#include "platform/log.h"
+
 namespace fl {
+
+SettingsGroup& SettingsGroup::SetInt(std::string_view key, int32_t value) {
+    Change c{Change::Kind::Write, std::string(key), SettingType::Int};
+    c.i = value;
+    changes_.push_back(std::move(c));
+    return *this;
+}
+
+SettingsGroup& SettingsGroup::SetFloat(std::string_view key, float value) {
+    Change c{Change::Kind::Write, std::string(key), SettingType::Float};
+    c.f = value;
+    changes_.push_back(std::move(c));
+    return *this;
+}
+
+SettingsGroup& SettingsGroup::SetString(std::string_view key, std::string_view value) {
+    Change c{Change::Kind::Write, std::string(key), SettingType::Text};
+    c.s = value;
+    changes_.push_back(std::move(c));
+    return *this;
+}
+
+SettingsGroup& SettingsGroup::DeleteKey(std::string_view key) {
+    changes_.push_back(Change{Change::Kind::Delete, std::string(key)});
+    return *this;
+}
+
 namespace {
+
+SavedSettings::GroupFault& FaultSlot() {
+    static SavedSettings::GroupFault fault;
+    return fault;
+}
 
 // The fallback store: same typing rules as the database, nothing survives the process.
 class MemorySettings final : public SavedSettings {
@@ -44,6 +78,34 @@ public:
         out.reserve(values_.size());
         for (const auto& [key, value] : values_) out.push_back(value);
         return out;
+    }
+
+    // Works on a copy and swaps it in at the end, so a change failing halfway leaves the
+    // store exactly as it was.
+    bool Write(const SettingsGroup& group) override {
+        MemorySettings next;
+        next.values_ = values_;
+        size_t k = 0;
+        for (const SettingsGroup::Change& c : group.changes()) {
+            ++k;
+            if (const auto& fault = SavedSettings::groupFault(); fault && fault(k, c.key)) {
+                Log::Errorf("Saved settings (memory): could not write key '{}' (change {} of {}); "
+                            "none of the group was saved",
+                            c.key, k, group.changes().size());
+                return false;
+            }
+            if (c.kind == SettingsGroup::Change::Kind::Delete) {
+                next.DeleteKey(c.key);
+                continue;
+            }
+            switch (c.type) {
+                case SettingType::Int: next.SetInt(c.key, c.i); break;
+                case SettingType::Float: next.SetFloat(c.key, c.f); break;
+                case SettingType::Text: next.SetString(c.key, c.s); break;
+            }
+        }
+        values_.swap(next.values_);
+        return true;
     }
 
 private:
@@ -99,6 +161,9 @@ SavedSettings& SavedSettings::Current() {
     if (!h.store) h.store = MakeMemorySettings();
     return *h.store;
 }
+
+void SavedSettings::SetGroupFault(GroupFault fault) { FaultSlot() = std::move(fault); }
+const SavedSettings::GroupFault& SavedSettings::groupFault() { return FaultSlot(); }
 
 void SavedSettings::Install(std::unique_ptr<SavedSettings> store) {
     if (g_holderGone) return;

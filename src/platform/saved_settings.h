@@ -5,6 +5,7 @@
 // Writing a key with another type replaces both its type and its value.
 // Called from the main thread; a store may be destroyed at any time after its last call.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,32 @@
 namespace fl {
 
 enum class SettingType { Int, Float, Text };
+
+// Several changes that must land together or not at all: coins paid and the item they bought,
+// a prize and the claim that pays it. Built up by value, handed to SavedSettings::Write.
+class SettingsGroup {
+public:
+    struct Change {
+        enum class Kind { Write, Delete };
+        Kind kind;
+        std::string key;
+        SettingType type = SettingType::Int;  // of a write
+        int32_t i = 0;
+        float f = 0.0f;
+        std::string s;
+    };
+
+    SettingsGroup& SetInt(std::string_view key, int32_t value);
+    SettingsGroup& SetFloat(std::string_view key, float value);
+    SettingsGroup& SetString(std::string_view key, std::string_view value);
+    SettingsGroup& DeleteKey(std::string_view key);
+
+    const std::vector<Change>& changes() const { return changes_; }
+    bool empty() const { return changes_.empty(); }
+
+private:
+    std::vector<Change> changes_;
+};
 
 struct SettingValue {
     std::string key;
@@ -42,6 +69,20 @@ public:
 
     // Every stored value, sorted by key (the sim dump lists them).
     virtual std::vector<SettingValue> All() = 0;
+
+    // Applies every change of `group` in order, all or none: true when all landed (durably,
+    // like a single write), false when none did, with one error line naming the store and the
+    // key that failed. A process killed during the call leaves either the whole group or
+    // nothing of it.
+    virtual bool Write(const SettingsGroup& group) = 0;
+
+    // Fault injection for tests: while set, every store asks the hook before the k-th change
+    // (1-based) of each group it writes; true makes that change fail, so the group is
+    // abandoned halfway. A hook may also end the process there (a kill between statements).
+    // Pass an empty function to remove it.
+    using GroupFault = std::function<bool(size_t k, std::string_view key)>;
+    static void SetGroupFault(GroupFault fault);
+    static const GroupFault& groupFault();
 
     // The process-wide store the game reads and writes. Until one is installed, an in-memory
     // store serves (tests that never open a database still work). Installing replaces (and

@@ -24,6 +24,7 @@ public:
     static float fixedDeltaTime() { return Now().fixedDeltaTime; }
     // Wall-clock-like time that ignores timeScale (sim: the sim's clock).
     static float unscaledTime() { return static_cast<float>(Now().unscaledTime); }
+    static double unscaledTimeAsDouble() { return Now().unscaledTime; }
     static float unscaledDeltaTime() { return Now().unscaledDeltaTime; }
     static float timeScale() { return Now().timeScale; }
     // Acts on the current world; without one there is nothing to scale.

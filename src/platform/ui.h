@@ -312,7 +312,7 @@ UiHit UiRaycast(World& world, Vec2 screenPoint, int screenWidth, int screenHeigh
 // Driver for tests and sim scripts. Paths are names joined by "/", starting with the name of a
 // root canvas object: "Canvas/ui_winMultiplier/ClaimButton". Hidden objects are found too.
 
-enum class UiClickResult { Clicked, NotFound, NotAControl, Hidden, NotInteractable };
+enum class UiClickResult { Clicked, NotFound, NotAControl, Hidden, NotInteractable, Covered };
 const char* ToString(UiClickResult r);
 
 struct UiNodeInfo {
@@ -323,6 +323,14 @@ struct UiNodeInfo {
     std::optional<bool> interactable;  // buttons and sliders
 };
 
+// Something drawn over the whole UI that takes presses of its own (a full-screen ad card, the
+// banner, the MREC), in screen pixels.
+struct UiCoverRect {
+    std::string name;
+    UiRect rect;
+};
+using UiCoverSource = std::function<std::vector<UiCoverRect>(int screenWidth, int screenHeight)>;
+
 class UiDriver {
 public:
     // The object at `path`, shown or hidden; null when no object has that path.
@@ -332,7 +340,12 @@ public:
     // Clicks the button at `path`, as a press and release on it would. Anything but Clicked
     // does nothing and writes one log line naming the path and the reason. NotFound and
     // NotAControl mean the caller asked for something that cannot exist: treat them as errors.
+    // As a finger would, a click whose control's centre lies under a cover, or under a shown
+    // graphic that takes presses and is drawn above the control without being the control or
+    // one of its descendants, is Covered (the log names what covers it).
     static UiClickResult Click(World& world, std::string_view path);
+    // What lies over the UI besides its own graphics (the ad views); none until set.
+    static void SetCoverSource(UiCoverSource source);
     // Every shown object under a root canvas, in draw order.
     static std::vector<UiNodeInfo> ListShown(World& world);
 };

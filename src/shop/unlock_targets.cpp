@@ -24,7 +24,6 @@ std::string OwnedItemsText(const OwnedItems& owned) {
 }
 
 OwnedItems ParseOwnedItems(StoreTrack track, const std::string& text, bool* wellFormed) {
-    const OwnedItems defaults = DefaultOwnedItems(track);
     OwnedItems owned{};
     std::string problems;
     auto note = [&](const std::string& what) { problems += (problems.empty() ? "" : "; ") + what; };
@@ -33,20 +32,20 @@ OwnedItems ParseOwnedItems(StoreTrack track, const std::string& text, bool* well
         const auto at = static_cast<size_t>(i);
         if (at >= text.size()) {
             note(fmt::format("position {} is missing", i));
-            owned[at] = defaults[at];
+            owned[at] = 0;
         } else if (text[at] == '0' + i) {
             owned[at] = i;
         } else if (text[at] == '0') {
             owned[at] = 0;
         } else {
             note(fmt::format("position {} is '{}', not 0 or {}", i, text[at], i));
-            owned[at] = defaults[at];
+            owned[at] = 0;
         }
     }
     if (text.size() > static_cast<size_t>(kStoreItems)) note(fmt::format("{} characters, not 6", text.size()));
     if (wellFormed) *wellFormed = problems.empty();
     if (!problems.empty())
-        Log::Errorf("saved \"{}\" is \"{}\": {}; those positions read as on a first start", OwnedItemsKey(track).name,
+        Log::Errorf("saved \"{}\" is \"{}\": {}; those positions read as locked", OwnedItemsKey(track).name,
                     text, problems);
     return owned;
 }
@@ -67,10 +66,13 @@ std::vector<int> LockedItems(const OwnedItems& owned) {
     return locked;
 }
 
+int PickUnlockTarget(std::span<const int> locked) {
+    if (locked.empty()) return kNoUnlockTarget;
+    return locked[static_cast<size_t>(Random::Range(0, static_cast<int>(locked.size())))] - 1;
+}
+
 int DrawUnlockTarget(StoreTrack track, std::span<const int> locked) {
-    const int target = locked.empty()
-                           ? kNoUnlockTarget
-                           : locked[static_cast<size_t>(Random::Range(0, static_cast<int>(locked.size())))] - 1;
+    const int target = PickUnlockTarget(locked);
     WriteSaved(UnlockTargetKey(track), target);
     return target;
 }

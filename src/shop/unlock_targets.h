@@ -35,9 +35,9 @@ IntKey UnlockTargetKey(StoreTrack track);
 
 // The owned list in its saved form: digit i is entry i.
 std::string OwnedItemsText(const OwnedItems& owned);
-// Reads a saved list. Position i (1 to 5) is read as owned when it holds the digit i and as
-// locked when it holds 0; any other character, or a missing position, takes the first-start
-// value of that position, and extra characters are ignored. Such a string gives one error line
+// Reads a saved list. Position i (1 to 5) is owned only when it holds the digit i; a 0, any
+// other character or a missing position means locked (an edited string never hands out an
+// item), item 0 is always owned, and extra characters are ignored. Such a string gives one error line
 // naming the key; the saved text itself is left as it is (the next save of the list rewrites it).
 // An absent key reads as the first-start list without an error.
 // `wellFormed`, when given, tells whether the text was a clean list.
@@ -46,6 +46,10 @@ OwnedItems ReadOwnedItems(StoreTrack track, bool* wellFormed = nullptr);
 
 // The items (1 to 5) of a list that are not owned, in order.
 std::vector<int> LockedItems(const OwnedItems& owned);
+
+// One of `locked` (item indices) with equal chances, as its picture index (item - 1), or
+// kNoUnlockTarget when `locked` is empty. Saves nothing.
+int PickUnlockTarget(std::span<const int> locked);
 
 // The next-target rule: picks one of `locked` (item indices) with equal chances and saves its
 // picture index (item - 1) as the track's target, or kNoUnlockTarget when `locked` is empty.

@@ -71,10 +71,13 @@ TEST_P(MagnetAdEndsWithoutReward, ResumesTheRunAndALaterAdClosedEarlyLeavesTheHe
     EXPECT_TRUE(GameConstants::IsPlayerMoving) << "the run goes on without the magnet";
     EXPECT_FALSE(GameConstants::magnetAd);
 
-    // The level ends; on the next start screen the player asks for a boost ad and closes it.
+    // The level ends; on the next start screen the player presses the speed boost, which now
+    // offers an ad, and closes that ad early too.
     GameConstants::IsPlayerMoving = false;
     Run(1.0);  // the next rewarded ad has loaded
-    EXPECT_TRUE(gm->ShowRewardedAds([] {}));
+    gm->UpdateSpeedWithCash = false;
+    gm->UpdateSpeed();
+    EXPECT_EQ(sim::AdsDump()["rewarded"]["shows"].size(), 2u) << "the boost's ad went up";
     Run(1.5);
     EXPECT_FALSE(GameConstants::IsPlayerMoving) << "someone else's ad must not start the head";
 }

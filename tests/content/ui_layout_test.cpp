@@ -7,11 +7,14 @@
 
 #include "content/level_files.h"
 #include "game_flow/game_manager.h"
+#include "movement/snake_controller.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/saved_settings.h"
 #include "platform/ui.h"
+#include "platform/touch_translate.h"
 #include "platform/ui_layout_check.h"
+#include "shop/store.h"
 #include "startup/game_constants.h"
 #include "startup/saved_keys.h"
 
@@ -48,13 +51,62 @@ protected:
     GameManager* gm = nullptr;
 };
 
-TEST_F(GameplayLayoutTest, TheStartScreenAtLevelFour) {
+// Where the game places the banner (along the bottom, a twelfth of the height) and the MREC
+// (centred, three quarters of the width at its 300 x 250 shape), on the reference canvas.
+const UiCover kBanner{"the banner", {0, 1920 - 160, 1080, 160}};
+const UiCover kMrec{"the MREC", {135, (1920 - 675) / 2.0f, 810, 675}};
+
+TEST_F(GameplayLayoutTest, TheStartScreenAtLevelFourWithTheBannerAndTheMrecUp) {
     ASSERT_TRUE(gm->ui_IncreaseSpeed->activeInHierarchy());
+    ASSERT_TRUE(gm->ui_magnetButton->activeInHierarchy());
     ASSERT_TRUE(gm->button_Store->activeInHierarchy());
     GameObject* canvas = UiDriver::Find(world, "Canvas");
     ASSERT_NE(canvas, nullptr);
-    const auto problems = CheckUiLayout(world, *canvas, GameFontMeasurer());
+    UiLayoutCheckOptions options;
+    options.covers = {kBanner, kMrec};
+    const auto problems = CheckUiLayout(world, *canvas, GameFontMeasurer(), options);
     EXPECT_TRUE(problems.empty()) << Lines(problems);
+
+    // A thumb's swipe from the default start point (the middle of the lower third) lands on
+    // neither ad nor any control, and steers.
+    const Vec2 start(270, 800);
+    const float toReference = 1920.0f / 960.0f;
+    const Vec2 reference = start * toReference;
+    EXPECT_FALSE(kMrec.rect.Contains(reference));
+    EXPECT_FALSE(kBanner.rect.Contains(reference));
+    EXPECT_FALSE(UiRaycast(world, start, 540, 960)) << "a press there would belong to the UI";
+    std::string error;
+    ASSERT_TRUE(StartScriptedDrag(world, 0.8f, 0.2f, std::nullopt, &error)) << error;
+    for (int i = 0; i < 30; ++i) world.RunFrame(1.0f / 60.0f);
+    EXPECT_TRUE(GameConstants::IsPlayerMoving);
+    EXPECT_GT(gm->PlayerController->transform().position().x, 0.5f);
+}
+
+// The panels of this screen in each of their faces: the settings, both store tabs and the
+// use-now panel over the store.
+TEST_F(GameplayLayoutTest, SettingsBothStoreTabsAndTheUseNowPanel) {
+    auto check = [&](const char* what, const Ref<GameObject>& root) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(root && root->activeInHierarchy());
+        const auto problems = CheckUiLayout(world, *root, GameFontMeasurer());
+        EXPECT_TRUE(problems.empty()) << Lines(problems);
+    };
+    gm->ShowSettings();
+    check("settings", gm->ui_SettingPanel);
+    gm->HideSettings();
+
+    WriteSaved(keys::Coins, 5000);
+    gm->ShowStore();
+    Store* store = gm->ui_Store->GetComponent<Store>();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->showingHands);
+    check("hands tab", gm->ui_Store);
+    store->ShowShapePanel();
+    check("shapes tab", gm->ui_Store);
+    store->ShowHandPanel();
+    store->UnlockWithCash(0);
+    ASSERT_TRUE(store->ui_useNowPanel->activeInHierarchy());
+    check("use-now panel", store->ui_useNowPanel);
 }
 
 TEST_F(GameplayLayoutTest, EveryPanel) {
@@ -75,6 +127,28 @@ TEST_F(GameplayLayoutTest, EveryPanel) {
         EXPECT_TRUE(problems.empty()) << Lines(problems);
         panel->SetActive(wasShown);
     }
+}
+
+// Both faces of the daily panel: the box opened with its claim buttons, then, after the claim,
+// the countdown with get now and close.
+TEST_F(GameplayLayoutTest, TheDailyPanelOpenAndCountingDown) {
+    auto run = [&](double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) world.RunFrame(1.0f / 60.0f);
+    };
+    const std::string panel = "Canvas/DailyReward/ui_dailyRewardPanel/";
+    gm->ShowDailyRewardPanel();
+    run(1.2);
+    ASSERT_TRUE(UiDriver::Find(world, panel + "DoubleClaim")->activeInHierarchy());
+    auto problems = CheckUiLayout(world, *gm->ui_dailyRewardPanel, GameFontMeasurer());
+    EXPECT_TRUE(problems.empty()) << "box open:" << Lines(problems);
+
+    ASSERT_EQ(UiDriver::Click(world, panel + "Claim"), UiClickResult::Clicked);
+    run(4.0);
+    gm->ShowDailyRewardPanel();
+    run(0.5);
+    ASSERT_TRUE(UiDriver::Find(world, panel + "GetNow")->activeInHierarchy());
+    problems = CheckUiLayout(world, *gm->ui_dailyRewardPanel, GameFontMeasurer());
+    EXPECT_TRUE(problems.empty()) << "counting down:" << Lines(problems);
 }
 
 }  // namespace

@@ -143,6 +143,46 @@ TEST_P(StoreTest, KeysAreStoredVerbatim) {
     EXPECT_EQ(listed, sorted);
 }
 
+TEST_P(StoreTest, GroupLandsWhole) {
+    store->SetInt("Restart", 4);
+    SettingsGroup group;
+    group.SetInt("Coins", 1600).SetFloat("Render", 1.0f).SetString("Hands", "010000").DeleteKey("Restart");
+    EXPECT_TRUE(store->Write(group));
+    EXPECT_EQ(store->GetInt("Coins", 0), 1600);
+    EXPECT_EQ(store->GetFloat("Render", 0.0f), 1.0f);
+    EXPECT_EQ(store->GetString("Hands", ""), "010000");
+    EXPECT_FALSE(store->HasKey("Restart"));
+    EXPECT_EQ(ErrorLines(), 0);
+}
+
+// A group abandoned at any of its changes leaves every key as it was before the group, and the
+// one error line names the key that failed.
+TEST_P(StoreTest, GroupFailingAtItsKthChangeLeavesNoneOfIt) {
+    const char* keys[] = {"Coins", "Hands", "ShapePrice", "Restart"};
+    for (size_t failAt = 1; failAt <= std::size(keys); ++failAt) {
+        SCOPED_TRACE(::testing::Message() << "failing change " << failAt);
+        store->DeleteAll();
+        store->SetInt("Coins", 100);
+        store->SetInt("Restart", 4);
+        Log::Clear();
+        SavedSettings::SetGroupFault([failAt](size_t k, std::string_view) { return k == failAt; });
+        SettingsGroup group;
+        group.SetInt("Coins", 1600).SetString("Hands", "010000").SetInt("ShapePrice", 2).DeleteKey("Restart");
+        EXPECT_FALSE(store->Write(group));
+        SavedSettings::SetGroupFault({});
+
+        EXPECT_EQ(store->GetInt("Coins", 0), 100);
+        EXPECT_FALSE(store->HasKey("Hands"));
+        EXPECT_FALSE(store->HasKey("ShapePrice"));
+        EXPECT_EQ(store->GetInt("Restart", 0), 4);
+        EXPECT_EQ(ErrorLines(), 1);
+        EXPECT_TRUE(Log::Contains(fmt::format("key '{}'", keys[failAt - 1])));
+        // The store still takes writes afterwards.
+        EXPECT_TRUE(store->Write(SettingsGroup().SetInt("Coins", 7)));
+        EXPECT_EQ(store->GetInt("Coins", 0), 7);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stores, StoreTest,
     ::testing::Values(StoreKind{"Memory", [](const TempDir&) { return MakeMemorySettings(); }},
@@ -204,6 +244,40 @@ TEST_F(SqliteSettings, EveryReturnedWriteSurvivesSigkill) {
     size_t stored = store->All().size();
     EXPECT_GE(stored, reported.size());
     EXPECT_LE(stored, reported.size() + 1);
+}
+
+// The player's phone may die between any two statements of a claim or a purchase.
+TEST_F(SqliteSettings, GroupKilledBetweenItsStatementsLeavesNoneOfIt) {
+    for (size_t killAt : {2u, 3u}) {
+        SCOPED_TRACE(::testing::Message() << "killed before change " << killAt);
+        TempDir dir;
+        const std::string path = SettingsIn(dir);
+        OpenSqliteSettings(path)->SetInt("Coins", 100);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            auto store = OpenSqliteSettings(path);
+            SavedSettings::SetGroupFault([killAt](size_t k, std::string_view) {
+                if (k == killAt) raise(SIGKILL);
+                return false;
+            });
+            SettingsGroup group;
+            group.SetInt("Coins", 1600).SetString("LastRewardTime", "2027-01-04T09:00:00.0000000+00:00")
+                .SetInt("LastReward", 1);
+            store->Write(group);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        Log::Clear();
+        auto store = OpenSqliteSettings(path);
+        EXPECT_EQ(ErrorLines(), 0);
+        EXPECT_EQ(store->GetInt("Coins", 0), 100);
+        EXPECT_FALSE(store->HasKey("LastRewardTime"));
+        EXPECT_FALSE(store->HasKey("LastReward"));
+    }
 }
 
 struct BrokenCase {

@@ -336,6 +336,40 @@ TEST_F(UiTest, DriverClicksByPathAndReportsWhyOthersDoNothing) {
     EXPECT_EQ(UiDriver::Find(world, "Canvas/ui_levelFail/Retry"), &fail->transform().GetChild(0)->gameObject());
 }
 
+// A finger on the centre of a control presses whatever is drawn there on top.
+TEST_F(UiTest, DriverClickUnderAGraphicDrawnAboveItDoesNothing) {
+    GameObject* canvas = MakeCanvas("Canvas");
+    int under = 0, labelled = 0, overPanel = 0, besideCover = 0;
+    MakeButton("Under", canvas, {200, 100}, {0, -400}, &under);
+    Button* withLabel = MakeButton("Labelled", canvas, {200, 100}, {0, 400}, &labelled);
+    // Its own label takes presses too: a descendant is part of the control.
+    MakeElement("Label", &withLabel->gameObject(), {200, 100})->gameObject().AddComponent<Image>();
+    RectTransform* cover = MakeElement("ui_useNowPanel", canvas, {1080, 300}, {0, -400});
+    cover->gameObject().AddComponent<Image>();
+    // A button drawn after (above) a panel that lies under it is not covered by the panel.
+    MakeButton("OnTop", canvas, {200, 100}, {300, -400}, &overPanel);
+    // A label that lets presses through covers nothing.
+    RectTransform* see = MakeElement("SeeThrough", canvas, {400, 400}, {0, 400});
+    see->gameObject().AddComponent<Text>()->raycastTarget = false;
+    MakeButton("Beside", canvas, {200, 100}, {-300, 0}, &besideCover);
+
+    Log::Clear();
+    EXPECT_EQ(UiDriver::Click(world, "Canvas/Under"), UiClickResult::Covered);
+    EXPECT_TRUE(Log::Contains("UI click 'Canvas/Under': covered by 'Canvas/ui_useNowPanel'"));
+    EXPECT_EQ(UiDriver::Click(world, "Canvas/Labelled"), UiClickResult::Clicked);
+    EXPECT_EQ(UiDriver::Click(world, "Canvas/OnTop"), UiClickResult::Clicked);
+
+    // The ad views cover their own rectangles (screen pixels).
+    UiDriver::SetCoverSource([](int, int) { return std::vector<UiCoverRect>{{"the MREC", {0, 380, 540, 200}}}; });
+    EXPECT_EQ(UiDriver::Click(world, "Canvas/Beside"), UiClickResult::Covered);
+    EXPECT_TRUE(Log::Contains("UI click 'Canvas/Beside': covered by the MREC"));
+    UiDriver::SetCoverSource(nullptr);
+    EXPECT_EQ(UiDriver::Click(world, "Canvas/Beside"), UiClickResult::Clicked);
+
+    EXPECT_EQ(under, 0);
+    EXPECT_EQ(labelled + overPanel + besideCover, 3);
+}
+
 TEST_F(UiTest, ListShownGivesPathsLabelsAndFills) {
     GameObject* canvas = MakeCanvas("LoadingCanvas");
     RectTransform* bar = MakeElement("Bar", canvas, {100, 10});

@@ -82,8 +82,9 @@ TEST_F(StoreTest, DamagedListStringsGiveOneErrorAndReadWhatTheyCan) {
         {StoreTrack::Hands, "0123456", {0, 1, 2, 3, 4, 5}},
         {StoreTrack::Hands, "abcdef", {0, 0, 0, 0, 0, 0}},
         {StoreTrack::Hands, "", {0, 0, 0, 0, 0, 0}},
-        {StoreTrack::Shapes, "999999", {0, 1, 2, 3, 4, 5}},
-        {StoreTrack::Shapes, "0003x0", {0, 0, 0, 3, 4, 0}},
+        {StoreTrack::Shapes, "999999", {0, 0, 0, 0, 0, 0}},
+        {StoreTrack::Shapes, "01234", {0, 1, 2, 3, 4, 0}},
+        {StoreTrack::Shapes, "0003x0", {0, 0, 0, 3, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

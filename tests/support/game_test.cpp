@@ -10,6 +10,8 @@
 #include "content/gameplay_scene.h"
 #include "content/level_files.h"
 #include "movement/snake_controller.h"
+#include "platform/device_clock.h"
+#include "platform/ui.h"
 #include "platform/audio.h"
 #include "platform/crash_report.h"
 #include "platform/device.h"
@@ -83,6 +85,8 @@ void ResetGameState() {
     Haptics::hapticsEnabled = true;
     Haptics::SetPlayMode(false);
     AudioBackend::Install(nullptr);
+    DeviceClock::RunWithWorld(*ParseIso8601(DeviceClock::kDefaultStart));
+    UiDriver::SetCoverSource(nullptr);
 }
 
 int GameTest::FramesFor(double seconds) {

@@ -10,7 +10,9 @@
 // the whole file; rows are validated as they are read instead.
 //
 // Durability: WAL journal with synchronous=FULL, every write its own autocommit transaction,
-// so a write that returned survives the process being killed (and power loss).
+// so a write that returned survives the process being killed (and power loss). A grouped write
+// is one IMMEDIATE transaction: a kill before its COMMIT leaves a WAL tail that recovery
+// discards, so none of its rows appear.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -149,6 +151,9 @@ public:
         del_.reset();
         clear_.reset();
         all_.reset();
+        begin_.reset();
+        commit_.reset();
+        rollback_.reset();
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -255,6 +260,42 @@ public:
         return out;
     }
 
+    bool Write(const SettingsGroup& group) override {
+        std::lock_guard lock(mutex_);
+        if (group.empty()) return true;
+        if (!StepOnce(begin_.get())) {
+            Log::Errorf("Saved settings '{}': could not start a grouped write of {} keys (first '{}'): {}; "
+                        "none of the group was saved",
+                        path_, group.changes().size(), group.changes().front().key, sqlite3_errmsg(db_));
+            return false;
+        }
+        size_t k = 0;
+        for (const SettingsGroup::Change& c : group.changes()) {
+            ++k;
+            std::string why;
+            if (const auto& fault = SavedSettings::groupFault(); fault && fault(k, c.key))
+                why = "the write was made to fail";
+            else if (!Apply(c))
+                why = sqlite3_errmsg(db_);
+            if (!why.empty()) {
+                StepOnce(rollback_.get());
+                Log::Errorf("Saved settings '{}': could not write key '{}' (change {} of {}): {}; "
+                            "none of the group was saved",
+                            path_, c.key, k, group.changes().size(), why);
+                return false;
+            }
+        }
+        if (!StepOnce(commit_.get())) {
+            std::string why = sqlite3_errmsg(db_);
+            StepOnce(rollback_.get());
+            Log::Errorf("Saved settings '{}': could not commit a grouped write of {} keys (first '{}'): {}; "
+                        "none of the group was saved",
+                        path_, group.changes().size(), group.changes().front().key, why);
+            return false;
+        }
+        return true;
+    }
+
 private:
     explicit SqliteSettings(std::string path) : path_(std::move(path)) {}
 
@@ -344,6 +385,11 @@ private:
             {&del_, "DELETE FROM settings WHERE key = ?1"},
             {&clear_, "DELETE FROM settings"},
             {&all_, "SELECT key, type, value FROM settings ORDER BY key"},
+            // IMMEDIATE takes the write lock up front, so a busy database fails the group
+            // before any of it is applied rather than at COMMIT.
+            {&begin_, "BEGIN IMMEDIATE"},
+            {&commit_, "COMMIT"},
+            {&rollback_, "ROLLBACK"},
         };
         for (auto& s : statements) {
             sqlite3_stmt* raw = nullptr;
@@ -420,9 +466,37 @@ private:
     }
 
     void Put(std::string_view key, SettingType type) {
+        if (!PutRow(key, type)) ReportWrite("write", key);
+    }
+
+    // Steps the upsert whose value (?3) the caller bound.
+    bool PutRow(std::string_view key, SettingType type) {
         BindKey(put_.get(), key);
         sqlite3_bind_text(put_.get(), 2, TypeName(type), -1, SQLITE_STATIC);
-        if (sqlite3_step(put_.get()) != SQLITE_DONE) ReportWrite("write", key);
+        return sqlite3_step(put_.get()) == SQLITE_DONE;
+    }
+
+    // One change of a grouped write, inside its transaction; the caller reports a failure.
+    bool Apply(const SettingsGroup::Change& c) {
+        if (c.kind == SettingsGroup::Change::Kind::Delete) {
+            InUse use{del_.get()};
+            BindKey(del_.get(), c.key);
+            return sqlite3_step(del_.get()) == SQLITE_DONE;
+        }
+        InUse use{put_.get()};
+        switch (c.type) {
+            case SettingType::Int: sqlite3_bind_int(put_.get(), 3, c.i); break;
+            case SettingType::Float: sqlite3_bind_int(put_.get(), 3, std::bit_cast<int32_t>(c.f)); break;
+            case SettingType::Text:
+                sqlite3_bind_text(put_.get(), 3, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
+                break;
+        }
+        return PutRow(c.key, c.type);
+    }
+
+    bool StepOnce(sqlite3_stmt* st) {
+        InUse use{st};
+        return sqlite3_step(st) == SQLITE_DONE;
     }
 
     void ReportWrite(const char* what, std::string_view key) {
@@ -443,7 +517,7 @@ private:
     std::mutex mutex_;  // the game calls from the main thread; this only makes misuse harmless
     std::string path_;
     sqlite3* db_ = nullptr;
-    Stmt get_, put_, del_, clear_, all_;
+    Stmt get_, put_, del_, clear_, all_, begin_, commit_, rollback_;
     std::set<std::string> reported_;
 };
 
