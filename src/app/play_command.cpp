@@ -245,11 +245,14 @@ int RunPlay(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo: %s\n", session.failure().c_str());
         exitCode = 1;
     }
+    // The dump first: what it reads of the device clock belongs to the recording's end.
+    const std::string dump = options.dumpPath.empty() ? std::string() : BuildDump().dump(2);
+    if (recorder) recorder->End();
     if (recorder && !WriteRecording(options.recordPath, recorder->recording(), error)) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
         exitCode = exitCode ? exitCode : 1;
     }
-    if (!options.dumpPath.empty() && !WriteDumpText(options.dumpPath, BuildDump().dump(2))) {
+    if (!options.dumpPath.empty() && !WriteDumpText(options.dumpPath, dump)) {
         std::fprintf(stderr, "frostaloo: cannot write the dump to %s\n", options.dumpPath.c_str());
         exitCode = exitCode ? exitCode : 1;
     }

@@ -92,6 +92,24 @@ InputEvent ReadEvent(const json& j, const std::string& where) {
     throw Bad{where + ": unknown input \"" + key + "\" (press, move, release, back, pause, resize)"};
 }
 
+json ReadsJson(const std::vector<DateTime>& reads) {
+    json out = json::array();
+    for (const DateTime& d : reads) out.push_back(FormatIso8601(d));
+    return out;
+}
+
+std::vector<DateTime> ReadReads(const json& j, const std::string& where) {
+    std::vector<DateTime> out;
+    if (j.is_null()) return out;
+    if (!j.is_array()) throw Bad{where + ": expected an array of times"};
+    for (size_t i = 0; i < j.size(); ++i) {
+        const auto t = j[i].is_string() ? ParseIso8601(j[i].get<std::string>()) : std::nullopt;
+        if (!t) throw Bad{fmt::format("{}[{}]: expected a time such as \"{}\"", where, i, DeviceClock::kDefaultStart)};
+        out.push_back(*t);
+    }
+    return out;
+}
+
 uint64_t Fnv(uint64_t h, const std::string& bytes) {
     for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
     return h;
@@ -139,6 +157,7 @@ bool WriteRecording(const std::string& path, const Recording& r, std::string& er
             turn["input"] = std::move(in);
         }
         if (t.handedOver) turn["handed_over"] = t.handedOver;
+        if (!t.clockReads.empty()) turn["clock_reads"] = ReadsJson(t.clockReads);
         turns.push_back(turn.dump());
     }
     json saved = json::array();
@@ -153,7 +172,9 @@ bool WriteRecording(const std::string& path, const Recording& r, std::string& er
                                       {"script", r.script},
                                       {"services", r.services},
                                       {"ads", r.ads},
-                                      {"saved", saved}};
+                                      {"saved", saved},
+                                      {"device_clock", r.systemClock ? "system" : "world"},
+                                      {"clock_reads_at_end", ReadsJson(r.endClockReads)}};
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     // The settings first, then one turn a line, so a long recording stays readable and diffable.
     std::string text = head.dump();
@@ -227,6 +248,10 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
                 throw Bad{where + ": expected one of int, float, text"};
             r.saved.push_back(std::move(v));
         }
+        const std::string clock = j.value("device_clock", "world");
+        if (clock != "system" && clock != "world") throw Bad{"device_clock: \"" + clock + "\" is not system or world"};
+        r.systemClock = clock == "system";
+        r.endClockReads = ReadReads(j.value("clock_reads_at_end", json()), "clock_reads_at_end");
         const json& turns = j.value("turns", json());
         if (!turns.is_array()) throw Bad{"turns: expected an array"};
         for (size_t i = 0; i < turns.size(); ++i) {
@@ -252,6 +277,7 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
             if (!handed.is_number_integer() || handed.get<int64_t>() < 0 || handed.get<int64_t>() > 1000000)
                 throw Bad{where + ".handed_over: expected a whole number"};
             turn.handedOver = handed.get<uint32_t>();
+            turn.clockReads = ReadReads(t.value("clock_reads", json()), where + ".clock_reads");
             r.turns.push_back(std::move(turn));
         }
         out = std::move(r);
@@ -281,13 +307,23 @@ void Recorder::Begin(const RunSession& session, uint64_t seed, int width, int he
     rec_.services = session.servicesConfig();
     rec_.ads = session.adsConfig();
     rec_.saved = SavedSettings::Current().All();
+    rec_.systemClock = DeviceClock::usesSystemClock();
+    reads_.clear();
+    if (rec_.systemClock) DeviceClock::ObserveSystemReads([this](const DateTime& t) { reads_.push_back(t); });
     handed_ = MainThread::HandedOver();
+}
+
+void Recorder::End() {
+    rec_.endClockReads = std::move(reads_);
+    reads_.clear();
+    DeviceClock::ObserveSystemReads(nullptr);
 }
 
 void Recorder::EndTurn(float dt, TurnKind kind) {
     const uint64_t now = MainThread::HandedOver();
-    rec_.turns.push_back({dt, kind, std::move(pending_), static_cast<uint32_t>(now - handed_)});
+    rec_.turns.push_back({dt, kind, std::move(pending_), static_cast<uint32_t>(now - handed_), std::move(reads_)});
     pending_.clear();
+    reads_.clear();
     handed_ = now;
 }
 
@@ -302,9 +338,13 @@ bool ReplayTurns(RunSession& session, const Recording& r, std::string& divergenc
     auto note = [&](size_t turn, const std::string& what) {
         if (++diverged <= 5) divergence += fmt::format("turn {} (clock {:.3f} s): {}\n", turn, start, what);
     };
+    // The session read the phone's own clock: it gets back exactly what it read, turn by turn.
+    if (r.systemClock) DeviceClock::PlayBack({});
     for (; current < r.turns.size() && !session.failed() && !Application::quitRequested(); ++current) {
         const RecordedTurn& t = r.turns[current];
         for (const InputEvent& e : t.input) ApplyInput(world, e);
+        const size_t missed = r.systemClock ? DeviceClock::playbackMissed() : 0;
+        if (r.systemClock) DeviceClock::PlayBack(t.clockReads);
         const uint64_t before = MainThread::HandedOver();
         start = world.clock();
         const bool paused = world.applicationPaused();
@@ -321,7 +361,14 @@ bool ReplayTurns(RunSession& session, const Recording& r, std::string& divergenc
         const uint64_t handed = MainThread::HandedOver() - before;
         if (handed != t.handedOver)
             note(current, fmt::format("handed over {} service callbacks, the recording {}", handed, t.handedOver));
+        if (r.systemClock && (DeviceClock::playbackLeft() > 0 || DeviceClock::playbackMissed() > missed)) {
+            note(current,
+                 fmt::format("read the device clock {} times, the recording {}",
+                             t.clockReads.size() - DeviceClock::playbackLeft() + DeviceClock::playbackMissed() - missed,
+                             t.clockReads.size()));
+        }
     }
+    if (r.systemClock) DeviceClock::PlayBack(r.endClockReads);
     MainThread::SetHandOverLimit(nullptr);
     if (diverged > 5) divergence += fmt::format("... {} turns in all left the recording\n", diverged);
     return diverged == 0;

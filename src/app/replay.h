@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device_clock.h"
 #include "platform/saved_settings.h"
 
 namespace fl {
@@ -43,6 +44,7 @@ struct RecordedTurn {
     TurnKind kind = TurnKind::Frame;
     std::vector<InputEvent> input;  // delivered before the turn ran, in order
     uint32_t handedOver = 0;  // service callbacks handed to the main thread in the turn
+    std::vector<DateTime> clockReads;  // what the system clock gave the game in the turn
 };
 
 struct Recording {
@@ -56,7 +58,9 @@ struct Recording {
     nlohmann::json script;  // the script as read, or null
     nlohmann::json services, ads;  // what the simulated services ran on
     std::vector<SettingValue> saved;  // the store at the start, script values written
+    bool systemClock = false;  // the device clock was the system's (else the world's, from the script)
     std::vector<RecordedTurn> turns;
+    std::vector<DateTime> endClockReads;  // read after the last turn (the dump's)
 };
 
 // A hash of the level folder's files (names and bytes, bonus/ too), so a replay on other level
@@ -77,17 +81,21 @@ public:
     void Input(const InputEvent& e) { pending_.push_back(e); }
     // After each turn that ran.
     void EndTurn(float dt, TurnKind kind);
+    // After the last turn and the dump: what was read since goes with the end.
+    void End();
     const Recording& recording() const { return rec_; }
 
 private:
     Recording rec_;
     std::vector<InputEvent> pending_;
+    std::vector<DateTime> reads_;
     uint64_t handed_ = 0;
 };
 
-// Runs a recording's turns on a started session (its device and store from the recording).
-// Returns false with a line per turn where the replay left the recording (a different hand-over
-// count or pause state); the run still plays to the end.
+// Runs a recording's turns on a started session (its device and store from the recording), and
+// leaves the readings of the device clock made after them queued for the dump. Returns false with
+// a line per turn where the replay left the recording (a different hand-over count, pause state
+// or number of device clock readings); the run still plays to the end.
 bool ReplayTurns(RunSession& session, const Recording& r, std::string& divergence);
 
 }  // namespace fl::app

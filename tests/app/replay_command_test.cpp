@@ -126,6 +126,28 @@ TEST_F(ReplayCommandTest, ATurnThatCannotHandOverWhatWasRecordedIsADivergence) {
     EXPECT_TRUE(r.dump.is_object()) << "the dump is still written";
 }
 
+TEST_F(ReplayCommandTest, ASessionOnThePhonesClockGetsBackWhatItReadInTheTurnItReadIt) {
+    // Recorded on the system clock with no reading: the daily calendar's start asks for one.
+    json rec = Recording(3);
+    rec["device_clock"] = "system";
+    const Replay missing = Run(rec);
+    EXPECT_EQ(missing.status, 1);
+    const std::string key = "read the device clock 1 times, the recording 0";
+    const size_t at = missing.err.find(key);
+    ASSERT_NE(at, std::string::npos) << missing.err;
+    // "turn N (clock ...): read the device clock ..." names the turn that read it.
+    const size_t turnAt = missing.err.rfind("turn ", at);
+    const int turn = std::stoi(missing.err.substr(turnAt + 5));
+
+    rec["turns"][turn]["clock_reads"] = json::array({"2030-05-05T10:00:00.0000000+02:00"});
+    const Replay given = Run(rec);
+    EXPECT_EQ(given.status, 0) << given.err;
+    ASSERT_TRUE(given.dump["dailyReward"].is_object()) << given.dump["dailyReward"];
+    // The calendar starts from the reading and runs on with the game from there.
+    EXPECT_EQ(given.dump["dailyReward"]["now"].get<std::string>().rfind("2030-05-05T10:00:", 0), 0u)
+        << given.dump["dailyReward"];
+}
+
 TEST_F(ReplayCommandTest, AMalformedRecordingIsRefusedNamingTheTurn) {
     const json good = Recording(1);
     struct Case {
@@ -136,6 +158,7 @@ TEST_F(ReplayCommandTest, AMalformedRecordingIsRefusedNamingTheTurn) {
         {"turns[3].dt: expected a number", {{"/turns/3/dt", "fast"}}},
         {"turns[4].kind: \"sleeping\" is not frame, paused or asleep", {{"/turns/4/kind", "sleeping"}}},
         {"saved[0]: expected one of int, float, text", {{"/saved", json::array({{{"key", "Level"}, {"int", "x"}}})}}},
+        {"turns[2].clock_reads[0]: expected a time such as", {{"/turns/2/clock_reads", json::array({"today"})}}},
         {"not a recording", {{"/frostaloo_recording", nullptr}}},
     };
     for (const Case& c : cases) {
