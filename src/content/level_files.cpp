@@ -392,6 +392,7 @@ void Apply(GameObject& g, const LevelObjectDesc& desc) {
 void BuildObject(World& world, const LevelObjectDesc& desc, Transform& parent) {
     GameObject* g = world.Instantiate(*Templates::Find(desc.templateName), &parent);
     Apply(*g, desc);
+    if (Templates::IsGate(desc.templateName)) Templates::ShowWhatTheGateAdds(*g);
     for (const LevelObjectDesc& child : desc.children) BuildObject(world, child, g->transform());
     g->SetActive(desc.active);
 }

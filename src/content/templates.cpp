@@ -435,6 +435,54 @@ void Templates::BuildDonutPreview(GameObject& root, std::string_view donutName) 
              Vec3(s * 0.98f, s * 0.45f, s * 0.98f), true, look.bodyMesh);
 }
 
+namespace {
+
+GameObject* ChildNamed(GameObject& g, std::string_view name) {
+    for (int i = 0; i < g.transform().childCount(); ++i)
+        if (GameObject& c = g.transform().GetChild(i)->gameObject(); c.name == name) return &c;
+    return nullptr;
+}
+
+void Recolour(GameObject* g, const MaterialPtr& m) {
+    if (MeshRenderer* r = g ? g->GetComponent<MeshRenderer>() : nullptr) r->SetSharedMaterial(m);
+}
+
+// The band, caps, beam, curtain and sign board of a gate in colour `c`; `key` names the look.
+void TintGate(GameObject& gate, const std::string& key, Color c) {
+    const MaterialPtr solid = Mat("gate_band_" + key, c, 0.5f);
+    for (const char* part : {"Band", "CapLeft", "CapRight"}) Recolour(ChildNamed(gate, part), solid);
+    Recolour(ChildNamed(gate, "Beam"), Mat("gate_beam_" + key, c, 0.5f));
+    Recolour(ChildNamed(gate, "Curtain"), Mat("gate_curtain_" + key, Color(c.r, c.g, c.b, 0.3f), 0.2f));
+    if (GameObject* banner = ChildNamed(gate, "Banner"))
+        Recolour(ChildNamed(*banner, "Board"), Mat("gate_sign_" + key, Color(c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, 1), 0.3f));
+}
+
+}  // namespace
+
+void Templates::ShowWhatTheGateAdds(GameObject& gate) {
+    if (const auto* juice = gate.GetComponent<TriggerJuice>()) {
+        const auto& juices = DonutMaterials();
+        const int i = juice->materialIndex;
+        if (i >= 0 && i < static_cast<int>(juices.size()) && i != 0)
+            TintGate(gate, "juice_" + std::to_string(i), juices[static_cast<std::size_t>(i)]->color);
+        return;
+    }
+    if (const auto* cream = gate.GetComponent<TriggerCream>()) {
+        // The cream each number shows on the donut: 1 pink, 2 white, 3 chocolate.
+        if (cream->creamIndex == 2) TintGate(gate, "cream_white", Color(0.97f, 0.93f, 0.88f, 1));
+        if (cream->creamIndex == 3) TintGate(gate, "cream_choc", Color(0.55f, 0.33f, 0.22f, 1));
+        return;
+    }
+    if (const auto* topping = gate.GetComponent<TriggerToppings>()) {
+        static const char* const kNames[] = {"+ TOPPING", "+ CANDIES", "+ NUTS", "+ STRAWBERRY", "+ SPRINKLES",
+                                             "+ CHERRY",  "+ KIWI",    "+ PINEAPPLE"};
+        const int i = topping->childIndex >= 1 && topping->childIndex <= 7 ? topping->childIndex : 0;
+        if (GameObject* banner = ChildNamed(gate, "Banner"))
+            if (GameObject* label = ChildNamed(*banner, "Label"))
+                if (TextMesh* t = label->GetComponent<TextMesh>()) t->text = kNames[i];
+    }
+}
+
 const Prefab* Templates::Find(std::string_view name) {
     const auto& m = Cat().byName;
     auto it = m.find(name);

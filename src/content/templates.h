@@ -42,6 +42,10 @@ public:
     // Meshes only (no collider, body or pick-up) of a donut template's look under `root`: the
     // previews on the unlock panel and in the store. Nothing for a name that is not a donut.
     static void BuildDonutPreview(GameObject& root, std::string_view donutName);
+    // Makes a gate's looks tell what this copy adds, once a level file has set its fields: a juice
+    // gate takes the colour of the juice it pours, a cream gate that of its cream, a topping gate's
+    // sign names its topping. Anything that is not such a gate is left as it is.
+    static void ShowWhatTheGateAdds(GameObject& gate);
     // The pooled price pop-up: a world-space label on its child 0.
     static const Prefab& PricePopup();
     // The daily reward's flying coin: a screen-space coin image.

@@ -9,9 +9,11 @@
 #include "chain/pickup_movement.h"
 #include "chain/snake_body.h"
 #include "chain/trigger_script.h"
+#include "content/templates.h"
 #include "movement/snake_controller.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/render_components.h"
 #include "support/game_test.h"
 
 namespace fl {
@@ -217,6 +219,37 @@ TEST_F(LevelFilesTest, EveryLevelEndsAtOneFinishAndOneGoalAndTheFaceOnlyAtOddInd
             EXPECT_NE(error.find(c.why), std::string::npos) << error;
         }
     }
+}
+
+// A gate shows what this copy adds, as the level file set it: its juice's colour, its cream's,
+// the name of its topping; a gate left at its defaults keeps the template's look.
+TEST_F(LevelFilesTest, GatesShowTheJuiceCreamAndToppingTheLevelFileGivesThem) {
+    const std::string text = Level(R"(
+        {"template": "JuiceGate", "name": "Lime", "position": [0, 0, 20], "components": {"TriggerJuice": {"childIndex": 3, "materialIndex": 3}}},
+        {"template": "JuiceGate", "name": "Plain", "position": [0, 0, 30]},
+        {"template": "CreamGate", "name": "Choc", "position": [0, 0, 40], "components": {"TriggerCream": {"creamIndex": 3}}},
+        {"template": "ToppingGate", "name": "Cherry", "position": [0, 0, 50], "components": {"TriggerToppings": {"childIndex": 5}}})");
+    LevelFile level;
+    std::string error;
+    ASSERT_TRUE(LevelFiles::Parse(text, "01-test.json", 1, level, error)) << error;
+    GameObject* root = LevelFiles::Build(world, level, nullptr);
+    auto colourOf = [&](const char* gate, const char* part) {
+        GameObject* g = FindInTree(*root, gate);
+        GameObject* p = g ? FindInTree(*g, part) : nullptr;
+        const MeshRenderer* r = p ? p->GetComponent<MeshRenderer>() : nullptr;
+        return r && r->sharedMaterial() ? r->sharedMaterial()->color : Color::clear();
+    };
+    const Color lime = Templates::DonutMaterials()[3]->color;
+    EXPECT_EQ(colourOf("Lime", "Band"), lime);
+    EXPECT_EQ(colourOf("Lime", "Beam"), lime);
+    EXPECT_NE(colourOf("Plain", "Band"), lime) << "the strawberry gate keeps its pink";
+    EXPECT_EQ(colourOf("Plain", "Band"), colourOf("Plain", "Beam"));
+    const Color choc = colourOf("Choc", "Band");
+    EXPECT_LT(choc.b, 0.3f) << "a chocolate brown";
+    EXPECT_GT(choc.r, choc.b);
+    GameObject* label = FindInTree(*FindInTree(*root, "Cherry"), "Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetComponent<TextMesh>()->text, "+ CHERRY");
 }
 
 TEST_F(LevelFilesTest, BuiltLevelIsHiddenCarriesOverridesAndCountsPricesWhenShown) {
