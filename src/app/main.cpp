@@ -49,14 +49,19 @@ int main(int argc, char** argv) {
 
     CLI::App* simCmd = cli.add_subcommand("sim", "Run headless and deterministic");
     AddCommon(*simCmd, sim, simSize);
-    simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
+    CLI::Option* seconds = simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
     simCmd->add_option("--dump", sim.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
     simCmd->add_option("--kill-at", sim.killAt,
                        "Die by SIGKILL when the sim's clock reaches S (no dump): what survives a crash there");
+    CLI::Option* autoplay = simCmd->add_flag("--autoplay", sim.autoplay, "Let the bot play, level after level");
+    simCmd->add_option("--levels-to-play", sim.levelsToPlay, "With --autoplay: levels to win before the run ends (default 1)")
+        ->needs(autoplay)
+        ->check(CLI::Range(1, 100000));
 
     CLI11_PARSE(cli, argc, argv);
 
     if (simCmd->parsed()) {
+        sim.secondsGiven = seconds->count() > 0;
         if (!ParseSize(simSize, sim.width, sim.height)) {
             std::fprintf(stderr, "frostaloo sim: --size '%s' is not WxH\n", simSize.c_str());
             return 2;

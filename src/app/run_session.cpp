@@ -98,7 +98,10 @@ bool RunSession::Start(const RunDevice& device, std::string& error) {
     if (!ConfigureServices(error)) return false;
     UiDriver::SetCoverSource(&AdCovers);
     steps_ = std::make_unique<StepRunner>(*world_, script_.steps, sim ? "sim" : "play");
-    world_->SetScriptSteps([steps = steps_.get()] { steps->FireDue(); });
+    world_->SetScriptSteps([this] {
+        steps_->FireDue();
+        if (inputDriver_) inputDriver_();
+    });
     InputDevices::Reset();
     world_->AttachInputDevices();
 

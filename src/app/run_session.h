@@ -6,6 +6,7 @@
 // scenes, ending with the first scene (boot, or the generator preview) due at the end of the
 // first frame. Each command adds only what is its own: the window and its loop, or the fixed
 // frames and the dump.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ public:
     // file and field at fault), and then nothing else of the run is set up.
     bool Start(const RunDevice& device, std::string& error);
 
+    // Something else that gives input in the same phase as the script's steps, right after
+    // them, every frame (the autoplay bot). Set it before the first frame.
+    void SetInputDriver(std::function<void()> driver) { inputDriver_ = std::move(driver); }
+
     World& world() { return *world_; }
     const SimScript& script() const { return script_; }
 
@@ -68,6 +73,7 @@ private:
     std::string dataDir_;
     std::unique_ptr<World> world_;
     std::unique_ptr<StepRunner> steps_;
+    std::function<void()> inputDriver_;
 };
 
 }  // namespace fl::app

@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/app_options.h"
+#include "app/autoplay.h"
 #include "app/run_session.h"
 #include "app/sim_dump.h"
 #include "platform/audio.h"
@@ -125,6 +127,11 @@ int RunSim(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo sim: --seconds must be 0 or more\n");
         return 2;
     }
+    // The bot gives its input right after the script's steps; it exists once the world does.
+    std::unique_ptr<Autoplay> bot;
+    if (options.autoplay) session.SetInputDriver([&bot] {
+        if (bot) bot->Tick();
+    });
     RunDevice device;
     device.width = options.width;
     device.height = options.height;
@@ -135,13 +142,26 @@ int RunSim(const AppOptions& options) {
     }
     World& world = session.world();
     RegisterCommonSections(world);
+    // The level lines go where the dump does not, so a dump on stdout stays one JSON text.
+    std::FILE* lines = options.dumpPath == "-" ? stderr : stdout;
+    if (options.autoplay) {
+        bot = std::make_unique<Autoplay>(world, options.levelsToPlay);
+        bot->onRecord = [lines](const AutoplayLevel& l) {
+            std::fprintf(lines, "%s\n", FormatLevelLine(l).c_str());
+            std::fflush(lines);
+        };
+        AddDumpSection("autoplay", [&bot] { return bot->Summary(); });
+    }
     // Frame 0 builds the first scene; frame 1 is that scene's first frame (its Starts and first
     // Update) at game time 0, as on a freshly launched device. Frames of 1/60 s follow.
     world.RunFrame(0.0f);
     world.RunFrame(0.0f);
 
-    const double end = options.seconds - 1e-9;
-    while (world.clock() < end && !session.failed() && !Application::quitRequested()) {
+    // The bot ends its own run; without --seconds only a guard far beyond any level's length
+    // stops one that never gets there.
+    const double seconds = options.autoplay && !options.secondsGiven ? 600.0 * options.levelsToPlay : options.seconds;
+    const double end = seconds - 1e-9;
+    while (world.clock() < end && !session.failed() && !Application::quitRequested() && !(bot && bot->finished())) {
         session.Advance(kFrame);
         // A phone dying mid-frame: nothing after this point runs, no store is closed.
         if (options.killAt >= 0 && world.clock() >= options.killAt - 1e-9) raise(SIGKILL);
@@ -149,6 +169,18 @@ int RunSim(const AppOptions& options) {
 
     int status = session.failed() ? 1 : 0;
     if (session.failed()) std::fprintf(stderr, "frostaloo sim: %s\n", session.failure().c_str());
+    if (bot) {
+        const nlohmann::json summary = bot->Summary();
+        std::fprintf(lines, "autoplay: %d of %d levels won, %d attempts lost, %.2f s\n", summary["won"].get<int>(),
+                     options.levelsToPlay, summary["lost"].get<int>(), world.clock());
+        if (bot->stuck()) {
+            std::fprintf(stderr, "frostaloo sim: autoplay: %s\n", bot->stuckReason().c_str());
+            status = 1;
+        } else if (!bot->finished()) {
+            std::fprintf(stderr, "frostaloo sim: autoplay: the run's %g s ran out before the last level\n", seconds);
+            status = 1;
+        }
+    }
     if (!options.dumpPath.empty()) {
         std::string text = BuildDump().dump(2);
         if (!WriteDump(options.dumpPath, text)) {
