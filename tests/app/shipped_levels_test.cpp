@@ -3,6 +3,7 @@
 // touches every hazard and logs no error line beyond those the game writes on purpose.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,18 +58,44 @@ bool Intended(const std::string& line) {
     return false;
 }
 
+// How many gates and how many hazards or pick-ups the level file of level number `n` places.
+void CountTrack(int n, int& gates, int& hazards) {
+    testing::QuietLog quiet;
+    std::string error;
+    ASSERT_TRUE(LevelFiles::Load((kSource / "assets/levels").string(), error)) << error;
+    ASSERT_LE(n, static_cast<int>(LevelFiles::Normal().size()));
+    std::set<std::string> hazardNames;
+    for (const HazardTemplate& h : HazardTemplates()) hazardNames.insert(h.prefab.name());
+    std::vector<const LevelObjectDesc*> todo;
+    for (const LevelObjectDesc& o : LevelFiles::Normal()[n - 1].objects) todo.push_back(&o);
+    gates = hazards = 0;
+    while (!todo.empty()) {
+        const LevelObjectDesc* o = todo.back();
+        todo.pop_back();
+        gates += Templates::IsGate(o->templateName) ? 1 : 0;
+        hazards += hazardNames.count(o->templateName) ? 1 : 0;
+        for (const LevelObjectDesc& c : o->children) todo.push_back(&c);
+    }
+    LevelFiles::Unload();
+}
+
 class ShippedLevelRun : public ::testing::TestWithParam<int> {};
 
 TEST_P(ShippedLevelRun, DecoratesAtEveryGateAndTouchesEveryHazard) {
     const int n = GetParam();
+    int fileGates = 0, fileHazards = 0;
+    CountTrack(n, fileGates, fileHazards);
     const fs::path exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
     ASSERT_TRUE(fs::exists(exe));
-    const fs::path script = kSource / "docs/examples" / ("level-0" + std::to_string(n) + ".json");
+    char scriptName[32];
+    std::snprintf(scriptName, sizeof scriptName, "level-%02d.json", n);
+    const fs::path script = kSource / "docs/examples" / scriptName;
     const fs::path dir = fs::temp_directory_path() / ("frostaloo-shipped-" + std::to_string(n));
     fs::create_directories(dir);
     const fs::path dumpPath = dir / "dump.json";
-    // Long enough for the longest level to reach its finish, short of the next level.
-    const std::string cmd = exe.string() + " sim --seconds 42 --script " + script.string() + " --dump " +
+    // Long enough for the longest level to reach its win screen, which waits for a press, so the
+    // dump still shows this level's track.
+    const std::string cmd = exe.string() + " sim --seconds 80 --script " + script.string() + " --dump " +
                             dumpPath.string() + " --levels " + (kSource / "assets/levels").string() + " > /dev/null 2>&1";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
@@ -94,13 +121,23 @@ TEST_P(ShippedLevelRun, DecoratesAtEveryGateAndTouchesEveryHazard) {
         ++hazards;
         EXPECT_GE(g["touches"].get<int>(), 1) << g["name"];
     }
-    EXPECT_GE(gates, 3);
-    EXPECT_GE(hazards, 3);
+    // Every gate and hazard of the file is in the dump (a destroyed one under "destroyed").
+    EXPECT_EQ(gates, fileGates);
+    EXPECT_EQ(hazards, fileHazards);
+    EXPECT_TRUE(dump["WinMultiplier"]["shown"].get<bool>()) << "the level is won";
     for (const json& l : dump["log"])
         if (l["level"] == "error") EXPECT_TRUE(Intended(l["text"])) << l["text"] << " at " << l["time"];
 }
 
-INSTANTIATE_TEST_SUITE_P(EachLevel, ShippedLevelRun, ::testing::Values(1, 2, 3, 4, 5, 6),
+// Level numbers 1 to the number of shipped level files.
+std::vector<int> ShippedNumbers() {
+    std::vector<int> out;
+    for (const auto& e : fs::directory_iterator(kSource / "assets/levels"))
+        if (e.path().extension() == ".json") out.push_back(static_cast<int>(out.size()) + 1);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLevel, ShippedLevelRun, ::testing::ValuesIn(ShippedNumbers()),
                          [](const ::testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
 
 }  // namespace
