@@ -37,6 +37,8 @@ constexpr int kMaxAttempts = 3;
 // No phase of a level lasts this long on the sim's clock when the game works: a run is a few
 // hundred units at 20 a second plus an ad card or two, each panel a few seconds.
 constexpr double kPhaseLimit = 180.0;
+// Seconds before a click that found its control covered is tried again.
+constexpr double kCoveredRetry = 0.5;
 // Sideways errors below this are not worth a drag.
 constexpr float kDeadband = 0.05f;
 
@@ -125,7 +127,8 @@ void Autoplay::Tick() {
     const bool fail = Shown(gm->ui_levelFail);
     const bool win = Shown(gm->ui_winMultiplier), unlock = Shown(gm->ui_unlockShape), claim = Shown(gm->ui_claimDonut);
     const bool offer = Shown(gm->ui_BonusPlayUI);
-    const bool startScreen = !GameConstants::IsPlayerMoving && Shown(gm->ui_swipe) && !fail && !win && !unlock &&
+    // A fresh scene's game manager has no level before its first frame prepares one.
+    const bool startScreen = Shown(gm->activeLevel) && !GameConstants::IsPlayerMoving && Shown(gm->ui_swipe) && !fail && !win && !unlock &&
                              !claim && !offer && !snake->finishlineCrossed && snake->runningSequence.empty();
     // A panel pressed during an earlier showing may be pressed again now.
     std::erase_if(pressed_, [&](const std::string& p) {
@@ -315,7 +318,15 @@ bool Autoplay::Pressable(const GameObject* panel, const char* child) const {
 bool Autoplay::Press(const GameObject* panel, const char* child) {
     if (!Pressable(panel, child)) return false;
     const std::string path = UiDriver::PathOf(*panel) + "/" + child;
+    // Something lies over the control (an ad card that is about to open, a banner): a player
+    // waits and tries again, not every frame.
+    if (path == covered_ && world_.clock() - coveredAt_ < kCoveredRetry) return false;
     UiClickResult r = UiDriver::Click(world_, path);
+    if (r == UiClickResult::Covered) {
+        covered_ = path;
+        coveredAt_ = world_.clock();
+        return false;
+    }
     if (r != UiClickResult::Clicked) {
         Stuck(fmt::format("click \"{}\": {}", path, ToString(r)));
         return false;
@@ -367,8 +378,11 @@ void Autoplay::HandleFail(GameManager& gm) {
 }
 
 void Autoplay::Watchdog(const char* where) {
-    if (world_.clock() - phaseSince_ > kPhaseLimit)
-        Stuck(fmt::format("level {}: {} for {:.0f} s", cur_.level, where, world_.clock() - phaseSince_));
+    if (world_.clock() - phaseSince_ <= kPhaseLimit) return;
+    std::string why = fmt::format("level {}: {} for {:.0f} s", cur_.level, where, world_.clock() - phaseSince_);
+    if (!covered_.empty() && world_.clock() - coveredAt_ < 2.0 * kCoveredRetry)
+        why += fmt::format(" (a click on \"{}\" is covered)", covered_);
+    Stuck(std::move(why));
 }
 
 void Autoplay::Stuck(std::string why) {

@@ -107,6 +107,9 @@ private:
     std::vector<ObjectId> chain_;
     std::unordered_set<uint64_t> loose_;
     int xCount_ = 1;  // the head's hand-over count last frame
+    // The last click that found its control covered, and when.
+    std::string covered_;
+    double coveredAt_ = -1e9;
     bool stuck_ = false;
     std::string stuckReason_;
 };

@@ -69,11 +69,14 @@ SteerChoice ChooseLane(const SteerView& v, float lastTarget) {
             if (w1 < v.headZ || w0 > v.headZ + kHorizon) continue;
             const bool duringMove = w0 <= v.headZ + settle;
             const bool afterMove = w1 >= v.headZ + settle;
-            const bool touches = (duringMove && lo <= x1 && hi >= x0) || (afterMove && x >= x0 && x <= x1);
-            if (!touches) continue;
+            const bool swept = duringMove && lo <= x1 && hi >= x0;
+            const bool held = afterMove && x >= x0 && x <= x1;
+            if (!swept && !held) continue;
             const float soon = std::max(0.0f, w0 - v.headZ);
             if (harmful) {
-                const float cost = t.kind == ThingKind::Seller ? 0.05f : 1.0f;
+                // Crossing a hazard on the way and then standing in it are two hits: a chain already
+                // touching one still does better to leave it than to stay.
+                const float cost = (t.kind == ThingKind::Seller ? 0.05f : 1.0f) * ((swept ? 1.0f : 0.0f) + (held ? 1.0f : 0.0f));
                 risk += cost * (soon <= settle + kCommit ? kHazardCost : kFarHazardCost / (1.0f + soon / 20.0f));
             } else {
                 // The middle of a thing is a surer catch than its edge.

@@ -51,12 +51,12 @@ int main(int argc, char** argv) {
     AddCommon(*simCmd, sim, simSize);
     CLI::Option* seconds = simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
     simCmd->add_option("--dump", sim.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
-    simCmd->add_option("--kill-at", sim.killAt,
-                       "Die by SIGKILL when the sim's clock reaches S (no dump): what survives a crash there");
     CLI::Option* autoplay = simCmd->add_flag("--autoplay", sim.autoplay, "Let the bot play, level after level");
     simCmd->add_option("--levels-to-play", sim.levelsToPlay, "With --autoplay: levels to win before the run ends (default 1)")
         ->needs(autoplay)
         ->check(CLI::Range(1, 100000));
+    simCmd->add_option("--kill-at", sim.killAt,
+                       "Die by SIGKILL when the sim's clock reaches S (no dump): what survives a crash there");
 
     CLI11_PARSE(cli, argc, argv);
 

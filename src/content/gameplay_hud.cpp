@@ -161,6 +161,16 @@ AnimationClip PointerSwingClip() {
     return clip;
 }
 
+// A button's own label, moved aside for a second label on the button.
+void PlaceLabel(Button& button, const std::string& text, Vec2 size, Vec2 at) {
+    Transform* l = button.transform().Find("Label");
+    if (!l) return;
+    auto* rt = l->gameObject().GetComponent<RectTransform>();
+    rt->sizeDelta = size;
+    rt->SetAnchoredPosition(at);
+    l->gameObject().GetComponent<Text>()->text = text;
+}
+
 // A turning set of five previews, one child per picture index, all hidden until one is shown.
 template <class Build>
 GameObject* PreviewSet(World& w, Transform& parent, const char* name, Build build) {
@@ -542,7 +552,7 @@ void BuildLevelFailPanel(World& w, Transform& canvas, GameManager& gm) {
     fail->reviveBtnAnimator = pulse;
 
     GameObject* over = Element(w, panel->transform(), "gameOverPanel", Vec2(900, 700), Vec2(0, -50), false);
-    AddText(Element(w, over->transform(), "Message", Vec2(860, 140), Vec2(0, 180)), "Out of donuts!", 70);
+    AddText(Element(w, over->transform(), "Message", Vec2(860, 140), Vec2(0, 180)), "So close!", 70);
     AddButton(w, over->transform(), "Restart", Vec2(520, 160), Vec2(0, -120), "TRY AGAIN", Color(0.9f, 0.5f, 0.3f, 1))
         ->onClick.AddListener([gmRef] {
             if (GameManager* g = gmRef.get()) g->Restart();
@@ -623,12 +633,7 @@ void BuildWinMultiplierPanel(World& w, Transform& canvas, GameManager& gm) {
     AdOnly(*ad);
     Button* plain = bind(AddButton(w, panel->transform(), "GetCoins", Vec2(460, 200), Vec2(0, -490), "", Color(1, 1, 1, 0.35f)),
                          &WinMultiplier::GetCoins);
-    GameObject* plainLabel = plain->transform().Find("Label") ? &plain->transform().Find("Label")->gameObject() : nullptr;
-    if (plainLabel) {
-        plainLabel->GetComponent<RectTransform>()->sizeDelta = Vec2(440, 80);
-        plainLabel->GetComponent<RectTransform>()->SetAnchoredPosition(Vec2(0, 45));
-        plainLabel->GetComponent<Text>()->text = "NO THANKS";
-    }
+    PlaceLabel(*plain, "NO THANKS", Vec2(440, 80), Vec2(0, 45));
     screen->currentCoinsText = AddText(Element(w, plain->transform(), "currentCoinsText", Vec2(440, 90), Vec2(0, -45)), "0", 56);
 }
 
@@ -665,11 +670,7 @@ void BuildUnlockShapePanel(World& w, Transform& canvas, GameManager& gm) {
 
     Button* unlockButton = AddButton(w, panel->transform(), "unlockButton", Vec2(560, 170), Vec2(0, -420), "",
                                      Color(0.3f, 0.75f, 0.4f, 1), false);
-    if (Transform* l = unlockButton->transform().Find("Label")) {
-        l->gameObject().GetComponent<RectTransform>()->sizeDelta = Vec2(360, 80);
-        l->gameObject().GetComponent<RectTransform>()->SetAnchoredPosition(Vec2(-80, 0));
-        l->gameObject().GetComponent<Text>()->text = "UNLOCK (AD)";
-    }
+    PlaceLabel(*unlockButton, "UNLOCK (AD)", Vec2(360, 80), Vec2(-80, 0));
     unlock->buttonPercenttext =
         AddText(Element(w, unlockButton->transform(), "buttonPercenttext", Vec2(160, 80), Vec2(190, 0)), "0%", 50);
     unlockButton->onClick.AddListener([ref] {

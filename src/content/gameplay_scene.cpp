@@ -66,6 +66,10 @@ void BonusOfferMoment::Update() {
                                          &gm->ui_dailyRewardPanel})
         if (*panel && (*panel)->activeInHierarchy()) return;
     if (!OfferedLevels().insert(gm->m_currentLevel).second) return;
+    // The start screen of level 2 on shows the MREC, and its rectangle lies over both of the
+    // offer's buttons: left up, the offer could be neither taken nor skipped. The level's next
+    // load (whichever way the player answers) brings the MREC back.
+    gm->HideMRECAd();
     gm->ui_BonusPlayUI->SetActive(true);
 }
 

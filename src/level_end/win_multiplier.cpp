@@ -128,13 +128,13 @@ int WinMultiplier::CalculateMultiplier() const {
     return MultiplierForAnchoredX(_imgPos->anchoredPosition().x);
 }
 
-void WinMultiplier::Pay(int amount) {
+void WinMultiplier::Pay(int amount, bool counterWaits) {
     GameManager* gm = GameManager::inst.get();
     if (!gm) return;
     lastPaid_ = amount;
-    // The coins go into the wallet now, so an app closed during the flight keeps them; the
-    // counter keeps the old balance until they land.
-    Text* counter = CoinCounterLabel();
+    // The coins go into the wallet now, so an app closed during the flight keeps them; with a
+    // flight to come the counter keeps the old balance until they land.
+    Text* counter = counterWaits ? CoinCounterLabel() : nullptr;
     const std::string before = counter ? counter->text : std::string();
     gm->UpdateCoins(amount);
     if (counter) counter->text = before;
@@ -144,7 +144,7 @@ void WinMultiplier::GetCoins() {
     m_stop = true;
     if (once) return;
     once = true;
-    Pay(currentCoins);
+    Pay(currentCoins, true);
     StartCoroutine(GetCoinsAnimation());
     Ref<WinMultiplier> self = this;
     Invoke([self] { if (WinMultiplier* s = self.get()) s->ShowUnlockPanel(); }, 2.0f);
@@ -161,8 +161,7 @@ void WinMultiplier::StopPointer() {
     m_stop = true;
     once = true;
     watchAdsCoins = OfferedAmount();
-    Pay(watchAdsCoins);
-    ShowBalance();
+    Pay(watchAdsCoins, false);
     Ref<WinMultiplier> self = this;
     Invoke([self] { if (WinMultiplier* s = self.get()) s->ShowUnlockPanel(); }, 2.0f);
 }
@@ -187,7 +186,7 @@ void WinMultiplier::GetRewardedCoins() {
     if (once) return;
     once = true;
     AnalyticsEvents::ScoreDoubled();
-    Pay(watchAdsCoins);
+    Pay(watchAdsCoins, true);
     StartCoroutine(RewardedCoinsWatchVideo(CalculateMultiplier()));
     Ref<WinMultiplier> self = this;
     Invoke([self] { if (WinMultiplier* s = self.get()) s->ShowUnlockPanel(); }, 2.0f);

@@ -65,9 +65,9 @@ public:
 
 private:
     void FindSceneObjects();
-    // Pays `amount` into the wallet now and keeps the counter on the old balance until the coin
-    // flight lands.
-    void Pay(int amount);
+    // Pays `amount` into the wallet now; with `counterWaits` the counter keeps the old balance
+    // until the coin flight lands.
+    void Pay(int amount, bool counterWaits);
     // Waits 0.5 s, flies `count` copies of the wallet's icon from `from`, then shows the balance.
     Routine CoinFlight(int count, Vec3 from, Ref<GameObject> parent);
     void ClearFlight();

@@ -19,6 +19,7 @@
 // drops its pairs without an exit; if it comes back still touching, that is a fresh enter.
 // Events go out in the order of the colliders' creation (lower first, then the other collider),
 // whatever order Bullet finds the pairs in.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -155,6 +156,12 @@ public:
     // Colliders currently in this world (shown objects, enabled or not).
     size_t colliderCount() const { return entries_.size(); }
 
+    // The world tells us when an object is marked for destruction at the end of the frame: from
+    // then on its colliders get no events.
+    void DestroyRequested(const GameObject& go);
+    // ... and whenever a component is added anywhere, since it may take trigger events.
+    void ComponentAdded() { ++componentsAdded_; }
+
 private:
     friend class BoxCollider;
     friend class Collider;
@@ -176,11 +183,37 @@ private:
         bool useGravity = true;
     };
 
-    // One event, resolved to handles before any handler runs: handlers may destroy, disable or
-    // create colliders, so nothing here points into them.
+    // What the trigger dispatch reads about one collider, kept by its backend slot so an event
+    // goes from its body ids straight to the receivers, without walking the object table, the
+    // object and its component list, or casting each component, per event. Made when the
+    // collider registers; the enabled bit and epoch follow SetEnabled, the destroy-pending bit
+    // follows World::Destroy, and the receivers are listed again whenever the object's
+    // components may have changed (a component was added anywhere, or the object table's epoch
+    // moved, which it does whenever a component is marked destroyed or anything is freed). While
+    // the collider is registered its object is alive, so the raw pointers hold for exactly as
+    // long as `id` matches the event's body.
+    struct Receiver {
+        Behaviour* behaviour;
+        uint32_t component;  // its index in the object's component list
+    };
+    struct DispatchRecord {
+        BodyId id;           // null while the slot holds no collider of ours
+        uint32_t epoch = 0;  // the collider's epoch_
+        // The receivers as of (table epoch, components added); stale once either moves.
+        uint32_t componentsAdded = UINT32_MAX;
+        uint64_t tableEpoch = 0;
+        Collider* collider = nullptr;
+        GameObject* object = nullptr;
+        std::vector<Receiver> receivers;
+        Behaviour* lead = nullptr;  // the first receiver, to fetch ahead without reading the list
+        bool enabled = true;
+        bool destroyPending = false;  // the object's
+    };
+
+    // One event as the backend reported it, in delivery order. Handlers may destroy, disable or
+    // create colliders, so each side is checked against its record before every call.
     struct Pending {
-        uint64_t key;  // (order of a, order of b)
-        Ref<Collider> a, b;
+        BodyId a, b;
         uint32_t epochA, epochB;
         bool enter;
     };
@@ -200,10 +233,13 @@ private:
     void Dispatch();
     bool Live(const Pending& p) const;
     void Deliver(const Pending& p, bool toA);
+    void ListReceivers(DispatchRecord& r);
 
     PhysicsBackend backend_;
     std::vector<Entry> entries_;
     std::vector<Rigidbody*> bodies_;  // attached rigid bodies, so a dying service can let go of them
+    std::vector<DispatchRecord> records_;  // by backend slot index
+    uint32_t componentsAdded_ = 0;
     std::vector<Pending> pending_;
 };
 

@@ -128,6 +128,8 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 std::vector<GameObject*> World::RootObjects() const { return roots_; }
 
 void World::OnComponentAdded(Component* c) {
+    // The trigger dispatch keeps each collider's list of receivers; a new component may be one.
+    if (physics_) physics_->ComponentAdded();
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         b->order_ = b->ExecutionOrder();
         b->seq_ = NextSeq();
@@ -353,6 +355,8 @@ void World::Destroy(GameObject* go) {
     if (!go || go->destroyPending_) return;
     go->destroyPending_ = true;
     pendingDestroy_.push_back(go);
+    // Its colliders stay in the physics until the end of the frame, but hear nothing more.
+    if (physics_) physics_->DestroyRequested(*go);
 }
 
 void World::Destroy(GameObject* go, float delaySeconds) {

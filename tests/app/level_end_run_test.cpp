@@ -22,6 +22,7 @@ using json = nlohmann::json;
 class LevelEndRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        tmp = new fl::testing::TempDir("frostaloo-level-end-run");
         const fs::path exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
         ASSERT_TRUE(fs::exists(exe)) << exe << " is not built";
         const fs::path script = fs::path(FROSTALOO_SOURCE_DIR) / "docs/examples/level-one-to-two.json";
@@ -44,7 +45,8 @@ protected:
         return out;
     }
 
-    static inline fl::testing::TempDir* tmp = new fl::testing::TempDir("frostaloo-level-end-run");
+    // Made when the suite runs (a listing of the cases makes none).
+    static inline fl::testing::TempDir* tmp = nullptr;
     static inline json* dump = new json();
 };
 

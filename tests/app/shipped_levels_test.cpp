@@ -17,6 +17,7 @@
 #include "content/hazard_pieces.h"
 #include "content/level_files.h"
 #include "content/templates.h"
+#include "intended_error_lines.h"
 #include "support/game_test.h"
 
 namespace fl {
@@ -44,18 +45,6 @@ TEST(ShippedLevelsTest, EveryGateAndHazardTemplateStandsInSomeShippedLevel) {
     for (const HazardTemplate& h : HazardTemplates()) track.push_back(h.prefab.name());
     for (const std::string& name : track) EXPECT_TRUE(used.count(name)) << name << " is in no shipped level";
     LevelFiles::Unload();
-}
-
-// The error lines the game writes on purpose while a level is played.
-bool Intended(const std::string& line) {
-    static const char* kLines[] = {"Redfire",  // a donut in the fire
-                                   "Hand",     // the thief's hand that takes a donut
-                                   "TestCube", // the goal found at an odd level
-                                   "Init2",    // the face ending starts
-                                   "Third analytics: initialising", "Third analytics: initialised, push notifications set up"};
-    for (const char* l : kLines)
-        if (line == l) return true;
-    return false;
 }
 
 // How many gates and how many hazards or pick-ups the level file of level number `n` places.
@@ -126,7 +115,9 @@ TEST_P(ShippedLevelRun, DecoratesAtEveryGateAndTouchesEveryHazard) {
     EXPECT_EQ(hazards, fileHazards);
     EXPECT_TRUE(dump["WinMultiplier"]["shown"].get<bool>()) << "the level is won";
     for (const json& l : dump["log"])
-        if (l["level"] == "error") EXPECT_TRUE(Intended(l["text"])) << l["text"] << " at " << l["time"];
+        if (l["level"] == "error") {
+            EXPECT_TRUE(testing::IsIntendedErrorLine(l["text"])) << l["text"] << " at " << l["time"];
+        }
 }
 
 // Level numbers 1 to the number of shipped level files.

@@ -26,9 +26,12 @@ TEST(SoundLibrary, EveryClipOfTheGameManagerIsShortAudibleAndBoundedAndUnknownNa
         EXPECT_EQ(clip->name, name);
         EXPECT_GT(clip->length(), 0.05);
         EXPECT_LE(clip->length(), name == "s_music" ? 8.0 : 3.0);
-        EXPECT_GT(synth::Rms(clip->samples), 0.02f) << "audible";
-        EXPECT_LE(synth::Peak(clip->samples), 1.0f) << "no clipping";
-        EXPECT_NEAR(clip->samples.back(), 0.0f, 0.02f) << "ends without a click";
+        EXPECT_FALSE(clip->made()) << "naming and timing a clip synthesizes nothing";
+        const std::vector<float>& samples = clip->samples();
+        EXPECT_EQ(samples.size(), clip->samplesCount()) << "the written-down length is the synthesized one";
+        EXPECT_GT(synth::Rms(samples), 0.02f) << "audible";
+        EXPECT_LE(synth::Peak(samples), 1.0f) << "no clipping";
+        EXPECT_NEAR(samples.back(), 0.0f, 0.02f) << "ends without a click";
     }
     EXPECT_EQ(SoundLibrary::Get("s_music")->length(), 8.0) << "the loop falls on the bar grid";
     // The scene set-up hands each clip to the game manager field of its name.

@@ -45,6 +45,7 @@ Png Load(const std::string& path) {
 class LevelEndScreenshotsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        dir = new fl::testing::TempDir("frostaloo-shots");
         if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
             skip = "xvfb-run is not installed";
             return;
@@ -55,10 +56,15 @@ protected:
         const int raw = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
     }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
     void SetUp() override {
         if (!skip.empty()) GTEST_SKIP() << skip;
     }
-    static inline fl::testing::TempDir* dir = new fl::testing::TempDir("frostaloo-shots");
+    // Made when the suite runs (a listing of the cases makes none).
+    static inline fl::testing::TempDir* dir = nullptr;
     static inline std::string skip;
 };
 
@@ -67,9 +73,11 @@ TEST_F(LevelEndScreenshotsTest, TheFaceEatsInTheMiddleOfTheScreen) {
     ASSERT_TRUE(face.pixels) << "no face-ending.png";
     EXPECT_EQ(face.width, 540);
     EXPECT_EQ(face.height, 960);
-    // The face's warm skin, lit: red over green over blue, well apart.
-    const auto skin = [](int r, int g, int b) { return r > 180 && r - g > 20 && g - b > 20 && b > 60; };
-    EXPECT_GT(face.Count(1 / 3.0, 1 / 3.0, 2 / 3.0, 2 / 3.0, skin), 1500) << "face pixels in the centre region";
+    // The face's warm skin, lit or shaded: red over green over blue by a few tens each (the sky,
+    // the pink track and the white line have green or blue on top).
+    const auto skin = [](int r, int g, int b) { return r > 90 && r - g >= 15 && r - g < 80 && g - b >= 15 && g - b < 70; };
+    // The centre region: the middle third across, the middle half down.
+    EXPECT_GT(face.Count(1 / 3.0, 0.25, 2 / 3.0, 0.75, skin), 800) << "face pixels in the centre region";
     EXPECT_LT(face.Count(0, 0, 1, 0.2, skin), 50) << "and not all over the screen";
 }
 

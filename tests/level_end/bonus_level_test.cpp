@@ -15,6 +15,9 @@ protected:
         gm->LoadScene();
         Frames(2);
     }
+    void PlayBonusLevel(bool won);
+    std::string displacedName;
+
     int FieldOf(const char* event, const char* field) const {
         int value = -1;
         if (auto* log = sim::CurrentAnalytics())
@@ -75,6 +78,45 @@ TEST_F(BonusOfferTest, AcceptingThroughTheAdPreparesABonusLevelThatIsCounted) {
     EXPECT_FALSE(Shown(kOffer));
     gm->OnLevelStarted();
     EXPECT_EQ(FieldOf("Bonus_Start", "Bonus_Level"), 5);
+}
+
+// Level 5's bonus level, accepted through the ad, then won or failed; back in a fresh scene.
+void BonusOfferTest::PlayBonusLevel(bool won) {
+    Boot();
+    PrepareLevel(5);
+    ASSERT_EQ(gm->m_levelActive, 4);
+    displacedName = gm->activeLevel ? gm->activeLevel->name : "";
+    Click(std::string(kOffer) + "/WatchAd");
+    WaitOutAdCard();
+    ASSERT_TRUE(gm->isBonusLevel);
+    if (won) {
+        Win(10);
+        gm->LevelComplete();
+    } else {
+        gm->LevelFail();
+        gm->Restart();
+    }
+    for (int i = 0; i < 60 && world.activeScene() == 1; ++i) Frames(1);
+    ASSERT_NE(world.activeScene(), 1) << "the scene reloads";
+    for (int i = 0; i < 900 && (world.activeScene() != 1 || !GameManager::inst); ++i) Frames(1);
+    Frames(2);
+    Refresh();
+    ASSERT_NE(gm, nullptr);
+}
+
+TEST_F(BonusOfferTest, TheBonusLevelsWinLeadsToTheLevelObjectItDisplaced) {
+    PlayBonusLevel(true);
+    EXPECT_FALSE(gm->isBonusLevel);
+    EXPECT_EQ(gm->m_currentLevel, 6);
+    EXPECT_EQ(gm->m_levelActive, 4) << "6 - 1 bonus - 1: the object level 5 would have played";
+    EXPECT_EQ(gm->activeLevel->name, displacedName);
+}
+
+TEST_F(BonusOfferTest, AFailedBonusLevelRestartsAsANormalOne) {
+    PlayBonusLevel(false);
+    EXPECT_FALSE(gm->isBonusLevel);
+    EXPECT_EQ(gm->m_currentLevel, 5);
+    EXPECT_EQ(gm->m_levelActive, 3) << "5 - 1 bonus - 1: the level completed before the bonus";
 }
 
 TEST_F(BonusOfferTest, WithoutAnAdTheOfferDoesNothing) {

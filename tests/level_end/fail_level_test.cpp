@@ -113,6 +113,56 @@ TEST_F(FailScreenTest, ReviveWithoutAnAdLandsOnTheGameOverPanel) {
     EXPECT_TRUE(GameOverPanel()) << "the stopped countdown does not come back";
 }
 
+TEST_F(FailScreenTest, ShowFailAdFailsTheLevelUnlessAnInterstitialCanShow) {
+    Boot();
+    Run(1.0);  // an interstitial has loaded
+    ASSERT_TRUE(GameConstants::isInterstitialAdReady);
+    const struct {
+        const char* name;
+        bool adsRemoved, interstitialReady;
+        bool failScreen;
+    } cases[] = {{"ads removed", true, true, true}, {"none ready", false, false, true}, {"one ready", false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gm->LoadScene();
+        Frames(1);
+        const std::size_t shows = Shows("interstitial");
+        GameConstants::AdsRemoved = c.adsRemoved;
+        GameConstants::isInterstitialAdReady = c.interstitialReady;
+        gm->ShowFailAd();
+        EXPECT_EQ(Shown(gm->ui_levelFail), c.failScreen);
+        WaitOutAdCard();
+        EXPECT_EQ(Shows("interstitial") - shows, c.failScreen ? 0u : 1u);
+        GameConstants::AdsRemoved = false;
+        Run(1.0);
+    }
+}
+
+// Beyond the last level object the index is drawn at random; the restart must replay that one.
+TEST_F(FailScreenTest, RestartBringsBackTheSameLevelNumberAndIndex) {
+    for (int level : {2, 9}) {
+        SCOPED_TRACE(level);
+        WriteSaved(keys::Level, level);
+        if (!gm) Boot();
+        gm->LoadScene();
+        Frames(1);
+        const int index = gm->m_levelActive;
+        RunThenFail();
+        Run(5.2);  // the revive offer runs out
+        WaitOutAdCard();
+        ASSERT_EQ(Click(std::string(kFail) + "/gameOverPanel/Restart"), UiClickResult::Clicked);
+        // Scene 3, then the loading screens, then a fresh gameplay scene.
+        for (int i = 0; i < 60 && world.activeScene() == 1; ++i) Frames(1);
+        ASSERT_NE(world.activeScene(), 1) << "the restart reloads";
+        for (int i = 0; i < 900 && (world.activeScene() != 1 || !GameManager::inst); ++i) Frames(1);
+        Frames(2);
+        Refresh();
+        ASSERT_EQ(world.activeScene(), 1) << "back in the gameplay scene";
+        EXPECT_EQ(gm->m_currentLevel, level);
+        EXPECT_EQ(gm->m_levelActive, index);
+    }
+}
+
 // Esc then "No" goes back to the run only where one was going or about to start.
 TEST_F(FailScreenTest, EscThenNoLeavesAFinishedOrLostLevelStill) {
     Boot();

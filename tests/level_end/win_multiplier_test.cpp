@@ -82,7 +82,9 @@ TEST_F(WinScreenTest, AnAdOfferThatPaidNothingLeavesTheNextPressPaying) {
     Boot({{"load", "fail"}}, false);
     ASSERT_FALSE(GameConstants::isRewardedAdReady);
     Win(20);
-    win->WatchVideo(true);
+    EXPECT_EQ(Click("Canvas/ui_winMultiplier/WatchVideo"), UiClickResult::NotInteractable) << "an ad-only control";
+    win->WatchVideo(true);  // as a press just before the ad went away would
+
     Frames(2);
     EXPECT_TRUE(win->m_stop);
     win->StopPointer();  // restarts the pointer

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio_synth.h"
@@ -115,6 +117,31 @@ TEST_F(AudioTest, LengthFollowsClipRateAndPitchAndLoopsNeverRunOut) {
             EXPECT_FALSE(ch.isPlaying());
         }
     }
+}
+
+TEST_F(AudioTest, ALazyClipPlaysSilentlyByItsLengthAndIsMadeOnceWhenItsSamplesAreAskedFor) {
+    std::atomic<int> made{0};
+    ClipRef clip = MakeLazyClip("lazy", 22050, [&made] {
+        ++made;
+        return std::vector<float>(22050, 0.1f);
+    });
+    AudioChannel ch("effects");
+    ch.SetClip(clip);
+    ch.Play();
+    Run(0.45);
+    EXPECT_TRUE(ch.isPlaying());
+    Run(0.1);
+    EXPECT_FALSE(ch.isPlaying()) << "timed by the declared length";
+    EXPECT_EQ(made, 0) << "the silent backend never needs the samples";
+    EXPECT_FALSE(clip->made());
+
+    // Two threads asking at once (a first play and the worker preparing clips) make it once.
+    std::thread other([&clip] { clip->samples(); });
+    const std::vector<float>& samples = clip->samples();
+    other.join();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(clip->made());
+    EXPECT_EQ(samples.size(), 22050u);
 }
 
 TEST_F(AudioTest, AudioSourceStopsWhenItsObjectIsHiddenAndCopiesGetTheirOwnChannel) {

@@ -233,6 +233,36 @@ TEST_F(PhysicsTest, HandlersMayDestroyAndCreateObjectsMidDispatch) {
     (void)d3;
 }
 
+TEST_F(PhysicsTest, AHandlerThatChangesTheOtherSidesBehavioursIsHeardInTheSameDispatch) {
+    // The gate, first in the order, takes the donut's recorder away and gives it a new one: the
+    // donut's side of that same contact goes to the new behaviour and not to the old one.
+    class Swapper : public Behaviour {
+    public:
+        void OnTriggerEnter(Collider& other) override {
+            GameObject& donut = other.gameObject();
+            donut.world().Destroy(donut.GetComponent<Recorder>());
+            donut.AddComponent<Recorder>()->label = "fresh";
+        }
+    };
+    GameObject* gate = Box("gate", Vec3(0, 0, 0), true, Kind::Static, Vec3(1.0f), false);
+    gate->AddComponent<Swapper>();
+    Box("donut", Vec3(0.2f, 0, 0), false, Kind::Kinematic);
+    PhysicsSteps(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"fresh:enter:gate"}));
+}
+
+TEST_F(PhysicsTest, ABehaviourAddedByAHandlerOnItsOwnObjectHearsTheSameContact) {
+    class Grower : public Behaviour {
+    public:
+        void OnTriggerEnter(Collider&) override { gameObject().AddComponent<Recorder>()->label = "late"; }
+    };
+    Box("gate", Vec3(0, 0, 0), true, Kind::Static, Vec3(1.0f), false);
+    GameObject* donut = Box("donut", Vec3(0.2f, 0, 0), false, Kind::Kinematic);
+    donut->AddComponent<Grower>();
+    PhysicsSteps(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"donut:enter:gate", "late:enter:gate"}));
+}
+
 TEST_F(PhysicsTest, DynamicBodyMovedSidewaysByCodeKeepsFallingAtTheNewX) {
     auto makeFaller = [&](const std::string& name, float x) {
         GameObject* go = Box(name, Vec3(x, 10, 0), false, Kind::Dynamic);

@@ -54,6 +54,14 @@ TEST(SdlAudio, PlaysCutsPausesAndStopsThroughTheMixer) {
         EXPECT_FALSE(effects.isPlaying());
         EXPECT_FALSE(music.isPlaying());
 
+        // A clip made on first need is made by the first play that sounds it.
+        ClipRef lazy = MakeLazyClip("lazy", 4410, [] { return std::vector<float>(4410, 0.1f); });
+        effects.SetClip(lazy);
+        effects.Play();
+        EXPECT_TRUE(lazy->made());
+        EXPECT_TRUE(effects.isPlaying());
+        effects.Stop();
+
         AudioChannel empty("effects");
         empty.SetClip(MakeClip("nothing", {}));
         empty.Play();  // an empty clip plays nothing and must not crash the mixer
