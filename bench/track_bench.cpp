@@ -80,6 +80,9 @@ void BM_TrackFrame(benchmark::State& state) {
     const long long made = fl::support::AllocationCount() - before;
     state.counters["allocations"] = static_cast<double>(made);
     state.counters["chain"] = static_cast<double>(t.snake->BodyParts.size());
+    // Behaviours the frame loop runs: the head's and the animated third's, never the gates'
+    // or the static hazards'.
+    state.counters["frameWork"] = static_cast<double>(t.world.BehavioursWithFrameWork());
     if (made != 0) state.SkipWithError("a frame with track objects allocated");
     if (t.snake->BodyParts.size() != 50) state.SkipWithError("the chain touched something in its free lane");
 }

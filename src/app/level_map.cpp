@@ -251,7 +251,9 @@ bool DrawLevelMap(const LevelLint& lint, const std::vector<MapPoint>& headPath, 
     for (int z = static_cast<int>(std::ceil(f.start / 50.0f)) * 50; z <= f.length; z += 50) {
         const int x = static_cast<int>(px(static_cast<float>(z)));
         c.Fill(x, rulerY - side - 2, x + 1, rulerY, {150, 150, 165});
-        c.Text(x + 2, rulerY + 2, std::to_string(z), {170, 170, 185});
+        // A number that would run off the picture's edge is left out rather than cut.
+        if (x + 2 + Canvas::TextWidth(std::to_string(z)) <= w)
+            c.Text(x + 2, rulerY + 2, std::to_string(z), {170, 170, 185});
     }
 
     // The legend: every kind, in its colour.

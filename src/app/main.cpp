@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
     AddCommon(*simCmd, sim, simSize);
     CLI::Option* seconds = simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
     simCmd->add_option("--dump", sim.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
+    CLI::Option* replay = simCmd->add_option("--replay", sim.replayPath, "Run a recording made by play --record");
+    for (const char* taken : {"--script", "--levels", "--seed", "--size"})
+        replay->excludes(simCmd->get_option(taken));  // the recording names them
     CLI::Option* autoplay = simCmd->add_flag("--autoplay", sim.autoplay, "Let the bot play, level after level");
     simCmd->add_option("--levels-to-play", sim.levelsToPlay, "With --autoplay: levels to win before the run ends (default 1)")
         ->needs(autoplay)
         ->check(CLI::Range(1, 100000));
-    CLI::Option* replay = simCmd->add_option("--replay", sim.replayPath, "Run a recording made by play --record");
-    for (const char* taken : {"--script", "--levels", "--seed", "--size"})
-        replay->excludes(simCmd->get_option(taken));  // the recording names them
-    replay->excludes(autoplay);  // a recording's input is its own; the bot would add to it
+    replay->excludes(autoplay);  // a replay's input is the recording's
     simCmd->add_option("--kill-at", sim.killAt,
                        "Die by SIGKILL when the sim's clock reaches S (no dump): what survives a crash there");
 

@@ -1,5 +1,10 @@
 // The sim dump's sections for the running chain: the head, the chain, the level cash, the level
 // the game manager picked, the camera and the magnet volume.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "app/sim_dump.h"
@@ -24,12 +29,26 @@ SnakeController* Head() {
     return World::HasCurrent() ? World::Current().FindObjectOfType<SnakeController>(true) : nullptr;
 }
 
+// A number for each donut, given the first time a dump shows it and kept for the run, so a reader
+// can follow one donut through snapshots, a cut and its pick-up again. Handles would do too, but
+// their values move with every object made anywhere, which would churn every golden dump.
+int DonutNumber(ObjectId id) {
+    static std::map<std::pair<uint32_t, uint32_t>, int> numbers;
+    const auto key = std::make_pair(id.index, id.generation);
+    auto it = numbers.find(key);
+    if (it == numbers.end()) it = numbers.emplace(key, static_cast<int>(numbers.size()) + 1).first;
+    return it->second;
+}
+
 json ColorJson(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
 
 json DonutJson(const Ref<GameObject>& ref) {
     GameObject* g = ref.get();
     if (!g) return nullptr;
-    json d{{"name", g->name}, {"tag", g->tag}, {"position", VecJson(g->transform().position())}};
+    json d{{"id", DonutNumber(ref.id())},
+           {"name", g->name},
+           {"tag", g->tag},
+           {"position", VecJson(g->transform().position())}};
     if (const SnakeBody* body = g->GetComponent<SnakeBody>()) {
         d["m_price"] = body->m_price;
         d["is_attached"] = body->is_attached;

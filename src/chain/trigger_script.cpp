@@ -94,7 +94,10 @@ void TriggerJuice::AddLayer(GameObject& obj) {
 
 void TriggerPlate::AddLayer(GameObject& obj) {
     if (GameObject* plates = Plates.get()) Tween::ShakePosition(plates, Vec3(0, 0.4f, 0), 0.2f);
-    if (Animator* a = plateAnim.get()) a->SetTrigger("Plate");
+    if (Animator* a = plateAnim.get()) {
+        a->SetEnabled(true);  // it rests switched off between serves
+        a->SetTrigger("Plate");
+    }
     if (SnakeBody* b = obj.GetComponent<SnakeBody>()) b->AddPlate();
 }
 

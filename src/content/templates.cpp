@@ -225,11 +225,16 @@ Prefab PlateGate() {
             for (int i = 0; i < 3; ++i)
                 Part(*plates, i == 2 ? "TopPlate" : "Plate", MeshShape::Cylinder, m,
                      Vec3(0, 0.08f * static_cast<float>(i), 0), Vec3(1.6f, 0.05f, 1.6f), true);
+            // The animator runs only while it serves: the gate switches it on with the trigger,
+            // and the serve switches it off once the plate is back on the stack, so a gate
+            // waiting for donuts costs the frame nothing.
             auto* anim = plates->AddComponent<Animator>();
-            anim->AddClip(AnimationClip("Idle", true).Position("TopPlate", {{0, {0, 0.16f, 0}}}).SetLength(1));
-            anim->AddClip(AnimationClip("Serve").Position(
-                "TopPlate", {{0, {0, 0.16f, 0}}, {0.15f, {0, -2.6f, 0}}, {0.4f, {0, 0.16f, 0}}}));
-            anim->SetController(ClipRules().OnTrigger("Plate", "Serve").After("Serve", "Idle"));
+            anim->AddClip(AnimationClip("Idle").Position("TopPlate", {{0, {0, 0.16f, 0}}}));
+            anim->AddClip(AnimationClip("Serve")
+                              .Position("TopPlate", {{0, {0, 0.16f, 0}}, {0.15f, {0, -2.6f, 0}}, {0.4f, {0, 0.16f, 0}}})
+                              .Event(0.45f, [](Animator& a) { a.SetEnabled(false); }));
+            anim->SetController(ClipRules().OnTrigger("Plate", "Serve"));
+            anim->SetEnabled(false);
             g->Plates = plates;
             g->plateAnim = anim;
         });

@@ -159,6 +159,8 @@ private:
 
 class Animator : public Behaviour {
 public:
+    // The world's animation phase steps every shown, enabled animator each frame.
+    bool HasFrameWork() const override { return true; }
     Animator() = default;
     // A copy takes the clips, flags, speed and a copy of the controller, and starts from the
     // default clip again. Event handlers stay behind: they belong to the original's behaviours,

@@ -156,9 +156,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The empty callbacks note that the type has none of its own, so the world skips the
+    // behaviour in that phase from then on and does not count it as having frame work.
+    virtual void Update() { noCallback_ |= kNoUpdate; }
+    virtual void FixedUpdate() { noCallback_ |= kNoFixedUpdate; }
+    virtual void LateUpdate() { noCallback_ |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -167,6 +169,11 @@ public:
     // Behaviours run in creation order within a phase; a type that must run earlier or later
     // returns another value here (lower runs first).
     virtual int ExecutionOrder() const { return 0; }
+    // Whether the world has work for this behaviour every frame or physics step: true until
+    // its callbacks have run once and shown that its type has none of Update, FixedUpdate and
+    // LateUpdate of its own, and false while it says it is idle. A behaviour that something else
+    // advances every frame (an animator) says so here.
+    virtual bool HasFrameWork() const { return !frameIdle_ && noCallback_ != kNoCallbacks; }
 
     RoutineHandle StartCoroutine(Routine routine);
     void StopCoroutine(RoutineHandle handle);
@@ -176,10 +183,16 @@ public:
 
 protected:
     bool SelfEnabled() const override { return enabled_; }
+    // An idle behaviour has nothing to do per frame until it says otherwise (a particle system
+    // with nothing playing): the world skips its callbacks meanwhile.
+    void SetFrameWorkIdle(bool idle) { frameIdle_ = idle; }
 
 private:
     friend class World;
     friend class GameObject;
+    static constexpr uint8_t kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4, kNoCallbacks = 7;
+    uint8_t noCallback_ = 0;
+    bool frameIdle_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -535,7 +535,7 @@ void World::RunFrame(float dt) {
         MergeBehaviours();
         for (size_t i = 0; i < behaviours_.size(); ++i) {
             Behaviour* b = behaviours_[i];
-            if (b->callbacksOn_ && b->started_) b->FixedUpdate();
+            if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoFixedUpdate)) b->FixedUpdate();
         }
         if (physics_) physics_->Step(static_cast<float>(step));
     }
@@ -558,7 +558,7 @@ void World::RunFrame(float dt) {
     MergeBehaviours();
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->callbacksOn_ && b->started_) b->Update();
+        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoUpdate)) b->Update();
     }
     // 6. timed routines
     ResumeRoutines(false);
@@ -569,7 +569,7 @@ void World::RunFrame(float dt) {
     MergeBehaviours();
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->callbacksOn_ && b->started_) b->LateUpdate();
+        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoLateUpdate)) b->LateUpdate();
     }
     // 9. render
     Render();
@@ -578,6 +578,17 @@ void World::RunFrame(float dt) {
     // 11. destroys, then scene switches
     FlushDestroys();
     SwitchScenes();
+}
+
+int World::BehavioursWithFrameWork() const {
+    int n = 0;
+    auto count = [&n](const std::vector<Behaviour*>& list) {
+        for (const Behaviour* b : list)
+            if (b->callbacksOn_ && !b->destroyed_ && b->HasFrameWork()) ++n;
+    };
+    count(behaviours_);
+    count(addedBehaviours_);
+    return n;
 }
 
 void World::SetApplicationPaused(bool paused) {

@@ -125,6 +125,10 @@ public:
 
     // ---- frame ----
     void RunFrame(float dt);
+    // How many shown, enabled behaviours have work every frame or physics step (see
+    // Behaviour::HasFrameWork): what a level's objects cost the frame loop besides the engine's
+    // systems. A behaviour made this frame counts until its first callbacks have run.
+    int BehavioursWithFrameWork() const;
     // Delivers OnApplicationPause to every active behaviour.
     void SetApplicationPaused(bool paused);
     bool applicationPaused() const { return paused_; }

@@ -50,6 +50,38 @@ TEST_F(BodyContactsTest, WithoutShieldAnObstacleCutsTheChainAtTheTouchingDonut) 
     EXPECT_GT(shake->shakeMagnitude, 0.0f) << "a little camera shake";
 }
 
+// Two donuts touching blocks in the same physics step, in either order of delivery: every donut
+// from the front one on leaves the chain once and its value leaves the cash once.
+TEST_F(BodyContactsTest, TwoDonutsHitInOneStepCutOnceFromTheFrontOne) {
+    for (const bool backFirst : {false, true}) {
+        SCOPED_TRACE(backFirst ? "the back donut's contact first" : "the front donut's contact first");
+        snake->BodyParts.clear();
+        snake->DroppedParts.clear();
+        Begin();
+        std::vector<GameObject*> chain;
+        for (int i = 0; i < 6; ++i) chain.push_back(AddToChain(i + 1));
+        const int cash = SnakeController::m_cash;
+        GameObject* front = MakeObstacle("Cube");
+        GameObject* back = MakeObstacle("Cube");
+        if (backFirst) Body(chain[4]).OnTriggerEnter(C(back));
+        Body(chain[2]).OnTriggerEnter(C(front));
+        if (!backFirst) Body(chain[4]).OnTriggerEnter(C(back));
+        EXPECT_EQ(snake->BodyParts.size(), 2u);
+        EXPECT_EQ(SnakeController::m_cash, cash - (3 + 4 + 5 + 6));
+        EXPECT_EQ(snake->DroppedParts.size(), 4u) << "each lost donut once";
+        Run(0.1);
+        int empty = 0;
+        for (const Ref<GameObject>& d : snake->DroppedParts) empty += !d;
+        EXPECT_EQ(empty, backFirst ? 2 : 1) << "each hit donut is destroyed";
+        for (GameObject* g : {front, back}) world.Destroy(&g->transform().parent()->gameObject());
+        for (const Ref<GameObject>& d : snake->DroppedParts)
+            if (d) world.Destroy(d.get());
+        for (const Ref<GameObject>& d : snake->BodyParts)
+            if (d) world.Destroy(d.get());
+        Run(0.5);
+    }
+}
+
 TEST_F(BodyContactsTest, AShieldStopsAMovingBlockAndLeavesItTagged) {
     Begin();
     GameObject* d = AddToChain();

@@ -4,6 +4,8 @@
 
 #include "chain/magnet_script.h"
 #include "chain/unicorn_script.h"
+#include "content/sound_library.h"
+#include "platform/audio.h"
 #include "platform/animator.h"
 #include "platform/ui.h"
 
@@ -105,6 +107,10 @@ GameObject* MakeUnicorn(World& world, Vec3 at) {
 
 TEST_F(HeadHazardsTest, TheUnicornReleasesFourDonutsThatSettleAt04AndBlowsOnlyOnce) {
     Begin();
+    GameConstants::Sound = true;
+    SilentAudio& audio = InstallSilentAudio();
+    BuildSoundManager(world);
+    gm->s_special = SoundLibrary::Get("s_special");
     snake->changePrefab.assign(8, Prefab());
     snake->changePrefab[7] = Prefab("Dounut_Unicorn", [](GameObject& g) { g.AddComponent<SnakeBody>(); });
     GameObject* u = MakeUnicorn(world, Vec3(2, 0, 60));
@@ -116,15 +122,41 @@ TEST_F(HeadHazardsTest, TheUnicornReleasesFourDonutsThatSettleAt04AndBlowsOnlyOn
     EXPECT_TRUE(script->UnicornParticle->activeSelf());
     std::vector<GameObject*> released = world.FindGameObjectsWithTag("Coin");
     ASSERT_EQ(released.size(), 4u);
-    // Heights 1 - 0.5, 1 + 1, 1 + 0, 1 + 0.75 at the start; the tween is under way.
+    // Around the figure at (2, 1, 60), in the order of the offsets; the settling moves only y.
+    const Vec3 born[] = {{0.75f, 0.5f, 58.75f}, {4, 2, 62}, {-0.75f, 1, 61.75f}, {2, 1.75f, 65}};
+    for (size_t i = 0; i < released.size(); ++i) {
+        EXPECT_NEAR(released[i]->transform().position().x, born[i].x, 1e-4f) << i;
+        EXPECT_NEAR(released[i]->transform().position().z, born[i].z, 1e-4f) << i;
+    }
+    auto specials = [&] {
+        int n = 0;
+        for (const AudioEvent& e : audio.Events()) n += e.kind == "start" && e.clip == "s_special";
+        return n;
+    };
+    EXPECT_EQ(specials(), 0) << "the sound belongs to the end of the blow";
     Run(1.0);
     for (GameObject* d : released) EXPECT_NEAR(d->transform().position().y, 0.4f, 1e-3f);
     EXPECT_FALSE(script->UnicornRod->activeSelf());
     EXPECT_FALSE(script->Stick->activeSelf());
+    EXPECT_EQ(specials(), 1);
 
     snake->OnTriggerEnter(C(u));
     Run(1.5);
     EXPECT_EQ(world.FindGameObjectsWithTag("Coin").size(), 4u) << "a spent unicorn releases nothing";
+    EXPECT_EQ(specials(), 1) << "nor plays its sound again";
+}
+
+TEST_F(HeadHazardsTest, UnicornDonutsStartAtTheirOffsetsAroundTheBlowAndSettleAt04) {
+    Begin();
+    snake->changePrefab.assign(8, Prefab());
+    snake->changePrefab[7] = Prefab("Dounut_Unicorn", [](GameObject& g) { g.AddComponent<SnakeBody>(); });
+    snake->UnicornHitted(Vec3(2, 1, 60));
+    const std::vector<GameObject*> released = world.FindGameObjectsWithTag("Coin");
+    ASSERT_EQ(released.size(), 4u);
+    const float startY[] = {0.5f, 2.0f, 1.0f, 1.75f};  // the blow's y - 0.5, + 1, + 0, + 0.75
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(released[i]->transform().position().y, startY[i], 1e-5f) << i;
+    Run(1.0);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(released[i]->transform().position().y, 0.4f, 1e-4f) << i;
 }
 
 TEST_F(HeadHazardsTest, TheHammerPlaysItsParticleAtEachStrike) {

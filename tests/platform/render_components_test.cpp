@@ -235,3 +235,20 @@ TEST_F(RenderComponentsTest, TrailKeepsRecentPointsOnly) {
 }
 
 }  // namespace
+
+TEST_F(RenderComponentsTest, AParticleSystemHasFrameWorkOnlyWhilePlayingOrShowingParticles) {
+    Frames(1);
+    const int base = world.BehavioursWithFrameWork();
+    auto* p = world.CreateGameObject("fx")->AddComponent<ParticleSystem>();
+    p->burstCount = 4;
+    p->startLifetime = 0.2f;
+    Frames(1);
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base);
+    p->Play();
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base + 1);
+    Frames(2);
+    EXPECT_GT(p->particleCount(), 0) << "an idle effect woken by Play must simulate again";
+    Run(1.5);
+    EXPECT_EQ(p->particleCount(), 0);
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base);
+}

@@ -480,3 +480,30 @@ TEST_F(WorldTest, ASecondWorldLeavesTheFirstWorldsClocksAlone) {
     EXPECT_EQ(Time::timeScale(), 0.5f);
     EXPECT_EQ(Time::frameCount(), 1);
 }
+
+namespace {
+
+class Walker : public Behaviour {
+public:
+    void LateUpdate() override {}
+};
+class Resting : public Behaviour {
+public:
+    void OnTriggerEnter(Collider&) override {}
+};
+
+}  // namespace
+
+TEST_F(WorldTest, OnlyShownBehavioursWithCallbacksOfTheirOwnCountAsFrameWork) {
+    Frames(1);
+    const int base = world.BehavioursWithFrameWork();
+    GameObject* g = world.CreateGameObject("g");
+    g->AddComponent<Walker>();
+    g->AddComponent<Resting>();
+    // Until its callbacks have run once nothing is known of a new behaviour.
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base + 2);
+    Frames(1);
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base + 1);
+    g->SetActive(false);
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base);
+}

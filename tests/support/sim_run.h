@@ -73,7 +73,8 @@ public:
         const std::string errPath = (dir / "stderr.txt").string();
         const std::string data = (dir / "data").string();
         const std::string cmd = exe.string() + " sim --seconds " + std::to_string(seconds) + " --script " +
-                                scriptPath + " --dump " + dumpPath + " --data-dir " + data + " 2>" + errPath;
+                                scriptPath + " --dump " + dumpPath + " --data-dir " + data +
+                                (levels.empty() ? "" : " --levels " + levels) + " 2>" + errPath;
         SimResult r;
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -82,7 +83,7 @@ public:
         ss << e.rdbuf();
         r.err = ss.str();
         if (std::ifstream d(dumpPath); d) r.dump = nlohmann::json::parse(d, nullptr, false);
-        EXPECT_EQ(r.status, 0) << r.err;
+        if (expectSuccess) EXPECT_EQ(r.status, 0) << r.err;
         return r;
     }
     // Forgets what earlier runs saved.
@@ -90,6 +91,10 @@ public:
 
     std::filesystem::path exe;
     TempDir tmp{"frostaloo-simrun"};
+    // The folder of level files the runs play (`--levels`); empty: the shipped ones.
+    std::string levels;
+    // Whether a run that does not exit 0 fails the case (a case about a refused run clears it).
+    bool expectSuccess = true;
 };
 
 }  // namespace fl::testing
