@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     AddCommon(*simCmd, sim, simSize);
     simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
     simCmd->add_option("--dump", sim.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
+    simCmd->add_flag("--keep-data", sim.keepData, "Keep the run's temporary data folder (printed at the end)");
 
     CLI11_PARSE(cli, argc, argv);
 

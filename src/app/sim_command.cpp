@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_options.h"
+#include "app/run_folders.h"
 #include "app/sim_dump.h"
 #include "app/script_runner.h"
 #include "app/sim_script.h"
@@ -133,12 +134,18 @@ int RunSim(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo sim: --seconds must be 0 or more\n");
         return 2;
     }
+    if (!CheckDumpPath(options.dumpPath, error)) {
+        std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
+        return 2;
+    }
 
+    SimDataFolder dataFolder(options);
     std::string dataDir;
     if (!PrepareRun(options, script, true, dataDir, error)) {
         std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
         return 2;
     }
+    dataFolder.Adopt(dataDir);
     Screen::SetSize(options.width, options.height);
     SystemInfo::OverrideMemorySize(4096);
     InstallSilentAudio();
@@ -181,7 +188,9 @@ int RunSim(const AppOptions& options) {
     int status = steps.failed() ? 1 : 0;
     if (steps.failed()) std::fprintf(stderr, "frostaloo sim: %s\n", steps.failure().c_str());
     if (!options.dumpPath.empty()) {
-        std::string text = BuildDump().dump(2);
+        // Replaced rather than thrown on: a byte that is not UTF-8 (a folder name, a hand-edited
+        // value) must not cost the whole dump.
+        std::string text = BuildDump().dump(2, ' ', false, json::error_handler_t::replace);
         if (!WriteDump(options.dumpPath, text)) {
             std::fprintf(stderr, "frostaloo sim: cannot write the dump to %s\n", options.dumpPath.c_str());
             status = status ? status : 1;

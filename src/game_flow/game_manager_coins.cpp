@@ -19,7 +19,7 @@ Text* LabelOnChild(const Ref<GameObject>& g, int index) {
 }  // namespace
 
 void GameManager::UpdateCoins(int x) {
-    const int balance = ReadSaved(keys::Coins, 100) + x;
+    const int balance = AddClamped(ReadSaved(keys::Coins, 100), x);
     if (Text* label = LabelOnChild(ui_coin, 1)) label->text = ScoreShow(balance);
     WriteSaved(keys::Coins, balance);
 }

@@ -1,5 +1,6 @@
 #include "platform/saved_settings.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 
@@ -9,6 +10,13 @@ namespace {
 // The fallback store: same typing rules as the database, nothing survives the process.
 class MemorySettings final : public SavedSettings {
 public:
+    explicit MemorySettings(std::vector<SettingValue> values) {
+        for (SettingValue& v : values) {
+            std::string key = v.key;
+            values_.insert_or_assign(std::move(key), std::move(v));
+        }
+    }
+
     int32_t GetInt(std::string_view key, int32_t def) override {
         const SettingValue* v = Find(key, SettingType::Int);
         return v ? v->i : def;
@@ -22,22 +30,29 @@ public:
         return v ? v->s : std::string(def);
     }
 
-    void SetInt(std::string_view key, int32_t value) override {
+    bool SetInt(std::string_view key, int32_t value) override {
         Slot(key, SettingType::Int).i = value;
+        return false;
     }
-    void SetFloat(std::string_view key, float value) override {
+    bool SetFloat(std::string_view key, float value) override {
         Slot(key, SettingType::Float).f = value;
+        return false;
     }
-    void SetString(std::string_view key, std::string_view value) override {
+    bool SetString(std::string_view key, std::string_view value) override {
         Slot(key, SettingType::Text).s = value;
+        return false;
     }
 
     bool HasKey(std::string_view key) override { return values_.find(key) != values_.end(); }
-    void DeleteKey(std::string_view key) override {
+    bool DeleteKey(std::string_view key) override {
         auto it = values_.find(key);
         if (it != values_.end()) values_.erase(it);
+        return false;
     }
-    void DeleteAll() override { values_.clear(); }
+    bool DeleteAll() override {
+        values_.clear();
+        return false;
+    }
 
     std::vector<SettingValue> All() override {
         std::vector<SettingValue> out;
@@ -88,7 +103,16 @@ Holder& TheHolder() {
 
 }  // namespace
 
-std::unique_ptr<SavedSettings> MakeMemorySettings() { return std::make_unique<MemorySettings>(); }
+std::unique_ptr<SavedSettings> MakeMemorySettings(std::vector<SettingValue> values) {
+    return std::make_unique<MemorySettings>(std::move(values));
+}
+
+namespace {
+std::atomic<SavedSettings::WriteListener> g_writeListener{nullptr};
+}
+
+void SavedSettings::SetWriteListener(WriteListener listener) { g_writeListener = listener; }
+SavedSettings::WriteListener SavedSettings::writeListener() { return g_writeListener; }
 
 SavedSettings& SavedSettings::Current() {
     if (g_holderGone) {
