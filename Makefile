@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps configure build test play bench clean
+.PHONY: all deps configure build test play bench fuzz kill-trials clean
 
 all: build
 
@@ -26,5 +26,19 @@ play: build
 bench: build
 	@$(BUILD_DIR)/frostaloo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+# The fuzz targets (fuzz/, docs/reliability.md): built with clang's libFuzzer under ASan and UBSan
+# in build-fuzz/, each run for FUZZ_SECONDS, at most FUZZ_PARALLEL at once.
+FUZZ_SECONDS ?= 10
+FUZZ_PARALLEL ?= 6
+fuzz:
+	@./scripts/install-deps.sh fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DFROSTALOO_FUZZ=ON > build-fuzz.configure.log 2>&1 || (cat build-fuzz.configure.log; exit 1)
+	@cmake --build build-fuzz -j$(JOBS) --target fuzz_targets
+	@./scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
+# SIGKILL the game while it writes its saved settings, 100 times, and check every store it left.
+kill-trials: build
+	@$(BUILD_DIR)/frostaloo_kill_trials --trials 100
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan build-fuzz

@@ -153,7 +153,9 @@ int RunSim(const AppOptions& options) {
 
     World world;
     if (!sim::ConfigureServices(script.services, script.ads, dataDir, error)) {
-        std::fprintf(stderr, "frostaloo sim: %s: %s\n", options.scriptPath.c_str(), error.c_str());
+        // Without a script the settings came from the default files, which the error names.
+        if (options.scriptPath.empty()) std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
+        else std::fprintf(stderr, "frostaloo sim: %s: %s\n", options.scriptPath.c_str(), error.c_str());
         return 2;
     }
 

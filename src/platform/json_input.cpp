@@ -85,8 +85,7 @@ public:
     bool key(string_t& k) {
         Frame& f = frames_.back();
         if (f.value->contains(k))
-            return Refuse(fmt::format("key {} appears twice{} at byte {}", QuoteText(k), Where(frames_.size() - 1),
-                                      Byte()));
+            return Refuse(fmt::format("key {} appears twice at byte {}{}", QuoteText(k), Byte(), Where(frames_.size() - 1)));
         f.key = k;
         f.slot = &(*f.value)[k];
         return true;
