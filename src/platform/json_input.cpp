@@ -71,7 +71,9 @@ public:
         if (v <= static_cast<number_unsigned_t>(std::numeric_limits<int64_t>::max())) return Value(v);
         if (limits_.hugeIntegers == HugeIntegers::ClampToInt32Max)
             return Value(static_cast<number_integer_t>(std::numeric_limits<int32_t>::max()));
-        return Refuse(fmt::format("integer {} is out of range at byte {}{}", v, Byte(), Where()));
+        // The library has read one character past the number by now; name its last digit, as
+        // the library's own errors do.
+        return Refuse(fmt::format("integer {} is out of range at byte {}{}", v, Byte() - 1, Where()));
     }
     bool number_float(number_float_t v, const string_t&) { return Value(v); }
     bool string(string_t& v) { return Value(std::move(v)); }
