@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "startup/save_data_progress.h"
 #include "platform/log.h"
+#include "platform/text_escape.h"
 #include "platform/saved_settings.h"
 #include "platform/touch_translate.h"
 #include "platform/ui.h"
@@ -67,7 +68,7 @@ void StepRunner::Fire(const SimStep& s) {
             UiClickResult r = UiDriver::Click(world_, s.path);
             if (r == UiClickResult::NotFound || r == UiClickResult::NotAControl) {
                 failed_ = true;
-                failure_ = fmt::format("{}: click \"{}\": {}", s.Describe(), s.path, ToString(r));
+                failure_ = fmt::format("{}: click {}: {}", s.Describe(), QuoteText(s.path), ToString(r));
                 Log::Error(prefix_ + ": " + failure_);
             }
             break;

@@ -6,6 +6,7 @@
 
 #include "platform/log.h"
 #include "platform/pointer_input.h"
+#include "platform/text_escape.h"
 #include "platform/world.h"
 
 namespace fl {
@@ -465,9 +466,9 @@ UiClickResult UiDriver::Click(World& world, std::string_view path) {
     else result = UiClickResult::Clicked;
 
     if (result == UiClickResult::NotFound || result == UiClickResult::NotAControl)
-        Log::Errorf("UI click '{}': {}", path, ToString(result));
+        Log::Errorf("UI click '{}': {}", EscapeText(path), ToString(result));
     else
-        Log::Infof("UI click '{}': {}", path, ToString(result));
+        Log::Infof("UI click '{}': {}", EscapeText(path), ToString(result));
     if (result == UiClickResult::Clicked) button->onClick.Invoke();
     return result;
 }
