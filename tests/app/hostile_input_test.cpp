@@ -178,6 +178,12 @@ TEST_F(HostileInputTest, EachMinimisedInputGetsItsOneLine) {
         {Reader::Script, "{\"saved\":{\"Coins\":" + Nested(31, "") + "}}",
          "F: nested more than 32 deep at byte 49 (in saved.Coins[0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]"
          "[0][0][0][0][0][0][0]...)"},
+        {Reader::LevelData, "{\"level\":" + Nested(kMaxJsonDepth - 1, "") + "}", "F: field level[0]: is not an object"},
+        {Reader::LevelData, "{\"level\":" + Nested(kMaxJsonDepth, "") + "}",
+         "F: nested more than 256 deep at byte 265 (in level[0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]"
+         "[0][0][0][0]...)"},
+        {Reader::Level, R"({"floor":{"length":100},"objects":[{"template":"Dounut_Round","components":{"SnakeBody":{"m_price":1000000}}}]})",
+         ""},
         {Reader::Level, LevelNested(kMaxLevelDepth), ""},
         {Reader::Level, LevelOf(kMaxLevelObjects), ""},
         {Reader::Level, LevelOf(kMaxLevelObjects + 1), "F: objects[2000]: the level holds more than 2000 objects"},
@@ -218,6 +224,19 @@ TEST_F(HostileInputTest, FilesThatAreNotRegularOrTooLargeAreRefusedUnread) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(Refusal(c.reader, c.path), c.line);
     }
+}
+
+TEST(JsonInputTest, AFileOfExactlyTheCapIsRead) {
+    char templ[] = "/tmp/frostaloo-cap-XXXXXX";
+    const std::string folder = mkdtemp(templ);
+    const std::string path = folder + "/cap.json";
+    std::ofstream(path) << "{}";
+    fs::resize_file(path, kMaxInputFileBytes);
+    std::string text;
+    InputFileError error;
+    EXPECT_TRUE(ReadInputFile(path, text, error)) << error.message;
+    EXPECT_EQ(text.size(), kMaxInputFileBytes);
+    fs::remove_all(folder);
 }
 
 TEST(JsonInputTest, RemoteIntegersPastInt64AreHeldAtTheInt32MaximumAndEverythingElseIsRefused) {
