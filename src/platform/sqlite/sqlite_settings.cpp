@@ -323,7 +323,7 @@ private:
     // the moment or the place.
     bool FailSqlite(OpenError& err, int rc) {
         int primary = rc & 0xff;
-        err.why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        err.why = EscapeText(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), 200);
         err.damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
         return false;
     }
@@ -425,8 +425,8 @@ private:
             // The columns are right (checked above), so a statement that does not compile meets
             // a table of another make (no primary key on "key", for one).
             if ((rc & 0xff) == SQLITE_ERROR)
-                return Damaged(err, std::string("its settings table does not take the store's statements (") +
-                                        sqlite3_errmsg(db_) + ")");
+                return Damaged(err, "its settings table does not take the store's statements (" +
+                                        EscapeText(sqlite3_errmsg(db_), 200) + ")");
             if (rc != SQLITE_OK) return FailSqlite(err, rc);
             st.slot->reset(raw);
         }
