@@ -27,14 +27,16 @@ bench: build
 	@$(BUILD_DIR)/frostaloo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 # The fuzz targets (fuzz/, docs/reliability.md): built with clang's libFuzzer under ASan and UBSan
-# in build-fuzz/, each run for FUZZ_SECONDS, at most FUZZ_PARALLEL at once.
+# in build-fuzz/, each run for FUZZ_SECONDS, at most FUZZ_PARALLEL at once, each on FUZZ_FORK
+# worker processes when that is above 0.
 FUZZ_SECONDS ?= 10
 FUZZ_PARALLEL ?= 6
+FUZZ_FORK ?= 0
 fuzz:
 	@./scripts/install-deps.sh fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DFROSTALOO_FUZZ=ON > build-fuzz.configure.log 2>&1 || (cat build-fuzz.configure.log; exit 1)
 	@cmake --build build-fuzz -j$(JOBS) --target fuzz_targets
-	@./scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+	@./scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_FORK)
 
 # SIGKILL the game while it writes its saved settings, 100 times, and check every store it left.
 kill-trials: build
