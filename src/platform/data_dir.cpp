@@ -52,11 +52,8 @@ std::string ResolveDataDir(const std::optional<std::string>& option, bool sim) {
         return EnsureFolder(*option, "from the data folder option");
     }
     if (sim) {
-        // In the temporary folder (TMPDIR, else /tmp), so a sandboxed run keeps to its own.
-        std::error_code ec;
-        fs::path tmp = fs::temp_directory_path(ec);
-        std::string templ = (ec ? fs::path("/tmp") : tmp) / "frostaloo-sim-XXXXXX";
-        if (!mkdtemp(templ.data())) {
+        char templ[] = "/tmp/frostaloo-sim-XXXXXX";
+        if (!mkdtemp(templ)) {
             Log::Errorf("Data folder '{}' for this sim run cannot be created: {}; settings stay in memory",
                         templ, std::strerror(errno));
             return {};

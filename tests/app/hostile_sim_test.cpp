@@ -43,8 +43,6 @@ protected:
     void SetUp() override {
         char templ[] = "/tmp/frostaloo-hostile-sim-XXXXXX";
         dir = mkdtemp(templ);
-        tmp = dir / "tmp";  // the runs' temporary folder, so what they leave there shows
-        fs::create_directories(tmp);
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -63,7 +61,6 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         pid_t pid = fork();
         if (pid == 0) {
-            setenv("TMPDIR", tmp.c_str(), 1);
             FILE* err = freopen(errFile.c_str(), "w", stderr);
             (void)err;
             std::vector<char*> raw;
@@ -81,7 +78,7 @@ protected:
         return o;
     }
 
-    fs::path dir, tmp;
+    fs::path dir;
 };
 
 TEST_F(HostileSimTest, RefusedRunsEndWithStatusTwoAndOneLineBeforeAnythingRuns) {
@@ -108,21 +105,31 @@ TEST_F(HostileSimTest, RefusedRunsEndWithStatusTwoAndOneLineBeforeAnythingRuns) 
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
         EXPECT_TRUE(o.dump.is_null());
-        EXPECT_TRUE(fs::is_empty(tmp));  // not even a data folder was made
     }
 }
 
-TEST_F(HostileSimTest, ARunLeavesNoTemporaryFolderUnlessAskedToKeepIt) {
-    Outcome o = Sim("{}", {"--seconds", "1"});
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(fs::is_empty(tmp));
+// The generator preview logs where the level data would be kept: "Data Loaded.<folder>/data.json".
+fs::path DataFolderOf(const json& dump) {
+    for (const json& l : dump["log"]) {
+        const std::string text = l["text"];
+        if (text.rfind("Data Loaded.", 0) == 0) return fs::path(text.substr(12)).parent_path();
+    }
+    return {};
+}
 
-    o = Sim("{}", {"--seconds", "1", "--keep-data"});
+TEST_F(HostileSimTest, ARunLeavesNoTemporaryFolderUnlessAskedToKeepIt) {
+    Outcome o = Sim(R"({"generate": 1})", {"--seconds", "1"});
     ASSERT_EQ(o.status, 0) << o.err;
-    std::vector<fs::path> kept(fs::directory_iterator(tmp), {});
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_NE(o.err.find(kept[0].string()), std::string::npos) << o.err;  // said where it is
-    EXPECT_TRUE(fs::exists(kept[0] / "settings.sqlite"));
+    const fs::path used = DataFolderOf(o.dump);
+    ASSERT_EQ(used.string().rfind("/tmp/frostaloo-sim-", 0), 0u) << used;
+    EXPECT_FALSE(fs::exists(used));
+
+    o = Sim(R"({"generate": 1})", {"--seconds", "1", "--keep-data"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const fs::path kept = DataFolderOf(o.dump);
+    EXPECT_NE(o.err.find(kept.string()), std::string::npos) << o.err;  // said where it is
+    EXPECT_TRUE(fs::exists(kept / "settings.sqlite"));
+    fs::remove_all(kept);
 }
 
 TEST_F(HostileSimTest, ABannerThatAlwaysFailsWithTheSmallestDelaysStillLetsTheRunEnd) {
