@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps configure build test play bench fuzz kill-trials clean
+.PHONY: all deps configure build test play bench golden fuzz kill-trials clean
 
 all: build
 
@@ -25,6 +25,11 @@ play: build
 
 bench: build
 	@$(BUILD_DIR)/frostaloo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+# Writes the golden sim dumps under tests/golden/ afresh, for a change of behaviour that is meant
+# (the commit says which); the test golden.<name> compares against them byte for byte.
+golden: build
+	@cmake --build $(BUILD_DIR) --target golden
 
 # The fuzz targets (fuzz/, docs/reliability.md): built with clang's libFuzzer under ASan and UBSan
 # in build-fuzz/, each run for FUZZ_SECONDS, at most FUZZ_PARALLEL at once, each on FUZZ_FORK

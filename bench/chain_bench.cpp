@@ -1,13 +1,12 @@
-// One physics step of the head with a moving chain: 100, 1,000, 10,000 and 20,000 donuts, each
-// carrying three stacked pieces. The step must allocate nothing; every heap allocation in the
-// process (aligned ones too: objects come from aligned chunks) is counted, and any made inside the
-// timed loop fails the run. The cost per donut should not grow with the chain: the 10,000 and
-// 20,000 runs no longer fit in one core's caches.
+// One physics step of the head with its chain: 100, 1,000, 10,000 and 20,000 donuts, each
+// carrying three stacked pieces, standing (BM_ChainFollowStep) and running (BM_ChainRunning, also
+// with every world matrix read after the step, as drawing does). The step must allocate nothing;
+// every heap allocation in the process (aligned ones too: objects come from aligned chunks) is
+// counted, and any made inside the timed loop fails the run. The cost per donut should not grow
+// with the chain: the 10,000 and 20,000 runs no longer fit in one core's caches.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <vector>
 
 #include "chain/snake_body.h"
 #include "game_flow/game_manager.h"
@@ -15,85 +14,104 @@
 #include "movement/snake_controller.h"
 #include "platform/engine.h"
 #include "startup/game_constants.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-// Every form goes back to free, matching the malloc above (the compiler cannot see that pairing).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/count_allocations.h"
 
 namespace {
 
 using namespace fl;
 
+// The head with a chain of `donuts` donuts under one container, scattered, each carrying three
+// stacked pieces under it (as stacking places them).
+struct BenchChain {
+    World world;
+    SnakeController* snake = nullptr;
+    PlayerMovement* movement = nullptr;
+    GameObject* lead = nullptr;
+    std::vector<Transform*> transforms;  // every donut and piece
+
+    explicit BenchChain(int donuts) {
+        GameObject* head = world.CreateGameObject("Head");
+        movement = head->AddComponent<PlayerMovement>();
+        snake = head->AddComponent<SnakeController>();
+        auto* gm = world.CreateGameObject("GameManager")->AddComponent<GameManager>();
+        gm->PlayerMovement = movement;
+        gm->PlayerController = snake;
+        GameObject* chain = world.CreateGameObject("m_BodyParts");
+        snake->m_BodyParts = chain;
+        snake->maxFloorLength = 1000;
+        for (int i = 0; i < donuts; ++i) {
+            GameObject* d = world.CreateGameObject("Dounut_Bench", &chain->transform());
+            d->transform().SetPosition(Vec3(static_cast<float>(i % 7) - 3.0f, 0.45f, 3.0f * static_cast<float>(i)));
+            transforms.push_back(&d->transform());
+            auto* body = d->AddComponent<SnakeBody>();
+            body->is_attached = true;
+            for (int k = 0; k < 3; ++k) {
+                GameObject* piece = world.CreateGameObject("Onion", &d->transform());
+                piece->transform().SetPosition(Vec3(2.0f, 4.0f + static_cast<float>(k), 0.0f));
+                transforms.push_back(&piece->transform());
+                body->_bodyParts.push_back(piece);
+            }
+            snake->BodyParts.push_back(d);
+            if (!lead) lead = d;
+        }
+        GameConstants::IsPlayerMoving = true;
+        movement->bodySpeed = 20.0f;
+    }
+    ~BenchChain() { GameConstants::IsPlayerMoving = false; }
+};
+
+// No frame runs, so the step's clock stands at zero and nothing actually moves, but every donut
+// and piece is still read, worked out and written back.
 static void BM_ChainFollowStep(benchmark::State& state) {
     Log::SetEcho(false);
     const int donuts = static_cast<int>(state.range(0));
-    World world;
-    GameObject* head = world.CreateGameObject("Head");
-    auto* movement = head->AddComponent<PlayerMovement>();
-    auto* snake = head->AddComponent<SnakeController>();
-    auto* gm = world.CreateGameObject("GameManager")->AddComponent<GameManager>();
-    gm->PlayerMovement = movement;
-    gm->PlayerController = snake;
-    GameObject* chain = world.CreateGameObject("m_BodyParts");
-    snake->m_BodyParts = chain;
-    snake->maxFloorLength = 1000;
-    for (int i = 0; i < donuts; ++i) {
-        GameObject* d = world.CreateGameObject("Dounut_Bench", &chain->transform());
-        // Scattered. No frame runs, so the step's clock stands at zero and nothing actually
-        // moves, but every donut and piece is still read, worked out and written back.
-        d->transform().SetPosition(Vec3(static_cast<float>(i % 7) - 3.0f, 0.45f, 3.0f * static_cast<float>(i)));
-        auto* body = d->AddComponent<SnakeBody>();
-        body->is_attached = true;
-        for (int k = 0; k < 3; ++k) {
-            // Stacked pieces hang under their donut, as stacking places them.
-            GameObject* piece = world.CreateGameObject("Onion", &d->transform());
-            piece->transform().SetPosition(Vec3(2.0f, 4.0f + static_cast<float>(k), 0.0f));
-            body->_bodyParts.push_back(piece);
-        }
-        snake->BodyParts.push_back(d);
-    }
-    GameConstants::IsPlayerMoving = true;
-    movement->bodySpeed = 20.0f;
+    BenchChain bench(donuts);
+    SnakeController* snake = bench.snake;
     snake->FixedUpdate();  // warm-up
 
-    const long long before = g_allocations.load();
+    const long long before = fl::support::AllocationCount();
     for (auto _ : state) {
         snake->FixedUpdate();
         benchmark::ClobberMemory();
     }
-    const long long made = g_allocations.load() - before;
+    const long long made = fl::support::AllocationCount() - before;
     state.counters["allocations"] = static_cast<double>(made);
     state.counters["donuts"] = donuts;
     state.SetItemsProcessed(state.iterations() * donuts);
     if (made != 0) state.SkipWithError("the chain follow step allocated");
-    GameConstants::IsPlayerMoving = false;
 }
 BENCHMARK(BM_ChainFollowStep)->Arg(100)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// A running chain: the lead donut moves on 0.4 per 0.02 s step (20 units per second, as locked to
+// a running head), so every donut and piece moves at every step, as in a run. With `reads`, every
+// donut's and piece's world matrix is read after the step, as drawing does.
+static void BM_ChainRunning(benchmark::State& state) {
+    Log::SetEcho(false);
+    const int donuts = static_cast<int>(state.range(0));
+    const bool reads = state.range(1) != 0;
+    BenchChain bench(donuts);
+    Transform& lead = bench.lead->transform();
+    auto step = [&] {
+        lead.localPosition.z += 0.4f;
+        bench.snake->FollowChain(0.02f);
+        if (reads) {
+            float sum = 0.0f;
+            for (const Transform* t : bench.transforms) sum += t->localToWorldMatrix()[3][2];
+            benchmark::DoNotOptimize(sum);
+        }
+    };
+    for (int i = 0; i < 50; ++i) step();  // the chain is strung out and moving at full speed
+
+    const long long before = fl::support::AllocationCount();
+    for (auto _ : state) {
+        step();
+        benchmark::ClobberMemory();
+    }
+    const long long made = fl::support::AllocationCount() - before;
+    state.counters["allocations"] = static_cast<double>(made);
+    state.SetItemsProcessed(state.iterations() * donuts);
+    if (made != 0) state.SkipWithError("the chain follow step allocated");
+}
+BENCHMARK(BM_ChainRunning)->ArgsProduct({{1000, 10000, 20000}, {0, 1}})->ArgNames({"donuts", "reads"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,6 +11,11 @@
 // with the settings that serve it best here (motion prediction, one rebuild after warm-up), so the
 // ratio is our whole layer against the best Bullet alone does.
 //
+// What we hold it to: 10,000 boxes cost at most 11 times 1,000 (the step grows no faster than
+// its bodies), and ours at most 1.5 times bare Bullet at either size. Measure pinned to one quiet
+// core (taskset), five repetitions, medians: on a loaded machine the larger scene loses more to
+// the shared cache than the smaller one, and the ratio drifts up with the load.
+//
 // The track stays 2,000 units long, so more boxes means boxes closer together. That is not what
 // makes the cost grow: the boxes never pair with each other (their filters say so), events and
 // candidate pairs grow exactly with N (so does the work done: instruction counts went up 9.2x
@@ -81,7 +86,7 @@ void BM_PhysicsTriggers(benchmark::State& state) {
         tallies.push_back(box->AddComponent<Tally>());
         movers.push_back(&box->transform());
     }
-    fl::Physics& physics = fl::Physics::Of(world);
+    fl::Physics& physics = world.physics();
     auto step = [&] {
         for (fl::Transform* t : movers) t->localPosition.z = Advance(t->localPosition.z);
         physics.Step(kStep);

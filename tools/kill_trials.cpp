@@ -1,7 +1,7 @@
 // frostaloo_kill_trials: kills the game with SIGKILL while it writes its saved settings, then
 // checks the store it left: it must open without a single error (nothing moved aside, nothing
-// unreadable) and hold every write the store acknowledged, with at most the one write under way
-// at the kill landed or not. `make kill-trials` runs 100 trials; docs/reliability.md explains.
+// unreadable) and hold every write the store acknowledged, with the one write under way at the
+// kill (a single key, or every change of a grouped write together) landed or not. `make kill-trials` runs 100 trials; docs/reliability.md explains.
 //
 //   frostaloo_kill_trials [--trials N] [--seed S] [--keep]
 //
@@ -9,7 +9,8 @@
 //   boot     the sim from its first frame; killed during the boot's writes (remote values, ads)
 //   mid-run  a sim that plays on with drags, writing the wallet and the level between frames
 //            (posted to the main thread, as the game's own handlers write); killed during one
-//   store    the store alone, writing, rewriting and deleting random keys as fast as it can
+//   store    the store alone, writing, rewriting and deleting random keys as fast as it can,
+//            now and then several of them as one grouped write
 // Each trial kills the process right after a chosen write has begun, plus a random few
 // microseconds, so the kill lands before, inside or just after SQLite's commit.
 #include <signal.h>
@@ -31,6 +32,7 @@
 
 #include "app/app_options.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/saved_settings.h"
 #include "platform/world.h"
 
@@ -153,8 +155,20 @@ const char* Name(Moment m) { return m == Moment::Boot ? "boot" : m == Moment::Mi
         for (;;) {
             std::string key = std::to_string(rng() % 40);
             key.insert(key.begin(), 'k');
-            switch (rng() % 8) {
+            switch (rng() % 9) {
                 case 0: store->DeleteKey(key); break;
+                case 8: {
+                    // A group lands whole or not at all: a kill inside it must leave none of it.
+                    fl::SettingsGroup group;
+                    const int n = 2 + static_cast<int>(rng() % 4);
+                    for (int k = 0; k < n; ++k) {
+                        std::string gk = "g" + std::to_string(rng() % 40);
+                        if (rng() % 5 == 0) group.DeleteKey(gk);
+                        else group.SetInt(gk, static_cast<int32_t>(rng()));
+                    }
+                    store->Write(group);
+                    break;
+                }
                 case 1: store->SetFloat(key, std::bit_cast<float>(static_cast<uint32_t>(rng()))); break;
                 case 2: store->SetString(key, std::string(rng() % 300, static_cast<char>('a' + rng() % 26))); break;
                 default: store->SetInt(key, static_cast<int32_t>(rng())); break;
@@ -263,16 +277,18 @@ Outcome Trial(Moment m, const std::string& dir, std::mt19937_64& rng) {
         return out;
     }
 
-    std::optional<Record> inFlight;
+    // A single write is told Begin then Kept or Failed; a group every change's Begin, then every
+    // change's Kept or Failed in the same order. What has begun and is not settled was under way.
+    std::vector<Record> inFlight;
     for (const Record& r : records) {
         if (r.stage == SavedSettings::WriteStage::Begin) {
-            inFlight = r;
+            inFlight.push_back(r);
         } else {
             if (r.stage == SavedSettings::WriteStage::Kept) {
                 Apply(expected, r);
                 ++out.acknowledged;
             }
-            inFlight.reset();
+            if (!inFlight.empty()) inFlight.erase(inFlight.begin());
         }
     }
 
@@ -286,7 +302,7 @@ Outcome Trial(Moment m, const std::string& dir, std::mt19937_64& rng) {
     if (!out.problem.empty()) return out;
     std::vector<SettingValue> all = store->All();
     Store withFlight = expected;
-    if (inFlight) Apply(withFlight, *inFlight);
+    for (const Record& r : inFlight) Apply(withFlight, r);
     if (!Equal(expected, all) && !Equal(withFlight, all)) {
         out.problem = "it holds " + std::to_string(all.size()) + " keys, not the " + std::to_string(expected.size()) +
                       " acknowledged ones";

@@ -13,6 +13,10 @@ struct AppOptions {
     std::string screenshotPath; // play: write a PNG and exit
     double screenshotAt = 3.0;  // play: game seconds before the screenshot
     double seconds = 10.0;      // sim: how long to run, on the sim's clock
+    bool secondsGiven = false;  // sim: --seconds was on the command line
+    bool autoplay = false;      // sim: the bot plays (src/app/autoplay.h)
+    int levelsToPlay = 1;       // sim --autoplay: levels to win before the run ends
+    double killAt = -1.0;       // sim: SIGKILL itself when the clock reaches this (crash tests); < 0 never
     uint64_t seed = 1;
     int width = 540;
     int height = 960;

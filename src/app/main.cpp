@@ -27,6 +27,14 @@ void AddCommon(CLI::App& cmd, fl::app::AppOptions& o, std::string& size) {
     cmd.add_option("--size", size, "Screen size WxH (default 540x960)");
 }
 
+// Play's flags sit both on the bare command and on `play`, which mean the same.
+void AddPlay(CLI::App& cmd, fl::app::AppOptions& o, std::string& size) {
+    AddCommon(cmd, o, size);
+    cmd.add_flag("--fullscreen", o.fullscreen, "Open full-screen");
+    cmd.add_option("--screenshot", o.screenshotPath, "Write a PNG of the frame and exit");
+    cmd.add_option("--screenshot-at", o.screenshotAt, "Game seconds before the screenshot (default 3)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,26 +44,25 @@ int main(int argc, char** argv) {
 
     fl::app::AppOptions play, sim;
     std::string playSize = "540x960", simSize = "540x960";
-    AddCommon(cli, play, playSize);  // bare `frostaloo` is play
-    cli.add_flag("--fullscreen", play.fullscreen, "Open full-screen");
-    cli.add_option("--screenshot", play.screenshotPath, "Write a PNG of the frame and exit");
-    cli.add_option("--screenshot-at", play.screenshotAt, "Game seconds before the screenshot (default 3)");
-
-    CLI::App* playCmd = cli.add_subcommand("play", "Open the game window (the default)");
-    AddCommon(*playCmd, play, playSize);
-    playCmd->add_flag("--fullscreen", play.fullscreen, "Open full-screen");
-    playCmd->add_option("--screenshot", play.screenshotPath, "Write a PNG of the frame and exit");
-    playCmd->add_option("--screenshot-at", play.screenshotAt, "Game seconds before the screenshot (default 3)");
+    AddPlay(cli, play, playSize);  // bare `frostaloo` is play
+    AddPlay(*cli.add_subcommand("play", "Open the game window (the default)"), play, playSize);
 
     CLI::App* simCmd = cli.add_subcommand("sim", "Run headless and deterministic");
     AddCommon(*simCmd, sim, simSize);
-    simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
+    CLI::Option* seconds = simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
     simCmd->add_option("--dump", sim.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
     simCmd->add_flag("--keep-data", sim.keepData, "Keep the run's temporary data folder (printed at the end)");
+    CLI::Option* autoplay = simCmd->add_flag("--autoplay", sim.autoplay, "Let the bot play, level after level");
+    simCmd->add_option("--levels-to-play", sim.levelsToPlay, "With --autoplay: levels to win before the run ends (default 1)")
+        ->needs(autoplay)
+        ->check(CLI::Range(1, 100000));
+    simCmd->add_option("--kill-at", sim.killAt,
+                       "Die by SIGKILL when the sim's clock reaches S (no dump): what survives a crash there");
 
     CLI11_PARSE(cli, argc, argv);
 
     if (simCmd->parsed()) {
+        sim.secondsGiven = seconds->count() > 0;
         if (!ParseSize(simSize, sim.width, sim.height)) {
             std::fprintf(stderr, "frostaloo sim: --size '%s' is not WxH\n", simSize.c_str());
             return 2;

@@ -1,51 +1,20 @@
 #include "app/script_runner.h"
 
+#include "app/sim_dump.h"
+
 #include <optional>
 
 #include <fmt/format.h>
 
-#include "app/app_options.h"
-#include "content/level_files.h"
-#include "platform/data_dir.h"
+#include "platform/device_clock.h"
 #include "platform/input_actions.h"
-#include "platform/random.h"
-#include "startup/save_data_progress.h"
 #include "platform/log.h"
 #include "platform/text_escape.h"
-#include "platform/saved_settings.h"
 #include "platform/touch_translate.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
 namespace fl::app {
-
-namespace {
-
-void ApplySavedValues(const SimScript& script) {
-    SavedSettings& store = SavedSettings::Current();
-    for (const SimSavedValue& v : script.saved) {
-        switch (v.key.type) {
-            case SettingType::Int: store.SetInt(v.key.name, v.i); break;
-            case SettingType::Float: store.SetFloat(v.key.name, v.f); break;
-            case SettingType::Text: store.SetString(v.key.name, v.s); break;
-        }
-    }
-}
-
-}  // namespace
-
-bool PrepareRun(const AppOptions& options, const SimScript& script, bool sim, std::string& dataDir,
-                std::string& error) {
-    // A bad level file stops the run here, with one line naming the file, the object and the
-    // field, before the store is opened.
-    if (!LevelFiles::Load(options.levelsDir, error)) return false;
-    dataDir = ResolveDataDir(options.dataDir.empty() ? std::nullopt : std::optional<std::string>(options.dataDir), sim);
-    SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir)));
-    SaveDataProgress::persistentDataFolder = dataDir;
-    ApplySavedValues(script);
-    Random::InitState(options.seed);
-    return true;
-}
 
 StepRunner::StepRunner(World& world, const std::vector<SimStep>& steps, std::string logPrefix)
     : world_(world), steps_(steps), prefix_(std::move(logPrefix)) {}
@@ -74,6 +43,15 @@ void StepRunner::Fire(const SimStep& s) {
             break;
         }
         case SimStep::Kind::Pause: world_.SetApplicationPaused(s.flag); break;
+        case SimStep::Kind::Snapshot: RecordSnapshot(s.path); break;
+        case SimStep::Kind::Clock:
+            // As on a phone whose owner changes the date: only code that reads the clock sees it.
+            if (s.clockSet)
+                DeviceClock::Set(*s.clockSet);
+            else
+                DeviceClock::Move(TimeSpan::FromSeconds(*s.clockHours * 3600.0));
+            Log::Infof("{}: {}: device clock now {}", prefix_, s.Describe(), FormatIso8601(DeviceClock::Now()));
+            break;
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// What `frostaloo sim` and `frostaloo play --script` share of a script: its saved values go into
-// the store before the game starts, and its timed steps fire in the input phase of the first
-// frame whose clock has reached them.
+// A script's timed steps, as `frostaloo sim` and `frostaloo play --script` fire them: in the input
+// phase of the first frame whose clock has reached them (the run session puts them there).
 #include <string>
 #include <vector>
 
@@ -12,16 +11,6 @@ class World;
 }
 
 namespace fl::app {
-
-struct AppOptions;
-
-// What play and sim both do before the first scene: check the level files (--levels, else the
-// shipped ones) before anything is touched, open the store in the data folder (for sim a fresh
-// temporary one unless --data-dir names one), write the script's `saved` values, seed the
-// generator. Sets `dataDir` ("" when no folder could be had: settings then stay in memory), or
-// returns false with one line in `error`.
-bool PrepareRun(const AppOptions& options, const SimScript& script, bool sim, std::string& dataDir,
-                std::string& error);
 
 class StepRunner {
 public:

@@ -3,26 +3,23 @@
 // saved settings in the data folder (a fresh temporary one unless --data-dir is given), the
 // simulated services, and input from the script's timed steps.
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "app/app_options.h"
+#include "app/autoplay.h"
 #include "app/run_folders.h"
+#include "app/run_session.h"
 #include "app/sim_dump.h"
-#include "app/script_runner.h"
-#include "app/sim_script.h"
-#include "content/scenes.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/haptics.h"
-#include "platform/input_actions.h"
 #include "platform/log.h"
-#include "platform/pointer_input.h"
 #include "platform/saved_settings.h"
 #include "platform/sim/sim_config.h"
-#include "platform/sim/sim_scheduler.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "startup/data.h"
@@ -121,12 +118,11 @@ bool WriteDump(const std::string& path, const std::string& text) {
 }  // namespace
 
 int RunSim(const AppOptions& options) {
-    Log::SetEcho(false);
-    Log::Clear();
-
-    SimScript script;
+    // Before the session, so the folder goes only after the world and the store have.
+    SimDataFolder dataFolder(options);
+    RunSession session(options, RunMode::Sim);
     std::string error;
-    if (!options.scriptPath.empty() && !LoadSimScript(options.scriptPath, script, error)) {
+    if (!session.LoadScript(error)) {
         std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
         return 2;
     }
@@ -138,57 +134,63 @@ int RunSim(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
         return 2;
     }
-
-    SimDataFolder dataFolder(options);
-    std::string dataDir;
-    if (!PrepareRun(options, script, true, dataDir, error)) {
+    // The bot gives its input right after the script's steps; it exists once the world does.
+    std::unique_ptr<Autoplay> bot;
+    if (options.autoplay) session.SetInputDriver([&bot] {
+        if (bot) bot->Tick();
+    });
+    RunDevice device;
+    device.width = options.width;
+    device.height = options.height;
+    device.memoryMB = 4096;
+    const bool started = session.Start(device, error);
+    // Adopted even when the start failed: a folder made before the refusal goes too.
+    dataFolder.Adopt(session.dataDir());
+    if (!started) {
         std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
         return 2;
     }
-    dataFolder.Adopt(dataDir);
-    Screen::SetSize(options.width, options.height);
-    SystemInfo::OverrideMemorySize(4096);
-    InstallSilentAudio();
-    Haptics::ClearPulses();
-
-    World world;
-    if (!sim::ConfigureServices(script.services, script.ads, dataDir, error)) {
-        // Without a script the settings came from the default files, which the error names.
-        if (options.scriptPath.empty()) std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
-        else std::fprintf(stderr, "frostaloo sim: %s: %s\n", options.scriptPath.c_str(), error.c_str());
-        return 2;
-    }
-
-    // The script's hook goes in first, so what it feeds is seen by the pointer and the input map
-    // in the same input phase.
-    StepRunner steps(world, script.steps, "sim");
-    world.inputHooks.push_back([&steps] { steps.FireDue(); });
-    PointerInput::Install(world);
-    InputDevices::Reset();
-    InputDevices::AttachTo(world);
-
-    RegisterGameScenes(world);
+    World& world = session.world();
     RegisterCommonSections(world);
-    if (script.generate) SetGeneratorPreviewLevel(*script.generate);
-    world.LoadScene(script.generate ? kGeneratorPreviewScene : 0);
+    // The level lines go where the dump does not, so a dump on stdout stays one JSON text.
+    std::FILE* lines = options.dumpPath == "-" ? stderr : stdout;
+    if (options.autoplay) {
+        bot = std::make_unique<Autoplay>(world, options.levelsToPlay);
+        bot->onRecord = [lines](const AutoplayLevel& l) {
+            std::fprintf(lines, "%s\n", FormatLevelLine(l).c_str());
+            std::fflush(lines);
+        };
+        AddDumpSection("autoplay", [&bot] { return bot->Summary(); });
+    }
     // Frame 0 builds the first scene; frame 1 is that scene's first frame (its Starts and first
     // Update) at game time 0, as on a freshly launched device. Frames of 1/60 s follow.
     world.RunFrame(0.0f);
     world.RunFrame(0.0f);
 
-    const double end = options.seconds - 1e-9;
-    while (world.clock() < end && !steps.failed() && !Application::quitRequested()) {
-        if (world.applicationPaused()) {
-            world.AdvanceClockWhilePaused(kFrame);
-            sim::PumpPaused(world);
-            steps.FireDue();
-        } else {
-            world.RunFrame(kFrame);
-        }
+    // The bot ends its own run; without --seconds only a guard far beyond any level's length
+    // stops one that never gets there.
+    const double seconds = options.autoplay && !options.secondsGiven ? 600.0 * options.levelsToPlay : options.seconds;
+    const double end = seconds - 1e-9;
+    while (world.clock() < end && !session.failed() && !Application::quitRequested() && !(bot && bot->finished())) {
+        session.Advance(kFrame);
+        // A phone dying mid-frame: nothing after this point runs, no store is closed.
+        if (options.killAt >= 0 && world.clock() >= options.killAt - 1e-9) raise(SIGKILL);
     }
 
-    int status = steps.failed() ? 1 : 0;
-    if (steps.failed()) std::fprintf(stderr, "frostaloo sim: %s\n", steps.failure().c_str());
+    int status = session.failed() ? 1 : 0;
+    if (session.failed()) std::fprintf(stderr, "frostaloo sim: %s\n", session.failure().c_str());
+    if (bot) {
+        const nlohmann::json summary = bot->Summary();
+        std::fprintf(lines, "autoplay: %d of %d levels won, %d attempts lost, %.2f s\n", summary["won"].get<int>(),
+                     options.levelsToPlay, summary["lost"].get<int>(), world.clock());
+        if (bot->stuck()) {
+            std::fprintf(stderr, "frostaloo sim: autoplay: %s\n", bot->stuckReason().c_str());
+            status = 1;
+        } else if (!bot->finished()) {
+            std::fprintf(stderr, "frostaloo sim: autoplay: the run's %g s ran out before the last level\n", seconds);
+            status = 1;
+        }
+    }
     if (!options.dumpPath.empty()) {
         // Replaced rather than thrown on: a byte that is not UTF-8 (a folder name, a hand-edited
         // value) must not cost the whole dump.
@@ -198,7 +200,6 @@ int RunSim(const AppOptions& options) {
             status = status ? status : 1;
         }
     }
-    sim::Scheduler::Instance().CancelAll();
     return status;
 }
 

@@ -11,7 +11,22 @@ std::vector<std::pair<std::string, DumpSection>>& Sections() {
     return sections;
 }
 
+nlohmann::ordered_json& Snapshots() {
+    static nlohmann::ordered_json snapshots = nlohmann::ordered_json::object();
+    return snapshots;
+}
+
+nlohmann::ordered_json Sectioned() {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (auto& [name, section] : Sections()) out[name] = section ? section() : nullptr;
+    return out;
+}
+
 }  // namespace
+
+void RecordSnapshot(const std::string& name) { Snapshots()[name] = Sectioned(); }
+
+void ClearSnapshots() { Snapshots() = nlohmann::ordered_json::object(); }
 
 void AddDumpSection(std::string name, DumpSection section) {
     for (auto& [n, s] : Sections())
@@ -27,8 +42,8 @@ void RemoveDumpSection(const std::string& name) {
 }
 
 nlohmann::ordered_json BuildDump() {
-    nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (auto& [name, section] : Sections()) out[name] = section ? section() : nullptr;
+    nlohmann::ordered_json out = Sectioned();
+    if (!Snapshots().empty()) out["snapshots"] = Snapshots();
     return out;
 }
 

@@ -20,8 +20,12 @@ using DumpSection = std::function<nlohmann::json()>;
 
 void AddDumpSection(std::string name, DumpSection section);
 void RemoveDumpSection(const std::string& name);
-// Every registered section, evaluated now.
+// Every registered section, evaluated now, then "snapshots" when any was recorded.
 nlohmann::ordered_json BuildDump();
+// Records every section as it is now under `snapshots` (a script's snapshot step); a second
+// snapshot of the same name replaces the first.
+void RecordSnapshot(const std::string& name);
+void ClearSnapshots();
 
 struct DumpSectionRegistrar {
     DumpSectionRegistrar(std::string name, DumpSection section) { AddDumpSection(std::move(name), std::move(section)); }

@@ -1,5 +1,10 @@
 // The sim dump's sections for the running chain: the head, the chain, the level cash, the level
 // the game manager picked, the camera and the magnet volume.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "app/sim_dump.h"
@@ -10,6 +15,7 @@
 #include "movement/snake_controller.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace fl::app {
@@ -23,14 +29,34 @@ SnakeController* Head() {
     return World::HasCurrent() ? World::Current().FindObjectOfType<SnakeController>(true) : nullptr;
 }
 
+// A number for each donut, given the first time a dump shows it and kept for the run, so a reader
+// can follow one donut through snapshots, a cut and its pick-up again. Handles would do too, but
+// their values move with every object made anywhere, which would churn every golden dump.
+int DonutNumber(ObjectId id) {
+    static std::map<std::pair<uint32_t, uint32_t>, int> numbers;
+    const auto key = std::make_pair(id.index, id.generation);
+    auto it = numbers.find(key);
+    if (it == numbers.end()) it = numbers.emplace(key, static_cast<int>(numbers.size()) + 1).first;
+    return it->second;
+}
+
 json ColorJson(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
 
 json DonutJson(const Ref<GameObject>& ref) {
     GameObject* g = ref.get();
     if (!g) return nullptr;
-    json d{{"name", g->name}, {"position", VecJson(g->transform().position())}};
+    json d{{"id", DonutNumber(ref.id())},
+           {"name", g->name},
+           {"tag", g->tag},
+           {"position", VecJson(g->transform().position())}};
     if (const SnakeBody* body = g->GetComponent<SnakeBody>()) {
         d["m_price"] = body->m_price;
+        d["is_attached"] = body->is_attached;
+        d["is_baked"] = body->is_baked;
+        d["once_gate"] = body->once_gate;
+        d["jumpp"] = body->jumpp;
+        d["UpperLimit"] = body->UpperLimit;
+        d["wishlist"] = body->_wishlist;
         json layer = json::object();
         if (body->donutLayer) body->donutLayer->ForEachFlag([&](const char* name, bool v) { layer[name] = v; });
         d["DonutLayer"] = layer;
@@ -63,6 +89,22 @@ const DumpSectionRegistrar kHead("head", [] {
         }
     const BoxCollider* magnet = s->magnetCollider.get();
     h["magnet"] = magnet ? json{{"center", VecJson(magnet->center)}, {"enabled", magnet->enabled()}} : json(nullptr);
+    h["isMagnetic"] = s->isMagnetic;
+    h["isShieldActive"] = s->isShieldActive;
+    h["gateCrossed"] = s->gateCrossed;
+    h["finishlineCrossed"] = s->finishlineCrossed;
+    auto powerup = [](const SnakeController::PowerupRun& run, const Ref<GameObject>& icon) {
+        json p{{"remaining", run.remaining}, {"fill", run.fill}, {"steps", run.steps}};
+        const GameObject* g = icon.get();
+        const RectTransform* rt = g ? g->GetComponent<RectTransform>() : nullptr;
+        p["icon"] = g ? json{{"shown", g->activeInHierarchy()},
+                             {"anchoredPosition", rt ? json::array({rt->anchoredPosition().x, rt->anchoredPosition().y})
+                                                     : json(nullptr)}}
+                      : json(nullptr);
+        return p;
+    };
+    h["magnetPowerup"] = powerup(s->magnetRun, s->MagnetImg);
+    h["shieldPowerup"] = powerup(s->shieldRun, s->ShieldImg);
     return h;
 });
 
@@ -84,7 +126,8 @@ const DumpSectionRegistrar kGameManager("GameManager", [] {
     return json{{"m_levelActive", gm->m_levelActive}, {"m_currentLevel", gm->m_currentLevel},
                 {"leveltype", gm->leveltype}, {"isBonusLevel", gm->isBonusLevel},
                 {"activeLevel", gm->activeLevel ? json(gm->activeLevel->name) : json(nullptr)},
-                {"gameSetting", gm->gameSetting}, {"moveCamera", gm->moveCamera}};
+                {"gameSetting", gm->gameSetting}, {"moveCamera", gm->moveCamera},
+                {"playedBonusLvlCount", gm->playedBonusLvlCount}};
 });
 
 const DumpSectionRegistrar kCamera("camera", [] {

@@ -68,18 +68,18 @@ SimStep Step(int index, const json& j) {
     s.at = Seconds(*at, where + ".at");
     where = s.Describe();
 
-    static const char* kActions[] = {"drag", "back", "click", "pause"};
+    static const char* kActions[] = {"drag", "back", "click", "pause", "snapshot", "clock"};
     std::string action;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (key == "at" || key == "over" || key == "from") continue;
         if (std::find_if(std::begin(kActions), std::end(kActions), [&](const char* a) { return key == a; }) ==
             std::end(kActions))
-            throw Fail{where + ": unknown key " + QuoteText(key) + " (actions: drag, back, click, pause)"};
+            throw Fail{where + ": unknown key " + QuoteText(key) + " (actions: drag, back, click, pause, snapshot, clock)"};
         if (!action.empty()) throw Fail{where + ": has two actions, \"" + action + "\" and \"" + key + "\""};
         action = key;
     }
-    if (action.empty()) throw Fail{where + ": has no action (drag, back, click or pause)"};
+    if (action.empty()) throw Fail{where + ": has no action (drag, back, click, pause, snapshot or clock)"};
     if (action != "drag")
         for (const char* k : {"over", "from"})
             if (j.contains(k)) throw Fail{where + ": \"" + k + "\" belongs to a drag, not to \"" + action + "\""};
@@ -103,6 +103,24 @@ SimStep Step(int index, const json& j) {
         if (!v.is_string() || v.get<std::string>().empty())
             throw Fail{where + ".click: must be a UI path such as \"Canvas/Panel/Button\", not " + DescribeJson(v)};
         s.path = v.get<std::string>();
+    } else if (action == "snapshot") {
+        s.kind = SimStep::Kind::Snapshot;
+        if (!v.is_string() || v.get<std::string>().empty())
+            throw Fail{where + ".snapshot: must be a name for the snapshot, not " + DescribeJson(v)};
+        s.path = v.get<std::string>();
+    } else if (action == "clock") {
+        s.kind = SimStep::Kind::Clock;
+        if (v.is_number() && std::isfinite(v.get<double>())) {
+            s.clockHours = v.get<double>();
+        } else if (v.is_string()) {
+            s.clockSet = ParseIso8601(v.get<std::string>());
+            if (!s.clockSet)
+                throw Fail{where + ".clock: " + QuoteText(v.get<std::string>()) +
+                           " is not a time such as \"2027-01-04T09:00:00.0000000+00:00\""};
+        } else {
+            throw Fail{where + ".clock: must be a number of hours or a time such as "
+                               "\"2027-01-04T09:00:00.0000000+00:00\", not " + DescribeJson(v)};
+        }
     } else {
         s.kind = action == "back" ? SimStep::Kind::Back : SimStep::Kind::Pause;
         if (!v.is_boolean()) throw Fail{where + "." + action + ": must be true or false, not " + DescribeJson(v)};
@@ -134,11 +152,22 @@ bool ParseSimScript(const std::string& text, const std::string& fileName, SimScr
                 std::optional<int32_t> n = JsonInt32(value);
                 if (!n || *n < 1) throw Fail{"generate: must be a level number >= 1, not " + DescribeJson(value)};
                 script.generate = *n;
+            } else if (key == "clock") {
+                if (!value.is_object()) throw Fail{"clock: must be an object such as {\"start\": \"" +
+                                                   std::string(DeviceClock::kDefaultStart) + "\"}"};
+                for (auto& [name, v] : value.items()) {
+                    if (name != "start") throw Fail{"clock: unknown key " + QuoteText(name) + " (keys: start)"};
+                    std::optional<DateTime> start = v.is_string() ? ParseIso8601(v.get<std::string>()) : std::nullopt;
+                    if (!start)
+                        throw Fail{"clock.start: must be a time such as \"" + std::string(DeviceClock::kDefaultStart) +
+                                   "\", not " + DescribeJson(v)};
+                    script.clockStart = start;
+                }
             } else if (key == "steps") {
                 if (!value.is_array()) throw Fail{"steps: must be an array"};
                 for (size_t i = 0; i < value.size(); ++i) script.steps.push_back(Step(static_cast<int>(i), value[i]));
             } else {
-                throw Fail{"unknown key " + QuoteText(key) + " (keys: saved, services, ads, generate, steps)"};
+                throw Fail{"unknown key " + QuoteText(key) + " (keys: saved, services, ads, clock, generate, steps)"};
             }
         }
     } catch (const Fail& f) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device_clock.h"
 #include "platform/math.h"
 #include "startup/saved_keys.h"
 
@@ -16,7 +17,7 @@ namespace fl::app {
 inline constexpr int kMaxScriptDepth = 32;
 
 struct SimStep {
-    enum class Kind { Drag, Back, Click, Pause };
+    enum class Kind { Drag, Back, Click, Pause, Snapshot, Clock };
     int index = 0;        // position in the file's "steps", for messages
     double at = 0.0;      // on the sim's clock, seconds
     Kind kind = Kind::Drag;
@@ -24,7 +25,9 @@ struct SimStep {
     float over = 0.25f;   // seconds the drag takes
     std::optional<Vec2> from;  // screen pixels where the finger goes down
     bool flag = false;    // back: pressed; pause: paused
-    std::string path;     // click: the control's UI path
+    std::string path;     // click: the control's UI path; snapshot: its name
+    std::optional<double> clockHours;    // clock: move the device clock by this many hours
+    std::optional<DateTime> clockSet;    // clock: set the device clock to this time
     std::string Describe() const;  // "steps[3] (at 4.2 s)"
 };
 
@@ -40,6 +43,9 @@ struct SimScript {
     nlohmann::json services;           // null when absent
     nlohmann::json ads;                // null when absent
     std::optional<int> generate;       // start in the level-generator preview with this record
+    // The device clock at clock 0; absent: DeviceClock::kDefaultStart in sim, the system's
+    // clock in play (unless a step moves it).
+    std::optional<DateTime> clockStart;
     std::vector<SimStep> steps;        // ordered by "at", file order for equal times
 };
 

@@ -74,8 +74,45 @@ public:
     // The first two steps of StopTween: contacts reset the tween state without the rotation.
     void ResetTweenState();
 
+    // Destroys tempObj 1 s later (a broken obstacle, after its pieces have fallen).
+    Routine DestroyPart(Ref<GameObject> tempObj);
+    // Tags `other` "Obstacle" again 0.2 s later, if it still exists. Nothing starts it; kept for
+    // scene objects that want an untagged obstacle back.
+    Routine ResetObstacleTag(Ref<GameObject> other);
+    // At the end line: counts the donut's stacked pieces into the ingredient counters.
+    void CheckBurger();
+
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
+
+    // ---- decorations, called by the gates (chain/snake_body_decorations.cpp) ----
+    // Each raises m_price, pays cash into the level at once and marks the donut handled in
+    // this gate (once_gate), unless its guard says the donut already has it.
+    void AddBottomJuice(int matIndex);
+    // Only every topLimit-th donut (index modulo topLimit is 4) and the last keep an upper
+    // layer; any other donut loses one it had.
+    void AddTopJuice(int matIndex);
+    void AddCreamPink(int pinkIndex, int yellowIndex);
+    void AddCherry();
+    void AddPine();
+    void AddKivi();
+    void AddBunties();
+    void AddNuts();
+    void AddStrawberry();
+    void AddSprinkles();
+    void Fry();
+    void AddPlate();
+    void ChangeShape(int shapeIndex);
+    // Stacks piece `b` of the head's changePrefab on this donut (a "ToppinOG" volume).
+    void GrowUpward(int b);
+
+private:
+    struct Topping;
+    void AddTopping(const Topping& t);
+    // m_cash += n, the pop-up and the cash label.
+    void Pay(int n);
+    // This donut's position in the head's BodyParts, or -1.
+    int ChainIndex() const;
 };
 
 }  // namespace fl

@@ -1,4 +1,5 @@
 // What the head does when it touches something, and the unicorn it can set off.
+#include "chain/hazard_contact.h"
 #include "chain/snake_body.h"
 #include "game_flow/game_links.h"
 #include "game_flow/game_manager.h"
@@ -18,6 +19,7 @@ void SnakeController::OnTriggerEnter(Collider& other) {
     GameManager* gm = GameManager::inst.get();
     GameObject& o = other.gameObject();
     World& world = gameObject().world();
+    if (HazardContact* counter = o.GetComponent<HazardContact>()) counter->Touched();
     const std::string& tag = o.tag;
     if (tag == "Coin") {
         if (gm) links::PlayClip(gm->s_stackAdd);
@@ -35,32 +37,22 @@ void SnakeController::OnTriggerEnter(Collider& other) {
         return;
     }
     if (tag == "Finish") {
-        // Handing over at the stations comes with the finish line.
+        HeadAtStation(o);
         return;
     }
     if (tag == "EndLine") {
         HapticFeedback::Pulse(HapticKind::MediumImpact);
         GameConstants::IsPlayerMoving = false;
         if (BoxCollider* mc = magnetCollider.get()) mc->SetEnabled(false);
+        // The chain runs ahead of the head, and each station disarms after two donuts: a chain
+        // of exactly two per station leaves no donut for the end line, so the head ends the
+        // level here (once: nothing changes when a donut got there first).
+        CompleteLevel();
         return;
     }
     if (finishlineCrossed) return;
     if (tag == "Magnet") {
-        HapticFeedback::Pulse(HapticKind::RigidImpact);
-        o.SetActive(false);
-        if (!GameConstants::isRewardedAdReady) {
-            StartMagnetRoutine();
-        } else {
-            GameConstants::revive = false;
-            GameConstants::magnetAd = true;
-            GameConstants::IsPlayerMoving = false;
-            Ref<SnakeController> self = this;
-            if (gm)
-                gm->ShowRewardedAds([self] {
-                    if (SnakeController* s = self.get()) s->StartMagnetRoutine();
-                    GameConstants::IsPlayerMoving = true;
-                });
-        }
+        PickUpMagnet(o);
         return;
     }
     if (tag == "Drop" && !gateCrossed) {
@@ -70,6 +62,29 @@ void SnakeController::OnTriggerEnter(Collider& other) {
         return;
     }
     if (tag == "Unicorn_Button") BlastUnicorn(o);
+}
+
+void SnakeController::PickUpMagnet(GameObject& magnet) {
+    HapticFeedback::Pulse(HapticKind::RigidImpact);
+    magnet.SetActive(false);
+    GameManager* gm = GameManager::inst.get();
+    if (GameConstants::isRewardedAdReady && gm) {
+        Ref<SnakeController> self = this;
+        // The ad is asked for first: the ready flag stays up while the next ad loads, and a chain
+        // stopped for an ad that never comes would stand still for good.
+        const bool adUp = gm->ShowRewardedAds([self] {
+            if (SnakeController* s = self.get()) s->StartMagnetRoutine();
+            GameConstants::IsPlayerMoving = true;
+        });
+        if (adUp) {
+            // The card opens on a later frame, so the chain stops before anything of the ad runs.
+            GameConstants::revive = false;
+            GameConstants::magnetAd = true;
+            GameConstants::IsPlayerMoving = false;
+            return;
+        }
+    }
+    StartMagnetRoutine();
 }
 
 void SnakeController::OnTriggerExit(Collider& other) {

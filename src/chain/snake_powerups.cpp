@@ -1,12 +1,131 @@
-// Magnet and shield. The timed power-ups themselves come with their own feature; the head
-// already calls these where they belong.
+// Magnet and shield: timed power-ups on the head, each with an icon over the head whose fill
+// drains in half-second steps.
+#include "game_flow/game_links.h"
+#include "game_flow/game_manager.h"
 #include "movement/snake_controller.h"
+#include "platform/physics.h"
+#include "platform/render_components.h"
+#include "platform/ui.h"
+#include "startup/game_constants.h"
 
 namespace fl {
 
-void SnakeController::StartMagnetRoutine() {}
-void SnakeController::StartShieldRoutine() {}
-void SnakeController::ShowMagnetImage() {}
-void SnakeController::ShowShieldImage() {}
+namespace {
+
+constexpr Vec2 kIconLeft(-1.3f, 2.5f);
+constexpr Vec2 kIconRight(-0.4f, 2.5f);
+constexpr Vec2 kIconAlone(-0.9f, 2.5f);
+
+void Place(const Ref<GameObject>& icon, Vec2 p) {
+    if (GameObject* g = icon.get())
+        if (RectTransform* rt = g->GetComponent<RectTransform>()) rt->SetAnchoredPosition(p);
+}
+
+// The icon's child 0 is the image whose fill shows the time left.
+void SetFill(const Ref<GameObject>& icon, float fill) {
+    GameObject* g = icon.get();
+    Transform* c0 = g ? g->transform().GetChild(0) : nullptr;
+    if (Image* img = c0 ? c0->gameObject().GetComponent<Image>() : nullptr) img->fillAmount = fill;
+}
+
+void Show(const Ref<GameObject>& g, bool on) {
+    if (g) g->SetActive(on);
+}
+
+}  // namespace
+
+void SnakeController::StartMagnetRoutine() {
+    // A running magnet is neither extended nor restarted.
+    if (!isMagnetic) magnetRun.routine = StartCoroutine(ActivateMagnet());
+}
+
+void SnakeController::StartShieldRoutine() {
+    if (!isShieldActive) shieldRun.routine = StartCoroutine(ActivateShield());
+}
+
+void SnakeController::StopPowerups() {
+    StopCoroutine(magnetRun.routine);
+    StopCoroutine(shieldRun.routine);
+    magnetRun = PowerupRun{};
+    shieldRun = PowerupRun{};
+}
+
+// The opening both power-ups share: the icons side by side when the other one runs, the
+// sound, the sparkle over the head, a full icon and `seconds` to go in half-second steps.
+void SnakeController::BeginPowerup(bool otherRunning, PowerupRun& run, float seconds, const Ref<GameObject>& icon) {
+    if (otherRunning) {
+        Place(MagnetImg, kIconLeft);
+        Place(ShieldImg, kIconRight);
+    } else {
+        Place(MagnetImg, kIconAlone);
+        Place(ShieldImg, kIconAlone);
+    }
+    if (GameManager* gm = GameManager::inst.get()) links::PlayClip(gm->s_special);
+    if (ParticleSystem* p = MagnetParticle.get()) {
+        p->transform().SetPosition(transform().position() + Vec3(0, 1, 0));
+        p->Play();
+    }
+    run.fill = 1.0f;
+    run.remaining = seconds;
+    run.steps = 2.0f * seconds;
+    Show(icon, true);
+    SetFill(icon, run.fill);
+}
+
+Routine SnakeController::ActivateMagnet() {
+    isMagnetic = true;
+    GameConstants::magnetRecieved = false;
+    BeginPowerup(isShieldActive, magnetRun, 15.0f, MagnetImg);
+    if (BoxCollider* mc = magnetCollider.get()) mc->SetEnabled(true);
+    PowerupRun& run = magnetRun;
+    while (run.remaining > 0.0f) {
+        run.fill -= 1.0f / run.steps;
+        co_await WaitForSeconds(0.5f);
+        SetFill(MagnetImg, run.fill);
+        run.remaining -= 0.5f;
+    }
+    Show(MagnetImg, false);
+    if (BoxCollider* mc = magnetCollider.get()) mc->SetEnabled(false);
+    isMagnetic = false;
+    UpdatePowerupsUI();
+    co_await NextFrame{};
+}
+
+Routine SnakeController::ActivateShield() {
+    isShieldActive = true;
+    GameConstants::shieldRecieved = false;
+    BeginPowerup(isMagnetic, shieldRun, GameConstants::shieldTime, ShieldImg);
+    PowerupRun& run = shieldRun;
+    while (run.remaining > 0.0f) {
+        run.fill -= 1.0f / run.steps;
+        co_await WaitForSeconds(0.5f);
+        SetFill(ShieldImg, run.fill);
+        run.remaining -= 0.5f;
+    }
+    Show(ShieldImg, false);
+    isShieldActive = false;
+    UpdatePowerupsUI();
+    co_await NextFrame{};
+}
+
+void SnakeController::UpdatePowerupsUI() {
+    if (GameConstants::magnetRecieved) {
+        Place(MagnetImg, kIconLeft);
+        Place(ShieldImg, kIconRight);
+    } else {
+        Place(MagnetImg, kIconAlone);
+        Place(ShieldImg, kIconAlone);
+    }
+}
+
+void SnakeController::ShowMagnetImage() {
+    UpdatePowerupsUI();
+    Show(MagnetImg, true);
+}
+
+void SnakeController::ShowShieldImage() {
+    UpdatePowerupsUI();
+    Show(ShieldImg, true);
+}
 
 }  // namespace fl

@@ -1,10 +1,15 @@
 #include "content/gameplay_scene.h"
 
+#include <set>
 #include <string>
 
+#include "chain/magnet_script.h"
+#include "content/gameplay_hud.h"
 #include "content/level_files.h"
 #include "content/sound_library.h"
+#include "content/hand_looks.h"
 #include "content/templates.h"
+#include "content/ui_builders.h"
 #include "game_flow/game_manager.h"
 #include "level/object_pool.h"
 #include "movement/camera_follow.h"
@@ -24,95 +29,51 @@ void LaterLevelStart::Update() {
     if (!GameConstants::LevelStarted || GameConstants::IsPlayerMoving) return;
     GameManager* gm = GameManager::inst.get();
     if (!gm || !gm->ui_swipe || !gm->ui_swipe->activeInHierarchy()) return;
+    // The swipe hint is also shown behind the reward screens (the head is already back at the
+    // start then): only a loaded level's start screen starts a run.
+    for (const Ref<GameObject>* panel : {&gm->ui_winMultiplier, &gm->ui_unlockShape, &gm->ui_claimDonut,
+                                         &gm->ui_levelFail, &gm->ui_BonusPlayUI})
+        if (*panel && (*panel)->activeInHierarchy()) return;
     const PlayerMovement* movement = GetComponent<PlayerMovement>();
     SnakeController* snake = GetComponent<SnakeController>();
-    if (!movement || !snake) return;
+    if (!movement || !snake || snake->finishlineCrossed) return;
     const Vec3 d = transform().position() - movement->startingPos;
     if (glm::dot(d, d) >= 1e-10f) snake->StartMovement();
 }
 
 namespace {
+std::set<int>& OfferedLevels() {
+    static std::set<int> offered;
+    return offered;
+}
+}  // namespace
 
-// ---- UI helpers ----
+void BonusOfferMoment::ForgetOffers() { OfferedLevels().clear(); }
 
-GameObject* Element(World& w, Transform& parent, const char* name, Vec2 size, Vec2 at, bool shown = true) {
-    GameObject* g = w.CreateGameObject(name, &parent);
-    auto* rt = g->AddComponent<RectTransform>();
-    rt->sizeDelta = size;
-    rt->SetAnchoredPosition(at);
-    g->SetActive(shown);
-    return g;
+void BonusOfferMoment::Update() {
+    GameManager* gm = GameManager::inst.get();
+    if (!gm || !gm->ui_BonusPlayUI || gm->ui_BonusPlayUI->activeSelf()) return;
+    if (gm->isBonusLevel || gm->m_currentLevel <= 0 || gm->m_currentLevel % 5 != 0) return;
+    if (GameConstants::IsPlayerMoving || !GameConstants::isRewardedAdReady) return;
+    if (!gm->BonusLevels || gm->BonusLevels->transform().childCount() == 0) return;
+    // The start screen: the swipe hint up, the head at its start, no panel over it.
+    if (!gm->ui_swipe || !gm->ui_swipe->activeInHierarchy()) return;
+    if (const SnakeController* head = gm->PlayerController.get();
+        head && (head->finishlineCrossed || !head->runningSequence.empty()))
+        return;
+    for (const Ref<GameObject>* panel : {&gm->ui_winMultiplier, &gm->ui_unlockShape, &gm->ui_claimDonut,
+                                         &gm->ui_levelFail, &gm->ui_Store, &gm->ui_SettingPanel, &gm->ui_exitPanel,
+                                         &gm->ui_dailyRewardPanel})
+        if (*panel && (*panel)->activeInHierarchy()) return;
+    if (!OfferedLevels().insert(gm->m_currentLevel).second) return;
+    // The start screen of level 2 on shows the MREC, and its rectangle lies over both of the
+    // offer's buttons: left up, the offer could be neither taken nor skipped. The level's next
+    // load (whichever way the player answers) brings the MREC back.
+    gm->HideMRECAd();
+    gm->ui_BonusPlayUI->SetActive(true);
 }
 
-Image* AddImage(GameObject* g, Color c, bool takesPresses, const char* sprite = "") {
-    auto* img = g->AddComponent<Image>();
-    img->color = c;
-    img->sprite = sprite;
-    img->raycastTarget = takesPresses;
-    return img;
-}
-
-Text* AddText(GameObject* g, const std::string& text, float size, Color c = Color(1, 1, 1, 1)) {
-    auto* t = g->AddComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = c;
-    t->raycastTarget = false;
-    return t;
-}
-
-Button* AddButton(World& w, Transform& parent, const char* name, Vec2 size, Vec2 at, const std::string& label,
-                  Color c, bool shown = true) {
-    GameObject* g = Element(w, parent, name, size, at, shown);
-    AddImage(g, c, true, "rounded");
-    GameObject* l = Element(w, g->transform(), "Label", size, Vec2(0, 0));
-    AddText(l, label, 44);
-    return g->AddComponent<Button>();
-}
-
-// A full-screen panel that takes every press while it is up.
-GameObject* Panel(World& w, Transform& parent, const char* name, const std::string& title, Color c) {
-    GameObject* g = Element(w, parent, name, Vec2(kUiReferenceWidth, kUiReferenceHeight), Vec2(0, 0), false);
-    AddImage(g, c, true);
-    GameObject* t = Element(w, g->transform(), "Title", Vec2(900, 160), Vec2(0, 500));
-    AddText(t, title, 90);
-    return g;
-}
-
-// Two children: 0 shown while the setting is on, 1 while it is off.
-GameObject* Toggle(World& w, Transform& parent, const char* name, Vec2 at, const std::string& label) {
-    GameObject* g = Element(w, parent, name, Vec2(600, 140), at);
-    AddImage(g, Color(1, 1, 1, 0.9f), true, "rounded");
-    AddText(Element(w, g->transform(), "On", Vec2(600, 140), Vec2(0, 0)), label + ": ON", 50, Color(0.2f, 0.6f, 0.3f, 1));
-    AddText(Element(w, g->transform(), "Off", Vec2(600, 140), Vec2(0, 0), false), label + ": OFF", 50,
-            Color(0.6f, 0.3f, 0.3f, 1));
-    g->AddComponent<Button>();
-    return g;
-}
-
-// The boost row along the bottom: four buttons inside the screen's width, low enough to leave the
-// middle of the lower third, where a thumb starts its swipe, to the track.
-constexpr Vec2 kBoostSize{220, 210};
-constexpr float kBoostRowY = -775;
-constexpr float kBoostColumnX[] = {-375, -125, 125, 375};
-
-// A boost button with its price tag (a label inside) and its ad marker.
-void Boost(World& w, Transform& parent, const char* name, Vec2 at, const std::string& label, Ref<GameObject>& button,
-           Ref<GameObject>& priceTag, Ref<Text>& priceText, Ref<GameObject>& adMarker) {
-    GameObject* g = Element(w, parent, name, kBoostSize, at, false);
-    AddImage(g, Color(0.55f, 0.35f, 0.8f, 1), true, "rounded");
-    g->AddComponent<Button>();
-    AddText(Element(w, g->transform(), "Name", Vec2(kBoostSize.x, 80), Vec2(0, 50)), label, 40);
-    GameObject* tag = Element(w, g->transform(), "Price", Vec2(200, 70), Vec2(0, -60));
-    AddImage(tag, Color(1, 0.85f, 0.3f, 1), false, "rounded");
-    priceText = AddText(Element(w, tag->transform(), "PriceText", Vec2(200, 70), Vec2(0, 0)), "40", 40, Color(0.3f, 0.2f, 0.1f, 1));
-    GameObject* ad = Element(w, g->transform(), "Ad", Vec2(200, 70), Vec2(0, -60), false);
-    AddImage(ad, Color(0.3f, 0.8f, 0.4f, 1), false, "rounded");
-    AddText(Element(w, ad->transform(), "AdText", Vec2(200, 70), Vec2(0, 0)), "AD", 40);
-    button = g;
-    priceTag = tag;
-    adMarker = ad;
-}
+namespace {
 
 void AssignClips(GameManager& gm) {
     auto clip = [](const char* name) -> ClipRef { return SoundLibrary::Has(name) ? SoundLibrary::Get(name) : nullptr; };
@@ -132,29 +93,66 @@ void AssignClips(GameManager& gm) {
     gm.s_addcash = clip("s_addcash");
 }
 
-}  // namespace
-
-void BuildGameplayScene(World& w) {
-    std::string error;
-    if (!LevelFiles::EnsureLoaded(error)) {
-        // The app checks the level files before it starts; a scene built without them is empty.
-        Log::Error(error);
-        Application::Quit();
-        return;
-    }
-
-    // ---- camera ----
+Camera& BuildCamera(World& w) {
     GameObject* camObject = w.CreateGameObject("Main Camera");
     camObject->tag = "MainCamera";
     camObject->transform().SetPosition(Vec3(0, 13, -9));
     camObject->transform().SetEulerAngles(Vec3(30, 0, 0));
     auto* camera = camObject->AddComponent<Camera>();
-    auto* follow = camObject->AddComponent<AdvancedCamFollow>();
+    camObject->AddComponent<AdvancedCamFollow>();
     camObject->AddComponent<CameraShake>();
+    return *camera;
+}
 
-    // ---- the head ----
-    // The head is the player's root object: the starting donut is placed where that root is, and
-    // after a revive that has to be where the head stopped, not where the level began.
+struct Head {
+    GameObject& object;
+    PlayerMovement& movement;
+    SnakeController& snake;
+};
+
+// Child 0 rides at the donuts' height: leaving a gate puts the head's child 0 back at world
+// y 0.45, which is then where it already is.
+void BuildHands(World& w, GameObject& head, SnakeController& snake) {
+    GameObject* hands = w.CreateGameObject("Hands", &head.transform());
+    hands->transform().localPosition = Vec3(0, 0.45f, 0);
+    const HandLook& classic = *HandLookAt(kDefaultHandLook);
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject* hand = w.CreateGameObject(side < 0 ? "HandLeft" : "HandRight", &hands->transform());
+        hand->transform().localPosition = Vec3(side * 1.1f, 0.0f, 0.4f);
+        hand->transform().localScale = Vec3(0.45f, 0.35f, 0.7f);
+        hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(classic.hand);
+        (side < 0 ? snake.handObjLeft : snake.handObjRight) = hand;
+        // The cap on the back of each hand leaves a short trail as the head swerves.
+        GameObject* back = w.CreateGameObject(side < 0 ? "HandBackLeft" : "HandBackRight", &hands->transform());
+        back->transform().localPosition = Vec3(side * 1.1f, 0.1f, 0.0f);
+        back->transform().localScale = Vec3(0.3f, 0.2f, 0.3f);
+        back->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(classic.cap);
+        auto* trail = back->AddComponent<TrailRenderer>();
+        trail->SetMaterial(classic.trail);
+        trail->SetWidth(0.25f);
+        (side < 0 ? snake.handBackLeft : snake.handBackRight) = back;
+    }
+    for (const HandLook& look : HandLooks()) {
+        snake.handMaterial.push_back(look.hand);
+        snake.handCapMaterial.push_back(look.cap);
+        snake.handTrailMaterial.push_back(look.trail);
+    }
+}
+
+void BuildMagnetVolume(World& w, GameObject& head, SnakeController& snake) {
+    GameObject* magnet = w.CreateGameObject("MagnetVolume", &head.transform());
+    auto* magnetBox = magnet->AddComponent<BoxCollider>();
+    magnetBox->isTrigger = true;
+    magnetBox->size = Vec3(11, 2, 4);
+    snake.MagnetObject = magnet;
+    snake.MagnetParticle = magnet->AddComponent<ParticleSystem>();
+    auto* script = magnet->AddComponent<MagnetScript>();
+    script->Snake = &head;
+}
+
+// The head is the player's root object: the starting donut is placed where that root is, and
+// after a revive that has to be where the head stopped, not where the level began.
+Head BuildHead(World& w, Camera& camera) {
     GameObject* head = w.CreateGameObject("Snake");
     auto* headBox = head->AddComponent<BoxCollider>();
     headBox->isTrigger = true;
@@ -166,29 +164,16 @@ void BuildGameplayScene(World& w) {
     auto* movement = head->AddComponent<PlayerMovement>();
     auto* snake = head->AddComponent<SnakeController>();
     head->AddComponent<LaterLevelStart>();
-    follow->targets[0] = head;
+    camera.GetComponent<AdvancedCamFollow>()->targets[0] = head;
+    BuildHands(w, *head, *snake);
+    BuildMagnetVolume(w, *head, *snake);
+    return {*head, *movement, *snake};
+}
 
-    // Child 0 rides at the donuts' height: leaving a gate puts the head's child 0 back at world
-    // y 0.45, which is then where it already is.
-    GameObject* hands = w.CreateGameObject("Hands", &head->transform());
-    hands->transform().localPosition = Vec3(0, 0.45f, 0);
-    static const auto handMaterial = Material::Create("hand", Color(1, 0.85f, 0.75f, 1), 0.3f);
-    for (float side : {-1.0f, 1.0f}) {
-        GameObject* hand = w.CreateGameObject(side < 0 ? "HandLeft" : "HandRight", &hands->transform());
-        hand->transform().localPosition = Vec3(side * 1.1f, 0.0f, 0.4f);
-        hand->transform().localScale = Vec3(0.45f, 0.35f, 0.7f);
-        hand->AddComponent<MeshRenderer>(MeshShape::Sphere)->SetSharedMaterial(handMaterial);
-        (side < 0 ? snake->handObjLeft : snake->handObjRight) = hand;
-    }
-    GameObject* magnet = w.CreateGameObject("MagnetVolume", &head->transform());
-    auto* magnetBox = magnet->AddComponent<BoxCollider>();
-    magnetBox->isTrigger = true;
-    magnetBox->size = Vec3(11, 2, 4);
-    snake->MagnetObject = magnet;
-    snake->MagnetParticle = magnet->AddComponent<ParticleSystem>();
-
-    // World-space canvas over the head: pop-up point, cash display, power-up icons.
-    GameObject* popCanvas = w.CreateGameObject("PopupCanvas", &head->transform());
+// World-space canvas over the head: pop-up point, cash display, power-up icons.
+void BuildPopupCanvas(World& w, Head& head) {
+    SnakeController& snake = head.snake;
+    GameObject* popCanvas = w.CreateGameObject("PopupCanvas", &head.object.transform());
     auto* pc = popCanvas->AddComponent<Canvas>();
     pc->renderMode = RenderMode::WorldSpace;
     popCanvas->AddComponent<RectTransform>()->sizeDelta = Vec2(8, 4);
@@ -197,126 +182,130 @@ void BuildGameplayScene(World& w) {
     GameObject* cashDisplay = Element(w, popCanvas->transform(), "CashDisplay", Vec2(3, 1), Vec2(-3.5f, 1.5f));
     AddImage(cashDisplay, Color(0.2f, 0.7f, 0.3f, 0.9f), false, "rounded");
     GameObject* cashText = Element(w, cashDisplay->transform(), "CashText", Vec2(3, 1), Vec2(0, 0));
-    snake->m_cashText = AddText(cashText, "$1", 0.8f);
-    snake->MagnetImg = Element(w, popCanvas->transform(), "MagnetImg", Vec2(0.8f, 0.8f), Vec2(-0.9f, 2.5f), false);
-    AddImage(snake->MagnetImg.get(), Color(1, 0.3f, 0.3f, 1), false, "magnet");
-    snake->ShieldImg = Element(w, popCanvas->transform(), "ShieldImg", Vec2(0.8f, 0.8f), Vec2(-0.9f, 2.5f), false);
-    AddImage(snake->ShieldImg.get(), Color(0.3f, 0.6f, 1, 1), false, "shield");
+    snake.m_cashText = AddText(cashText, "$1", 0.8f);
+    // Each icon: a dim backdrop with the draining fill as its child 0.
+    auto icon = [&](const char* name, Color c, const char* sprite) {
+        GameObject* g = Element(w, popCanvas->transform(), name, Vec2(0.8f, 0.8f), Vec2(-0.9f, 2.5f), false);
+        AddImage(g, Color(c.r * 0.4f, c.g * 0.4f, c.b * 0.4f, 0.6f), false, sprite);
+        GameObject* fill = Element(w, g->transform(), "Fill", Vec2(0.8f, 0.8f), Vec2(0, 0));
+        Image* img = AddImage(fill, c, false, sprite);
+        img->fillMethod = FillMethod::Vertical;
+        return g;
+    };
+    snake.MagnetImg = icon("MagnetImg", Color(1, 0.3f, 0.3f, 1), "magnet");
+    snake.ShieldImg = icon("ShieldImg", Color(0.3f, 0.6f, 1, 1), "shield");
+}
 
-    snake->m_BodyParts = w.CreateGameObject("m_BodyParts");
-    snake->passedDonuts = w.CreateGameObject("passedDonuts");
-    snake->changePrefab = Templates::ChangePrefabTable();
-    snake->donutGap = 4.5f;
+// Where the chain's donuts and the passed ones are kept, and what the chain turns into.
+void BuildChainHolders(World& w, SnakeController& snake) {
+    snake.m_BodyParts = w.CreateGameObject("m_BodyParts");
+    snake.passedDonuts = w.CreateGameObject("passedDonuts");
+    snake.changePrefab = Templates::ChangePrefabTable();
+    snake.donutMaterial = Templates::DonutBodyMaterials();
+    snake.donutGap = 4.5f;
+}
 
-    // ---- the pop-up pool ----
+// The closing sequences' look: the multiplier block, its colours (the last is never chosen) and
+// the face's hot material.
+void BuildEndingLook(SnakeController& snake) {
+    snake.multiplyPref = Prefab("MultiplyBlock", [](GameObject& root) {
+        root.AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Templates::SharedMaterial("block", Color(1, 1, 1, 1)));
+        GameObject* label = root.world().CreateGameObject("Label", &root.transform());
+        label->transform().localPosition = Vec3(0, 0, -0.55f);
+        auto* text = label->AddComponent<TextMesh>();
+        text->characterSize = 0.4f;
+        text->color = Color(0.2f, 0.1f, 0.2f, 1);
+    });
+    snake.blockColors = {Templates::SharedMaterial("block_pink", Color(1, 0.55f, 0.7f, 1), 0.4f),
+                         Templates::SharedMaterial("block_mint", Color(0.55f, 0.95f, 0.8f, 1), 0.4f),
+                         Templates::SharedMaterial("block_lemon", Color(1, 0.92f, 0.45f, 1), 0.4f),
+                         Templates::SharedMaterial("block_unused", Color(0.5f, 0.5f, 0.5f, 1), 0.4f)};
+    snake._faceMaterial = {Templates::SharedMaterial("face", Color(1, 0.8f, 0.6f, 1), 0.2f),
+                           Templates::SharedMaterial("face_hot", Color(1, 0.35f, 0.25f, 1), 0.4f)};
+}
+
+void BuildPopupPool(World& w) {
     GameObject* poolObject = w.CreateGameObject("ObjectPool");
     auto* pool = poolObject->AddComponent<ObjectPool>();
     pool->objectToPool = Templates::PricePopup();
     pool->amountToPool = 12;
+}
 
-    // ---- levels ----
+struct LevelHolders {
+    GameObject& levels;
+    GameObject& bonusLevels;
+};
+
+LevelHolders BuildLevels(World& w) {
     GameObject* levels = w.CreateGameObject("Levels");
     for (const LevelFile& level : LevelFiles::Normal()) LevelFiles::Build(w, level, &levels->transform());
     GameObject* bonusLevels = w.CreateGameObject("BonusLevels");
     for (const LevelFile& level : LevelFiles::Bonus()) LevelFiles::Build(w, level, &bonusLevels->transform());
+    return {*levels, *bonusLevels};
+}
 
+GameObject& BuildCameraTarget(World& w) {
     GameObject* cameraTarget = w.CreateGameObject("CameraTarget");
     cameraTarget->transform().SetPosition(Vec3(0, 0, 6));
+    return *cameraTarget;
+}
 
-    // ---- screen canvas ----
-    GameObject* canvasObject = w.CreateGameObject("Canvas");
-    canvasObject->AddComponent<RectTransform>()->sizeDelta = {kUiReferenceWidth, kUiReferenceHeight};
-    canvasObject->AddComponent<Canvas>();
-    Transform& ui = canvasObject->transform();
-
+GameManager& BuildGameManager(World& w, Camera& camera, Head& head, LevelHolders& levels, GameObject& cameraTarget) {
     GameObject* gmObject = w.CreateGameObject("GameManager");
     auto* gm = gmObject->AddComponent<GameManager>();
-    gm->mainCam = camera;
-    gm->PlayerController = snake;
-    gm->PlayerMovement = movement;
-    gm->Snake = head;
-    gm->Levels = levels;
-    gm->BonusLevels = bonusLevels;
-    gm->cameraTarget = cameraTarget;
-    // 0: the juice poured by juice gates, 1: the fried look.
-    gm->donutMaterials = {Material::Create("juice", Color(0.93f, 0.35f, 0.5f, 1), 0.9f),
-                          Material::Create("fried", Color(0.62f, 0.38f, 0.18f, 1), 0.3f)};
+    gm->mainCam = &camera;
+    gm->PlayerController = &head.snake;
+    gm->PlayerMovement = &head.movement;
+    gm->Snake = &head.object;
+    gm->Levels = &levels.levels;
+    gm->BonusLevels = &levels.bonusLevels;
+    gm->cameraTarget = &cameraTarget;
+    gm->donutMaterials = Templates::DonutMaterials();
     AssignClips(*gm);
+    return *gm;
+}
 
-    gm->gameplayUI = Element(w, ui, "GameplayUI", Vec2(kUiReferenceWidth, kUiReferenceHeight), Vec2(0, 0));
-    Transform& play = gm->gameplayUI->transform();
+}  // namespace
 
-    GameObject* levelMenu = Element(w, play, "ui_levelMenu", Vec2(700, 120), Vec2(0, 820));
-    GameObject* barBack = Element(w, levelMenu->transform(), "BarBack", Vec2(600, 40), Vec2(0, -20));  // child 0
-    AddImage(barBack, Color(1, 1, 1, 0.6f), false, "rounded");
-    GameObject* barFill = Element(w, barBack->transform(), "BarFill", Vec2(600, 40), Vec2(0, 0));  // child 0 of it
-    AddImage(barFill, Color(0.95f, 0.45f, 0.6f, 1), false, "rounded")->fillAmount = 0.0f;
-    gm->levelText = AddText(Element(w, levelMenu->transform(), "LevelText", Vec2(600, 70), Vec2(0, 40)), "LEVEL 1", 54);
-    gm->ui_levelMenu = levelMenu;
+// Creation order is find and update order, and later-created UI draws on top: the builders run
+// in the order the scene has always been made in.
+void BuildGameplayScene(World& w) {
+    std::string error;
+    if (!LevelFiles::EnsureLoaded(error)) {
+        // The app checks the level files before it starts; a scene built without them is empty.
+        Log::Error(error);
+        Application::Quit();
+        return;
+    }
 
-    GameObject* coins = Element(w, play, "ui_coin", Vec2(300, 100), Vec2(360, 700));
-    AddImage(Element(w, coins->transform(), "CoinIcon", Vec2(80, 80), Vec2(-100, 0)), Color(1, 0.8f, 0.2f, 1), false, "coin");
-    AddText(Element(w, coins->transform(), "CoinText", Vec2(200, 90), Vec2(40, 0)), "100", 56);  // child 1
-    gm->ui_coin = coins;
+    Camera& camera = BuildCamera(w);
+    Head head = BuildHead(w, camera);
+    BuildPopupCanvas(w, head);
+    BuildChainHolders(w, head.snake);
+    BuildEndingLook(head.snake);
+    BuildPopupPool(w);
+    LevelHolders levels = BuildLevels(w);
+    GameObject& cameraTarget = BuildCameraTarget(w);
 
-    gm->ui_swipe = Element(w, play, "ui_swipe", Vec2(900, 140), Vec2(0, -520));
-    AddText(gm->ui_swipe.get(), "SWIPE TO PLAY", 72, Color(1, 1, 1, 1));
-    gm->ui_tutorialSwipe = Element(w, play, "ui_tutorialSwipe", Vec2(900, 140), Vec2(0, -360), false);
-    AddText(gm->ui_tutorialSwipe.get(), "Visit the store!", 60);
+    Transform& ui = ScreenCanvas(w, "Canvas")->transform();
+    GameManager& gm = BuildGameManager(w, camera, head, levels, cameraTarget);
+    BuildHud(w, ui, gm);
+    BuildBoostRow(w, gm, head.object);
+    BuildFpsMeter(w, ui, head.snake);
 
-    Button* settingsButton = AddButton(w, play, "ui_settingButton", Vec2(130, 130), Vec2(-440, 700), "SET", Color(0.4f, 0.4f, 0.5f, 1));
-    gm->ui_settingButton = &settingsButton->gameObject();
-    gm->button_Store = &AddButton(w, play, "button_Store", Vec2(200, 130), Vec2(-420, 520), "STORE", Color(0.9f, 0.5f, 0.3f, 1), false)->gameObject();
-    gm->button_dailyReward = &AddButton(w, play, "button_dailyReward", Vec2(200, 130), Vec2(420, 520), "DAILY", Color(0.3f, 0.6f, 0.9f, 1))->gameObject();
-    gm->button_Name = &AddButton(w, play, "button_Name", Vec2(200, 110), Vec2(0, 560), "NAME", Color(0.6f, 0.6f, 0.6f, 1), false)->gameObject();
-    gm->button_CloseMrec = &AddButton(w, play, "button_CloseMrec", Vec2(90, 90), Vec2(300, -150), "X", Color(0.2f, 0.2f, 0.2f, 1), false)->gameObject();
-
-    GameObject* magnetButton = Element(w, play, "ui_magnetButton", kBoostSize, Vec2(kBoostColumnX[0], kBoostRowY), false);
-    AddImage(magnetButton, Color(0.9f, 0.3f, 0.35f, 1), true, "rounded");
-    magnetButton->AddComponent<Button>();
-    AddText(Element(w, magnetButton->transform(), "Name", Vec2(kBoostSize.x, 80), Vec2(0, 50)), "MAGNET", 40);  // child 0
-    AddText(Element(w, magnetButton->transform(), "Free", Vec2(200, 70), Vec2(0, -60)), "FREE", 40);   // child 1
-    Element(w, magnetButton->transform(), "Icon", Vec2(80, 80), Vec2(0, 0));                           // child 2
-    GameObject* magnetAd = Element(w, magnetButton->transform(), "Ad", Vec2(200, 70), Vec2(0, -60), false);  // child 3
-    AddText(magnetAd, "AD", 40);
-    gm->ui_magnetButton = magnetButton;
-    Boost(w, play, "ui_IncreaseSpeed", Vec2(kBoostColumnX[1], kBoostRowY), "SPEED", gm->ui_IncreaseSpeed, gm->PriceSpeed, gm->priceSpeedText, gm->speedAdButton);
-    Boost(w, play, "ui_IncreaseScore", Vec2(kBoostColumnX[2], kBoostRowY), "SCORE", gm->ui_IncreaseScore, gm->PriceScore, gm->priceScoreText, gm->scoreAdButton);
-    Boost(w, play, "ui_Shield", Vec2(kBoostColumnX[3], kBoostRowY), "SHIELD", gm->ui_Shield, gm->PriceShield, gm->priceShieldText, gm->shieldAdButton);
-    gm->speedParticle = head->AddComponent<ParticleSystem>();
-    gm->scoreParticle = head->AddComponent<ParticleSystem>();
-    gm->shieldParticle = head->AddComponent<ParticleSystem>();
-
-    snake->fpsMeter = AddText(Element(w, ui, "fpsMeter", Vec2(240, 60), Vec2(-400, -900)), "", 32, Color(1, 1, 1, 0.7f));
-
-    // ---- panels ----
-    GameObject* settings = Panel(w, ui, "ui_SettingPanel", "SETTINGS", Color(0.2f, 0.2f, 0.3f, 0.85f));
-    gm->ui_SettingPanel = settings;
-    gm->hapticImage = Toggle(w, settings->transform(), "hapticImage", Vec2(0, 200), "HAPTICS");
-    gm->soundImage = Toggle(w, settings->transform(), "soundImage", Vec2(0, 0), "SOUND");
-    gm->musicImage = Toggle(w, settings->transform(), "musicImage", Vec2(0, -200), "MUSIC");
-    gm->ui_Store = Panel(w, ui, "ui_Store", "STORE", Color(0.95f, 0.7f, 0.5f, 0.95f));
-    gm->ui_levelFail = Panel(w, ui, "ui_levelFail", "LEVEL FAILED", Color(0.5f, 0.2f, 0.25f, 0.9f));
-    gm->ui_BonusPlayUI = Panel(w, ui, "ui_BonusPlayUI", "BONUS LEVEL", Color(0.4f, 0.3f, 0.7f, 0.9f));
-    gm->ui_winMultiplier = Panel(w, ui, "ui_winMultiplier", "LEVEL COMPLETE", Color(0.3f, 0.6f, 0.4f, 0.9f));
-    gm->ui_unlockShape = Panel(w, ui, "ui_unlockShape", "NEW SHAPE", Color(0.3f, 0.5f, 0.7f, 0.9f));
-    gm->ui_claimDonut = Panel(w, ui, "ui_claimDonut", "CLAIM", Color(0.7f, 0.5f, 0.3f, 0.9f));
-    gm->ui_DrawPanel = Panel(w, ui, "ui_DrawPanel", "DRAW", Color(0.5f, 0.5f, 0.5f, 0.9f));
-    gm->ui_NoInternetPanel = Panel(w, ui, "ui_NoInternetPanel", "NO INTERNET", Color(0.3f, 0.3f, 0.3f, 0.9f));
-    GameObject* dailyHolder = Element(w, ui, "DailyReward", Vec2(kUiReferenceWidth, kUiReferenceHeight), Vec2(0, 0));
-    gm->ui_dailyRewardPanel = Panel(w, dailyHolder->transform(), "ui_dailyRewardPanel", "DAILY REWARD",
-                                    Color(0.3f, 0.5f, 0.8f, 0.9f));
-    GameObject* exitPanel = Panel(w, ui, "ui_exitPanel", "LEAVE THE GAME?", Color(0.1f, 0.1f, 0.15f, 0.85f));
-    gm->ui_exitPanel = exitPanel;
-    Ref<GameManager> gmRef = gm;
-    AddButton(w, exitPanel->transform(), "No", Vec2(300, 140), Vec2(-180, 0), "NO", Color(0.3f, 0.7f, 0.4f, 1))
-        ->onClick.AddListener([gmRef] {
-            if (GameManager* g = gmRef.get()) g->HideExitPanel();
-        });
-    AddButton(w, exitPanel->transform(), "Yes", Vec2(300, 140), Vec2(180, 0), "YES", Color(0.8f, 0.3f, 0.3f, 1))
-        ->onClick.AddListener([gmRef] {
-            if (GameManager* g = gmRef.get()) g->CloseApp();
-        });
+    BuildSettingPanel(w, ui, gm);
+    BuildStorePanel(w, ui, gm);
+    BuildLevelFailPanel(w, ui, gm);
+    BuildBonusPlayPanel(w, ui, gm);
+    BuildWinMultiplierPanel(w, ui, gm);
+    BuildUnlockShapePanel(w, ui, gm);
+    BuildClaimDonutPanel(w, ui, gm);
+    BuildDrawPanel(w, ui, gm);
+    BuildNoInternetPanel(w, ui, gm);
+    BuildDailyRewardPanel(w, ui, gm);
+    BuildResultPanels(w, ui, head.snake);
+    BuildExitPanel(w, ui, gm);
+    gm.gameObject().AddComponent<BonusOfferMoment>();
 }
 
 }  // namespace fl

@@ -18,4 +18,14 @@ public:
     // never starts a level twice in one frame.
     int ExecutionOrder() const override { return 20; }
 };
+
+// When the bonus-level offer comes up: on the start screen of a normal level whose number is a
+// multiple of 5, once per level number in an app run, while a bonus level exists and a rewarded
+// ad is ready (the offer is paid with one). It waits while another panel is open.
+class BonusOfferMoment : public Behaviour {
+public:
+    void Update() override;
+    // The level numbers offered so far in this run (tests start from none).
+    static void ForgetOffers();
+};
 }  // namespace fl

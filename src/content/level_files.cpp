@@ -6,8 +6,13 @@
 #include <functional>
 
 #include "chain/pickup_movement.h"
+#include "chain/side_mover.h"
 #include "chain/snake_body.h"
+#include "chain/trigger_script.h"
 #include "content/templates.h"
+#include "game_flow/in_game_ads.h"
+#include "movement/rotate_model.h"
+#include "movement/trampoline.h"
 #include "platform/json_input.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
@@ -56,8 +61,11 @@ struct FieldDef {
     const char* name;
     Kind kind;
     std::function<void(GameObject&, const json&)> set;
-    // Whole numbers: the range the game can carry without overflowing.
+    // Whole numbers: the range the game can carry without overflowing, checked before `check`
+    // reads the value as an int.
     int64_t min = INT32_MIN, max = INT32_MAX;
+    // What is wrong with a value of the right type ("" when nothing is).
+    std::function<std::string(const json&)> check = {};
 };
 struct ComponentDef {
     const char* name;
@@ -69,7 +77,7 @@ FieldDef Float(const char* name, float C::*m) {
     return {name, Kind::Number, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = v.get<float>(); }};
 }
 template <class C>
-FieldDef Int(const char* name, int C::*m, int64_t min, int64_t max) {
+FieldDef Int(const char* name, int C::*m, int64_t min = INT32_MIN, int64_t max = INT32_MAX) {
     return {name, Kind::Int, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = v.get<int>(); }, min, max};
 }
 template <class C>
@@ -80,6 +88,61 @@ template <class C>
 FieldDef Vector(const char* name, Vec3 C::*m) {
     return {name, Kind::Vector, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = ToVec(v); }};
 }
+// A track object's collider or spinner may sit on a child (a moving block's "Cube", a stall's
+// sign): the first one in the object or below it, including hidden parts.
+template <class C>
+FieldDef FloatBelow(const char* name, float C::*m) {
+    return {name, Kind::Number, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = v.get<float>(); }};
+}
+template <class C>
+FieldDef VectorBelow(const char* name, Vec3 C::*m) {
+    return {name, Kind::Vector, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = ToVec(v); }};
+}
+template <class C>
+FieldDef BoolBelow(const char* name, bool C::*m) {
+    return {name, Kind::Bool, [m](GameObject& g, const json& v) { g.GetComponentInChildren<C>(true)->*m = v.get<bool>(); }};
+}
+
+FieldDef Checked(FieldDef f, std::function<std::string(const json&)> check) {
+    f.check = std::move(check);
+    return f;
+}
+
+std::string List(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+bool NameHas(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
+
+// Value rules of the gate fields: the components take any number, but a gate that pours,
+// tops or stacks nothing is a level mistake the designer should hear about.
+std::string OneOf(const json& v, std::initializer_list<int> allowed, const char* what) {
+    for (int a : allowed)
+        if (v.get<int>() == a) return "";
+    return std::to_string(v.get<int>()) + " is not " + what;
+}
+std::string InRange(const json& v, int lo, int hi, const char* what) {
+    const int i = v.get<int>();
+    return i >= lo && i <= hi ? "" : std::to_string(i) + " is not " + what;
+}
+std::string JuiceMaterial(const json& v) {
+    const int n = static_cast<int>(Templates::DonutMaterials().size());
+    return InRange(v, 0, n - 1, ("one of the donut materials (0 to " + std::to_string(n - 1) + ")").c_str());
+}
+// A changePrefab index whose template passes `fits`, described as `what` for the error.
+std::string ChangePrefabEntry(const json& v, bool (*fits)(std::string_view), const char* what) {
+    const auto& names = Templates::ChangePrefabNames();
+    const int i = v.get<int>();
+    if (i >= 0 && i < static_cast<int>(names.size()) && fits(names[static_cast<size_t>(i)])) return "";
+    std::string allowed;
+    for (size_t k = 0; k < names.size(); ++k)
+        if (fits(names[k])) allowed += (allowed.empty() ? "" : ", ") + std::to_string(k);
+    return std::to_string(i) + " is not " + what + " of the head's changePrefab (" + allowed + ")";
+}
+bool IsDonutTemplate(std::string_view n) { return NameHas(n, "Dounut") || NameHas(n, "Dough"); }
+bool IsPieceTemplate(std::string_view n) { return !n.empty() && !IsDonutTemplate(n); }
 
 // The fields a level may set, by component.
 const std::vector<ComponentDef>& Components() {
@@ -94,9 +157,34 @@ const std::vector<ComponentDef>& Components() {
           Bool("topJuice", &SnakeBody::topJuice), Bool("redCream", &SnakeBody::redCream),
           Bool("sprinkles", &SnakeBody::sprinkles), Bool("cherry", &SnakeBody::cherry), Bool("pine", &SnakeBody::pine),
           Bool("banana", &SnakeBody::banana), Bool("plate", &SnakeBody::plate), Bool("frame", &SnakeBody::frame)}},
+        {"InGameAds", {Bool("isFixed", &InGameAds::isFixed)}},
         {"BoxCollider",
-         {Vector("center", &BoxCollider::center), Vector("size", &BoxCollider::size),
-          Bool("isTrigger", &BoxCollider::isTrigger)}},
+         {VectorBelow("center", &BoxCollider::center), VectorBelow("size", &BoxCollider::size),
+          BoolBelow("isTrigger", &BoxCollider::isTrigger)}},
+        {"Trampoline", {Bool("once", &Trampoline::once)}},
+        {"RotateModel", {Float("speed", &RotateModel::speed), Vector("rotaionAngles", &RotateModel::rotaionAngles)}},
+        {"RotateSprite", {FloatBelow("speed", &RotateSprite::speed)}},
+        {"SideMover", {Float("range", &SideMover::range), Float("speed", &SideMover::speed)}},
+        {"TriggerJuice",
+         {Checked(Int("childIndex", &TriggerJuice::childIndex),
+                  [](const json& v) { return OneOf(v, {3, 5}, "a juice layer (3 lower, 5 upper)"); }),
+          Checked(Int("materialIndex", &TriggerJuice::materialIndex), JuiceMaterial)}},
+        {"TriggerCream",
+         {Checked(Int("creamIndex", &TriggerCream::creamIndex),
+                  [](const json& v) { return InRange(v, 1, 3, "a cream (1 to 3)"); }),
+          Int("materialPinkIndex", &TriggerCream::materialPinkIndex),
+          Int("materialYellowIndex", &TriggerCream::materialYellowIndex)}},
+        {"TriggerToppings",
+         {Checked(Int("childIndex", &TriggerToppings::childIndex), [](const json& v) {
+             return InRange(v, 1, 7, "a topping (1 bunties, 2 nuts, 3 strawberry, 4 sprinkles, 5 cherry, 6 kiwi, 7 pine)");
+         })}},
+        {"TriggerShapeChange",
+         {Checked(Int("shapeIndex", &TriggerShapeChange::shapeIndex),
+                  [](const json& v) { return ChangePrefabEntry(v, IsDonutTemplate, "a donut template"); })}},
+        {"TrggerIndex",
+         {Checked(Int("indexval", &TrggerIndex::indexval),
+                  [](const json& v) { return ChangePrefabEntry(v, IsPieceTemplate, "a stacked piece"); }),
+          Bool("playparticle", &TrggerIndex::playparticle)}},
     };
     return defs;
 }
@@ -155,6 +243,23 @@ std::string ExpectString(const json& v, const std::string& where) {
     return v.get<std::string>();
 }
 
+// The tags the game reacts to or looks objects up by; any tag containing "Gate" is a gate's.
+void CheckTag(const std::string& templateName, const std::string& tag, const std::string& where) {
+    static const char* const kTags[] = {"Untagged", "Coin", "Cash", "Obstacle", "Magnet", "Fork", "Finish",
+                                        "EndLine", "Drop", "Sell", "Shop", "Thief", "ThiefHand", "ToppinOG",
+                                        "Trampoline", "Redfire", "Unicorn_Button", "Target", "Face1", "Spawn",
+                                        "ObstaclePoints", "BodyPoints"};
+    const bool gateTag = NameHas(tag, "Gate");
+    bool known = gateTag;
+    for (const char* t : kTags) known = known || tag == t;
+    if (!known) Fail(where, QuoteText(tag) + " is not a tag the game uses");
+    const std::string& own = Templates::Tag(templateName);
+    if (own == "Gate" && !gateTag)
+        // Leaving a volume whose tag has "Gate" is what lets a donut take the next gate.
+        Fail(where, "a gate's tag must contain \"Gate\" (\"Gate\", \"Gate_Heart\", \"Gate_Star\", \"Gate_Starry\")");
+    if (own == "ToppinOG" && tag != "ToppinOG") Fail(where, "a stacking volume's tag must stay \"ToppinOG\"");
+}
+
 // What one file may hold in all; every object counts, children too.
 struct ObjectBudget {
     int objects = 0;
@@ -167,7 +272,12 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where, int depth, 
     CheckKeys(j, {"template", "name", "tag", "position", "rotation", "scale", "active", "components", "children"}, where);
     LevelObjectDesc desc;
     desc.templateName = ExpectString(Require(j, "template", where), where + ".template");
-    if (!Templates::Find(desc.templateName)) Fail(where + ".template", "unknown template " + QuoteText(desc.templateName));
+    if (!Templates::Find(desc.templateName)) {
+        std::string what = "unknown template " + QuoteText(desc.templateName);
+        if (NameHas(desc.templateName, "Gate") || NameHas(desc.templateName, "Volume"))
+            what += " (gate templates: " + List(Templates::GateNames()) + ")";
+        Fail(where + ".template", what);
+    }
     const std::string here = where + " (" + desc.templateName + ")";
     if (auto it = j.find("name"); it != j.end()) {
         desc.name = ExpectString(*it, here + ".name");
@@ -176,7 +286,16 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where, int depth, 
             if (desc.templateName.find(word) != std::string::npos && desc.name->find(word) == std::string::npos)
                 Fail(here + ".name", "a " + std::string(word) + " donut's name must contain \"" + word + "\"");
     }
-    if (auto it = j.find("tag"); it != j.end()) desc.tag = ExpectString(*it, here + ".tag");
+    if (auto it = j.find("tag"); it != j.end()) {
+        desc.tag = ExpectString(*it, here + ".tag");
+        CheckTag(desc.templateName, *desc.tag, here + ".tag");
+    }
+    if (desc.name && Templates::Tag(desc.templateName) == "Obstacle" &&
+        NameHas(desc.templateName, "Cube") != NameHas(*desc.name, "Cube"))
+        // A shielded chain stops a "Cube" obstacle and breaks any other: the name decides which.
+        Fail(here + ".name", NameHas(desc.templateName, "Cube")
+                                 ? "an obstacle that stops under the shield must keep \"Cube\" in its name"
+                                 : "an obstacle that breaks under the shield must not have \"Cube\" in its name");
     if (auto it = j.find("position"); it != j.end()) Expect(*it, Kind::Vector, here + ".position"), desc.position = ToVec(*it);
     if (auto it = j.find("rotation"); it != j.end()) Expect(*it, Kind::Vector, here + ".rotation"), desc.rotation = ToVec(*it);
     if (auto it = j.find("scale"); it != j.end()) Expect(*it, Kind::Vector, here + ".scale"), desc.scale = ToVec(*it);
@@ -196,6 +315,8 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where, int depth, 
                 if (!fd) Fail(cw + "." + EscapeText(f.key()), "unknown field " + QuoteText(f.key()) + " of " + c.key());
                 Expect(*f, fd->kind, cw + "." + f.key());
                 if (fd->kind == Kind::Int) ExpectRange(*f, fd->min, fd->max, cw + "." + f.key());
+                if (fd->check)
+                    if (std::string bad = fd->check(*f); !bad.empty()) Fail(cw + "." + f.key(), bad);
                 fields.emplace_back(f.key(), *f);
             }
             desc.components.emplace_back(c.key(), std::move(fields));
@@ -265,28 +386,48 @@ bool LoadFolder(const std::filesystem::path& dir, bool required, std::vector<Lev
     return true;
 }
 
-bool HoldsObjectNamed(const std::vector<LevelObjectDesc>& objects, const std::string& name) {
-    for (const LevelObjectDesc& o : objects)
-        if ((o.name && *o.name == name) || HoldsObjectNamed(o.children, name)) return true;
-    return false;
+int CountTemplate(const std::vector<LevelObjectDesc>& objects, const std::string& templateName) {
+    int n = 0;
+    for (const LevelObjectDesc& o : objects) n += (o.templateName == templateName ? 1 : 0) + CountTemplate(o.children, templateName);
+    return n;
 }
 
-// The head looks up "TestCube" when it sets up a level at an odd index, and the closing sequence
-// sends the donuts to it; a level played there without one would have nowhere to end. A bonus
-// level can be played at any index, so every bonus level needs one.
+// Every level ends at one finish and one goal. The head finds the eating face through its
+// "TestCube" only when it sets a level up at an odd index, so a face anywhere else would be
+// eaten by nobody; a bonus level takes the index of the level number it uses up, odd or even,
+// so it always ends at a cake.
+bool CheckEnds(const LevelFile& level, int index, bool isBonus, std::string& error) {
+    const int finishes = CountTemplate(level.objects, "Finish");
+    if (finishes != 1) {
+        error = level.path + ": objects: " + std::to_string(finishes) +
+                " objects of template \"Finish\"; a level holds exactly one finish";
+        return false;
+    }
+    const int faces = CountTemplate(level.objects, "FaceEnd");
+    const int goals = CountTemplate(level.objects, "CakeGoal") + faces;
+    if (goals != 1) {
+        error = level.path + ": objects: " + std::to_string(goals) +
+                " goals (template \"CakeGoal\" or \"FaceEnd\"); a level holds exactly one goal";
+        return false;
+    }
+    if (faces > 0 && isBonus) {
+        error = level.path + ": objects: a \"FaceEnd\" in a bonus level; a bonus level can be played at an even " +
+                "index, where the face is never found, so it ends at a \"CakeGoal\"";
+        return false;
+    }
+    if (faces > 0 && index % 2 == 0) {
+        error = level.path + ": objects: a \"FaceEnd\" in the level at child index " + std::to_string(index) +
+                " (an even one); the face is found only at odd indices";
+        return false;
+    }
+    return true;
+}
+
 bool CheckGoals(const std::vector<LevelFile>& normal, const std::vector<LevelFile>& bonus, std::string& error) {
-    for (size_t i = 1; i < normal.size(); i += 2)
-        if (!HoldsObjectNamed(normal[i].objects, "TestCube")) {
-            error = normal[i].path + ": objects: no object named \"TestCube\"; the level at child index " +
-                    std::to_string(i) + " (an odd one) needs it as the goal of its closing sequence";
-            return false;
-        }
+    for (size_t i = 0; i < normal.size(); ++i)
+        if (!CheckEnds(normal[i], static_cast<int>(i), false, error)) return false;
     for (const LevelFile& b : bonus)
-        if (!HoldsObjectNamed(b.objects, "TestCube")) {
-            error = b.path + ": objects: no object named \"TestCube\"; a bonus level can be played at an odd " +
-                    "index and needs it as the goal of its closing sequence";
-            return false;
-        }
+        if (!CheckEnds(b, 0, true, error)) return false;
     return true;
 }
 

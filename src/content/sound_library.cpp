@@ -1,6 +1,7 @@
 #include "content/sound_library.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -233,26 +234,43 @@ struct Entry {
 
 // Loudness is set per clip by ear: effects peak around 0.7, the fanfare and the blade a little
 // higher, the music well below so effects sit on top of it.
+//
+// Each clip's length is written down here, so the library is a list of names and lengths until
+// a clip is first sounded: the silent backend of sim and tests times its voices by the length
+// alone, and nothing is synthesized there. The library's test synthesizes every clip and holds
+// each count to what the synthesis gives.
+struct Recipe {
+    const char* name;
+    size_t samples;  // at kAudioSampleRate
+    Samples (*make)();
+    float peak;
+};
+constexpr Recipe kRecipes[] = {
+    {"s_knifeCut", 8820, KnifeCut, 0.9f},
+    {"s_stackAdd", 5292, StackAdd, 0.7f},
+    {"s_levelComplete", 68355, LevelComplete, 0.85f},
+    {"s_levelFail", 94374, LevelFail, 0.8f},
+    {"s_coinAdd", 15435, CoinAdd, 0.7f},
+    {"s_music", 352800, Music, 0.55f},
+    {"s_chewingSound", 41895, Chewing, 0.75f},
+    {"s_crowdSound", 97020, Crowd, 0.6f},
+    {"s_pass", 5292, Pass, 0.7f},
+    {"s_fry", 35280, Fry, 0.6f},
+    {"s_thief", 26460, Thief, 0.7f},
+    {"s_special", 19845, Special, 0.75f},
+    {"s_reward", 45864, Reward, 0.8f},
+    {"s_addcash", 23153, AddCash, 0.75f},
+};
+
 std::vector<Entry> BuildAll() {
     std::vector<Entry> all;
-    auto add = [&all](const char* name, Samples s, float peak) {
-        Normalize(s, peak);
-        all.push_back({name, MakeClip(name, std::move(s))});
-    };
-    add("s_knifeCut", KnifeCut(), 0.9f);
-    add("s_stackAdd", StackAdd(), 0.7f);
-    add("s_levelComplete", LevelComplete(), 0.85f);
-    add("s_levelFail", LevelFail(), 0.8f);
-    add("s_coinAdd", CoinAdd(), 0.7f);
-    add("s_music", Music(), 0.55f);
-    add("s_chewingSound", Chewing(), 0.75f);
-    add("s_crowdSound", Crowd(), 0.6f);
-    add("s_pass", Pass(), 0.7f);
-    add("s_fry", Fry(), 0.6f);
-    add("s_thief", Thief(), 0.7f);
-    add("s_special", Special(), 0.75f);
-    add("s_reward", Reward(), 0.8f);
-    add("s_addcash", AddCash(), 0.75f);
+    for (const Recipe& r : kRecipes) {
+        all.push_back({r.name, MakeLazyClip(r.name, r.samples, [make = r.make, peak = r.peak] {
+                           Samples s = make();
+                           Normalize(s, peak);
+                           return s;
+                       })});
+    }
     return all;
 }
 
@@ -260,6 +278,14 @@ const std::vector<Entry>& Library() {
     static const std::vector<Entry> all = BuildAll();
     return all;
 }
+
+// The worker that makes every clip ahead of its first play; joined before the library goes.
+struct Preparer {
+    std::thread worker;
+    ~Preparer() {
+        if (worker.joinable()) worker.join();
+    }
+};
 }  // namespace
 
 const std::vector<std::string>& SoundLibrary::Names() {
@@ -275,6 +301,15 @@ bool SoundLibrary::Has(std::string_view name) {
     for (const Entry& e : Library())
         if (e.name == name) return true;
     return false;
+}
+
+void SoundLibrary::PrepareInBackground() {
+    const std::vector<Entry>& all = Library();  // made first, so it outlives the worker
+    static Preparer preparer;
+    if (preparer.worker.joinable()) return;
+    preparer.worker = std::thread([&all] {
+        for (const Entry& e : all) e.clip->samples();
+    });
 }
 
 const ClipRef& SoundLibrary::Get(std::string_view name) {
@@ -301,6 +336,9 @@ void SetGameManagerClips(GameManager& gm) {
 }
 
 SoundManager* BuildSoundManager(World& world) {
+    // A backend that sounds clips gets them made while the loading bar runs, so no first play
+    // waits for its synthesis; the silent one never needs them.
+    if (AudioBackend::Current().NeedsSamples()) SoundLibrary::PrepareInBackground();
     GameObject* go = world.CreateGameObject("SoundManager");
     auto* effects = go->AddComponent<AudioSource>("effects");
     auto* music = go->AddComponent<AudioSource>("music");

@@ -5,8 +5,11 @@
 //   gm->s_stackAdd = SoundLibrary::Get("s_stackAdd");
 //   SoundManager::Instance->Play(gm->s_stackAdd);
 //
-// The clips are built once, the first time any is asked for (a few milliseconds), and are the
-// same on every run: noise uses fixed seeds of its own, never the game's random stream.
+// The library is a list of names and lengths: a clip is synthesized the first time its samples
+// are needed (a backend that sounds it), or ahead of that on a worker (PrepareInBackground, which
+// the boot scene asks for when the backend sounds clips). The silent backend of sim and tests
+// needs only names and lengths, so there nothing is synthesized. Every clip is the same on every
+// run: noise uses fixed seeds of its own, never the game's random stream.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,9 @@ public:
     static bool Has(std::string_view name);
     // Throws std::out_of_range naming the clip when there is no clip of that name.
     static const ClipRef& Get(std::string_view name);
+    // Starts one worker that synthesizes every clip not made yet (once per process); a play that
+    // comes first makes its own clip, or waits for the worker if it is on that one.
+    static void PrepareInBackground();
 };
 
 // Puts every library clip into the game manager field of the same name (the scene set-up).

@@ -1,10 +1,17 @@
 #include "content/templates.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "chain/pickup_movement.h"
 #include "chain/snake_body.h"
+#include "chain/trigger_script.h"
+#include "content/finish_pieces.h"
+#include "content/hazard_pieces.h"
+#include "platform/animator.h"
+#include "content/ui_builders.h"
+#include "game_flow/in_game_ads.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "platform/ui.h"
@@ -15,13 +22,7 @@ namespace {
 
 using MaterialPtr = std::shared_ptr<Material>;
 
-// One shared material per look, so every copy of a template shares it until it blinks.
-MaterialPtr Mat(const std::string& name, Color c, float gloss = 0.0f) {
-    static std::map<std::string, MaterialPtr> cache;
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
-    return cache[name] = Material::Create(name, c, gloss);
-}
+MaterialPtr Mat(const std::string& name, Color c, float gloss = 0.0f) { return Templates::SharedMaterial(name, c, gloss); }
 
 GameObject* Part(GameObject& parent, const char* name, MeshShape shape, const MaterialPtr& m, Vec3 pos, Vec3 scale,
                  bool shown, const char* meshName = "") {
@@ -126,28 +127,193 @@ Prefab PieceTemplate(std::string name, MeshShape shape, Color c, Vec3 scale) {
     });
 }
 
+
+// ---- gates and the stacking volume ----
+// Every gate is an arch across the track: two posts, a beam and a see-through curtain in the
+// gate's colour, with the trigger volume (12 wide, 3 high, 1 deep) where the curtain hangs.
+// What the gate does sits on its root (the TriggerScript), so a level file sets it there.
+constexpr float kGateWidth = 12.0f;
+
+void BuildArch(GameObject& root, const std::string& look, Color c) {
+    auto* box = root.AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->center = Vec3(0, 1.5f, 0);
+    box->size = Vec3(kGateWidth, 3, 1);
+    const MaterialPtr post = Mat("gate_post", Color(0.96f, 0.96f, 0.98f, 1), 0.4f);
+    for (float side : {-1.0f, 1.0f})
+        Part(root, side < 0 ? "PostLeft" : "PostRight", MeshShape::Box, post, Vec3(side * (kGateWidth / 2 + 0.3f), 1.6f, 0),
+             Vec3(0.5f, 3.2f, 0.5f), true);
+    Part(root, "Beam", MeshShape::Box, Mat("gate_beam_" + look, c, 0.5f), Vec3(0, 3.3f, 0), Vec3(kGateWidth + 1.1f, 0.5f, 0.6f),
+         true);
+    Part(root, "Curtain", MeshShape::Box, Mat("gate_curtain_" + look, Color(c.r, c.g, c.b, 0.3f), 0.2f), Vec3(0, 1.5f, 0),
+         Vec3(kGateWidth, 3, 0.05f), true);
+}
+
+ParticleSystem* Burst(GameObject& parent, const char* name, Vec3 at, Color c, int count) {
+    GameObject* g = parent.world().CreateGameObject(name, &parent.transform());
+    g->transform().localPosition = at;
+    auto* p = g->AddComponent<ParticleSystem>();
+    p->startColor = c;
+    p->burstCount = count;
+    return p;
+}
+
+// The thing over the lane that tells gates apart at a glance.
+struct Ornament {
+    const char* name;
+    MeshShape shape;
+    Color colour;
+    Vec3 position, scale;
+    const char* meshName = "";
+};
+
+// An arch tagged "Gate" with its ornament; `fill` adds what the gate does.
+Prefab GateTemplate(const char* name, const char* look, Color colour, Ornament o, std::function<void(GameObject&)> fill) {
+    return Prefab(name, [=](GameObject& root) {
+        root.tag = "Gate";
+        BuildArch(root, look, colour);
+        Part(root, o.name, o.shape, Mat(std::string("gate_") + o.name, o.colour, 0.5f), o.position, o.scale, true, o.meshName);
+        fill(root);
+    });
+}
+
+Prefab JuiceGate() {
+    return GateTemplate("JuiceGate", "juice", Color(0.93f, 0.35f, 0.5f, 1),
+                        {"Spout", MeshShape::Cylinder, Color(0.8f, 0.8f, 0.85f, 1), Vec3(0, 2.8f, 0), Vec3(0.5f, 0.6f, 0.5f)},
+                        [](GameObject& root) {
+                            auto* g = root.AddComponent<TriggerJuice>();
+                            g->childIndex = 3;
+                            g->materialIndex = 0;
+                        });
+}
+
+Prefab CreamGate() {
+    return GateTemplate("CreamGate", "cream", Color(1, 0.75f, 0.85f, 1),
+                        {"Nozzle", MeshShape::Cone, Color(1, 0.7f, 0.8f, 1), Vec3(0, 2.7f, 0), Vec3(0.6f, -0.8f, 0.6f)},
+                        [](GameObject& root) { root.AddComponent<TriggerCream>(); });
+}
+
+Prefab ToppingGate() {
+    return GateTemplate("ToppingGate", "topping", Color(0.45f, 0.8f, 1, 1),
+                        {"Shaker", MeshShape::Cylinder, Color(1, 1, 0.7f, 1), Vec3(0, 2.6f, 0), Vec3(0.7f, 0.9f, 0.7f)},
+                        [](GameObject& root) { root.AddComponent<TriggerToppings>(); });
+}
+
+// The oil bath under the curtain, and its smoke.
+Prefab FryerGate() {
+    return GateTemplate("FryerGate", "fryer", Color(0.95f, 0.55f, 0.15f, 1),
+                        {"Oil", MeshShape::Box, Color(0.85f, 0.6f, 0.1f, 0.8f), Vec3(0, 0.02f, 0), Vec3(kGateWidth, 0.04f, 2)},
+                        [](GameObject& root) {
+                            auto* g = root.AddComponent<TriggerFry>();
+                            ParticleSystem* smoke = Burst(root, "SmokeBurst", Vec3(0, 1, 0), Color(0.85f, 0.85f, 0.85f, 0.8f), 30);
+                            smoke->startSpeed = 2.5f;
+                            smoke->gravityModifier = -0.3f;
+                            smoke->startLifetime = 1.0f;
+                            g->SmokeBurst = smoke;
+                        });
+}
+
+// A stack of plates on the beam; "Plate" drops the top one down to the lane and back.
+Prefab PlateGate() {
+    return GateTemplate(
+        "PlateGate", "plate", Color(0.7f, 0.75f, 0.95f, 1),
+        {"Rack", MeshShape::Box, Color(0.8f, 0.8f, 0.9f, 1), Vec3(0, 3.6f, 0), Vec3(2, 0.1f, 2)}, [](GameObject& root) {
+            auto* g = root.AddComponent<TriggerPlate>();
+            GameObject* plates = root.world().CreateGameObject("Plates", &root.transform());
+            plates->transform().localPosition = Vec3(0, 3.7f, 0);
+            const MaterialPtr m = Mat("plate", Color(0.97f, 0.97f, 1, 1), 0.5f);
+            for (int i = 0; i < 3; ++i)
+                Part(*plates, i == 2 ? "TopPlate" : "Plate", MeshShape::Cylinder, m,
+                     Vec3(0, 0.08f * static_cast<float>(i), 0), Vec3(1.6f, 0.05f, 1.6f), true);
+            // The animator runs only while it serves: the gate switches it on with the trigger,
+            // and the serve switches it off once the plate is back on the stack, so a gate
+            // waiting for donuts costs the frame nothing.
+            auto* anim = plates->AddComponent<Animator>();
+            anim->AddClip(AnimationClip("Idle").Position("TopPlate", {{0, {0, 0.16f, 0}}}));
+            anim->AddClip(AnimationClip("Serve")
+                              .Position("TopPlate", {{0, {0, 0.16f, 0}}, {0.15f, {0, -2.6f, 0}}, {0.4f, {0, 0.16f, 0}}})
+                              .Event(0.45f, [](Animator& a) { a.SetEnabled(false); }));
+            anim->SetController(ClipRules().OnTrigger("Plate", "Serve"));
+            anim->SetEnabled(false);
+            g->Plates = plates;
+            g->plateAnim = anim;
+        });
+}
+
+// The particle is moved to each donut it turns, so it is a child: moving the gate itself would
+// move the volume.
+Prefab ShapeGate() {
+    return GateTemplate("ShapeGate", "shape", Color(0.75f, 0.5f, 1, 1),
+                        {"Sign", MeshShape::Named, Color(1, 0.9f, 0.4f, 1), Vec3(0, 4.1f, 0), Vec3(1.2f, 0.3f, 1.2f),
+                         "donut_star"},
+                        [](GameObject& root) {
+                            auto* g = root.AddComponent<TriggerShapeChange>();
+                            g->shapeIndex = 0;
+                            g->shapeParticle = Burst(root, "ShapeParticle", Vec3(0, 0.5f, 0), Color(0.9f, 0.7f, 1, 1), 24);
+                        });
+}
+
+Prefab StackVolume() {
+    return Prefab("StackVolume", [](GameObject& root) {
+        root.tag = "ToppinOG";
+        auto* box = root.AddComponent<BoxCollider>();
+        box->isTrigger = true;
+        box->center = Vec3(0, 1, 0);
+        box->size = Vec3(kGateWidth, 2, 1);
+        auto* t = root.AddComponent<TrggerIndex>();
+        t->indexval = 8;
+        t->_fx = Burst(root, "Fx", Vec3(0, 2, 0), Color(1, 0.95f, 0.6f, 1), 16);
+        // A chute over the lane that drops the piece.
+        const MaterialPtr chute = Mat("stack_chute", Color(0.55f, 0.85f, 0.55f, 1), 0.3f);
+        for (float side : {-1.0f, 1.0f})
+            Part(root, side < 0 ? "PostLeft" : "PostRight", MeshShape::Box, chute, Vec3(side * (kGateWidth / 2 + 0.3f), 1.4f, 0),
+                 Vec3(0.4f, 2.8f, 0.4f), true);
+        Part(root, "Chute", MeshShape::Cylinder, chute, Vec3(0, 3, 0), Vec3(1.4f, 0.8f, 1.4f), true);
+    });
+}
+
 struct Catalogue {
     std::vector<std::string> names;
     std::map<std::string, Prefab, std::less<>> byName;
     std::vector<std::string> changePrefab;  // by index
+    std::map<std::string, DonutLook, std::less<>> looks;
     Prefab popup;
 
-    void Add(const Prefab& p) {
+    // What the level loader checks without building a copy: the root's tag and the components
+    // a level file may set on it.
+    struct Info {
+        std::string tag;
+        std::vector<std::string> components;
+    };
+    std::map<std::string, Info, std::less<>> info;
+    std::vector<std::string> gates;
+
+    void Add(const Prefab& p, std::string tag = "Untagged", std::vector<std::string> components = {}) {
         names.push_back(p.name());
         byName.emplace(p.name(), p);
+        info[p.name()] = Info{std::move(tag), std::move(components)};
+    }
+    void AddGate(const Prefab& p, const char* component) {
+        Add(p, p.name() == "StackVolume" ? "ToppinOG" : "Gate", {component, "BoxCollider"});
+        gates.push_back(p.name());
+    }
+    void AddDonut(const char* name, const DonutLook& look) {
+        Add(DonutTemplate(name, look));
+        looks.emplace(name, look);
     }
 
     Catalogue() {
         const Color dough(0.93f, 0.72f, 0.45f, 1);
-        Add(DonutTemplate("Dounut_Round", {MeshShape::Torus, "", dough, Color(1, 0.6f, 0.75f, 1), false}));
-        Add(DonutTemplate("Dounut_Octa", {MeshShape::Named, "donut_octa", dough, Color(0.6f, 0.8f, 1, 1), false}));
-        Add(DonutTemplate("Dounut_Heart", {MeshShape::Named, "donut_heart", dough, Color(1, 0.45f, 0.55f, 1), false}));
-        Add(DonutTemplate("Dounut_Star", {MeshShape::Named, "donut_star", dough, Color(1, 0.9f, 0.4f, 1), false}));
-        Add(DonutTemplate("Dounut_Mint", {MeshShape::Torus, "", dough, Color(0.6f, 0.95f, 0.8f, 1), false}));
-        Add(DonutTemplate("Dounut_Choco", {MeshShape::Torus, "", dough, Color(0.45f, 0.28f, 0.2f, 1), false}));
-        Add(DonutTemplate("Dounut_Glazed", {MeshShape::Torus, "", dough, Color(1, 0.97f, 0.9f, 1), false}));
-        Add(DonutTemplate("Dounut_Unicorn", {MeshShape::Torus, "", dough, Color(0.8f, 0.6f, 1, 1), false}));
-        Add(DonutTemplate("Dough_Raw", {MeshShape::Sphere, "", Color(0.98f, 0.9f, 0.75f, 1), Color(1, 1, 1, 1), true}));
+        AddDonut("Dounut_Round", {MeshShape::Torus, "", dough, Color(1, 0.6f, 0.75f, 1), false});
+        AddDonut("Dounut_Octa", {MeshShape::Named, "donut_octa", dough, Color(0.6f, 0.8f, 1, 1), false});
+        AddDonut("Dounut_Heart", {MeshShape::Named, "donut_heart", dough, Color(1, 0.45f, 0.55f, 1), false});
+        AddDonut("Dounut_Star", {MeshShape::Named, "donut_star", dough, Color(1, 0.9f, 0.4f, 1), false});
+        AddDonut("Dounut_Mint", {MeshShape::Torus, "", dough, Color(0.6f, 0.95f, 0.8f, 1), false});
+        AddDonut("Dounut_Choco", {MeshShape::Torus, "", dough, Color(0.45f, 0.28f, 0.2f, 1), false});
+        AddDonut("Dounut_Glazed", {MeshShape::Torus, "", dough, Color(1, 0.97f, 0.9f, 1), false});
+        AddDonut("Dounut_Unicorn", {MeshShape::Torus, "", dough, Color(0.8f, 0.6f, 1, 1), false});
+        AddDonut("Dough_Raw", {MeshShape::Sphere, "", Color(0.98f, 0.9f, 0.75f, 1), Color(1, 1, 1, 1), true});
+        for (const std::string& n : names) info[n].tag = "Coin";
 
         Add(PieceTemplate("Onion", MeshShape::Torus, Color(0.85f, 0.75f, 0.95f, 1), Vec3(1.2f, 0.8f, 1.2f)));
         Add(PieceTemplate("Pattie", MeshShape::Cylinder, Color(0.45f, 0.25f, 0.15f, 1), Vec3(1.3f, 0.12f, 1.3f)));
@@ -164,9 +330,34 @@ struct Catalogue {
         Add(PieceTemplate("Candy4", MeshShape::Sphere, Color(1, 0.9f, 0.3f, 1), Vec3(0.6f)));
         Add(PieceTemplate("Candy5", MeshShape::Sphere, Color(0.75f, 0.5f, 1, 1), Vec3(0.6f)));
 
+        AddGate(JuiceGate(), "TriggerJuice");
+        AddGate(CreamGate(), "TriggerCream");
+        AddGate(ToppingGate(), "TriggerToppings");
+        AddGate(FryerGate(), "TriggerFry");
+        AddGate(PlateGate(), "TriggerPlate");
+        AddGate(ShapeGate(), "TriggerShapeChange");
+        AddGate(StackVolume(), "TrggerIndex");
+
         Add(Prefab("Empty", [](GameObject&) {}));
         Add(Prefab("Cube", [](GameObject& root) {
             root.AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Mat("cube", Color(1, 1, 1, 1)));
+        }));
+
+        for (const HazardTemplate& h : HazardTemplates()) Add(h.prefab, h.tag, h.components);
+        for (const Prefab& p : FinishTemplates()) Add(p);
+
+        // An ad board beside the track: a post and a board (children 0 and 1); InGameAds hides
+        // it unless remote configuration allows in-game ads or the level fixes it in place.
+        Add(Prefab("Billboard", [](GameObject& root) {
+            GameObject* post = root.world().CreateGameObject("Post", &root.transform());
+            post->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Mat("billboard_post", Color(0.4f, 0.4f, 0.45f, 1)));
+            post->transform().localPosition = Vec3(0, 1.5f, 0);
+            post->transform().localScale = Vec3(0.3f, 3, 0.3f);
+            GameObject* board = root.world().CreateGameObject("Board", &root.transform());
+            board->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Mat("billboard_board", Color(1, 0.55f, 0.2f, 1), 0.4f));
+            board->transform().localPosition = Vec3(0, 4, 0);
+            board->transform().localScale = Vec3(4, 2, 0.2f);
+            root.AddComponent<InGameAds>();
         }));
 
         changePrefab = {"Dounut_Round", "Dounut_Octa", "Dounut_Heart", "Dounut_Star", "Dounut_Mint", "Dounut_Choco",
@@ -179,11 +370,7 @@ struct Catalogue {
             canvas->renderMode = RenderMode::WorldSpace;
             auto* rt = root.AddComponent<RectTransform>();
             rt->sizeDelta = Vec2(3, 1);
-            GameObject* label = root.world().CreateGameObject("Amount", &root.transform());
-            label->AddComponent<RectTransform>()->sizeDelta = Vec2(3, 1);
-            auto* text = label->AddComponent<Text>();
-            text->fontSize = 0.8f;
-            text->raycastTarget = false;
+            AddText(Element(root.world(), root.transform(), "Amount", Vec2(3, 1), Vec2(0, 0)), "", 0.8f);
         });
     }
 };
@@ -194,6 +381,28 @@ const Catalogue& Cat() {
 }
 
 }  // namespace
+
+std::shared_ptr<Material> Templates::SharedMaterial(const std::string& name, Color c, float gloss) {
+    static std::map<std::string, std::shared_ptr<Material>> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    return cache[name] = Material::Create(name, c, gloss);
+}
+
+void Templates::BuildDonutPreview(GameObject& root, std::string_view donutName) {
+    const auto& looks = Cat().looks;
+    const auto it = looks.find(donutName);
+    if (it == looks.end()) return;
+    const DonutLook& look = it->second;
+    const float s = 1.6f;
+    const std::string name(donutName);
+    // The same materials as the template's, so the preview is the donut the chain will wear.
+    Part(root, "Body", look.dough_only ? MeshShape::Sphere : look.bodyShape, Mat("dough_" + name, look.dough, 0.2f),
+         Vec3(0, 0, 0), Vec3(s, s, s), true, look.dough_only ? "" : look.bodyMesh);
+    if (!look.dough_only)
+        Part(root, "Top", look.bodyShape, Mat("icing_" + name, look.icing, 0.8f), Vec3(0, 0.12f, 0),
+             Vec3(s * 0.98f, s * 0.45f, s * 0.98f), true, look.bodyMesh);
+}
 
 const Prefab* Templates::Find(std::string_view name) {
     const auto& m = Cat().byName;
@@ -213,13 +422,65 @@ std::vector<Prefab> Templates::ChangePrefabTable() {
 
 const Prefab& Templates::PricePopup() { return Cat().popup; }
 
+const Prefab& Templates::DailyCoinImage() {
+    static const Prefab coin("DailyCoin", [](GameObject& root) {
+        auto* rt = root.AddComponent<RectTransform>();
+        rt->sizeDelta = Vec2(90, 90);
+        AddImage(&root, Color(1, 0.8f, 0.2f, 1), false, "coin");
+    });
+    return coin;
+}
+
 bool Templates::HasComponent(std::string_view templateName, std::string_view component) {
+    if (templateName == "Billboard") return component == "InGameAds";
     const bool donut = templateName.find("Dounut") != std::string_view::npos ||
                        templateName.find("Dough") != std::string_view::npos;
     if (donut)
         return component == "SnakeBody" || component == "PickupMovement" || component == "BoxCollider" ||
                component == "Rigidbody";
+    const auto& info = Cat().info;
+    auto it = info.find(templateName);
+    if (it == info.end()) return false;
+    for (const std::string& c : it->second.components)
+        if (c == component) return true;
     return false;
+}
+
+const std::string& Templates::Tag(std::string_view templateName) {
+    static const std::string none;
+    const auto& info = Cat().info;
+    auto it = info.find(templateName);
+    return it == info.end() ? none : it->second.tag;
+}
+
+const std::vector<std::string>& Templates::GateNames() { return Cat().gates; }
+
+bool Templates::IsGate(std::string_view templateName) {
+    for (const std::string& g : Cat().gates)
+        if (g == templateName) return true;
+    return false;
+}
+
+const std::vector<std::shared_ptr<Material>>& Templates::DonutMaterials() {
+    // 0 the strawberry juice every juice gate pours unless told otherwise, 1 the fried look (the
+    // fryer and fried copies use it), then the other juices a gate's materialIndex may pick.
+    static const std::vector<std::shared_ptr<Material>> materials = {
+        Material::Create("juice", Color(0.93f, 0.35f, 0.5f, 1), 0.9f),
+        Material::Create("fried", Color(0.62f, 0.38f, 0.18f, 1), 0.3f),
+        Material::Create("juice_orange", Color(1.0f, 0.6f, 0.15f, 1), 0.9f),
+        Material::Create("juice_lime", Color(0.55f, 0.85f, 0.25f, 1), 0.9f),
+        Material::Create("juice_blueberry", Color(0.35f, 0.4f, 0.9f, 1), 0.9f),
+        Material::Create("juice_chocolate", Color(0.4f, 0.22f, 0.12f, 1), 0.8f),
+        Material::Create("juice_vanilla", Color(1.0f, 0.95f, 0.75f, 1), 0.9f),
+        Material::Create("juice_grape", Color(0.6f, 0.25f, 0.7f, 1), 0.9f),
+    };
+    return materials;
+}
+
+const std::vector<std::shared_ptr<Material>>& Templates::DonutBodyMaterials() {
+    static const std::vector<std::shared_ptr<Material>> materials = {
+        Material::Create("dough_copy", Color(0.93f, 0.72f, 0.45f, 1), 0.2f), DonutMaterials()[1]};
+    return materials;
 }
 
 }  // namespace fl

@@ -36,8 +36,9 @@ bool AdSdkInitialized() { return Services::Ads().IsInitialized(); }
 void ShowInterstitial(GameManager& gm) {
     if (MaxAdsManager* ads = gm.MaxAds.get()) ads->ShowInterstitial();
 }
-void ShowRewarded(GameManager& gm, std::function<void()> reward) {
-    if (MaxAdsManager* ads = gm.MaxAds.get()) ads->ShowRewardedAd(std::move(reward));
+bool ShowRewarded(GameManager& gm, std::function<void()> reward) {
+    MaxAdsManager* ads = gm.MaxAds.get();
+    return ads && ads->ShowRewardedAd(std::move(reward));
 }
 void ShowMrec(GameManager& gm) {
     if (MaxAdsManager* ads = gm.MaxAds.get()) ads->ShowMrec();
@@ -50,6 +51,15 @@ void ShowBanner(GameManager& gm) {
 }
 void HideBanner(GameManager& gm) {
     if (MaxAdsManager* ads = gm.MaxAds.get()) ads->HideBanner();
+}
+
+RewardedLoadSubscription SubscribeRewardedLoads(std::function<void()> loaded, std::function<void()> failed) {
+    return {MaxAdsManager::OnAdsLoaded.Add(std::move(loaded)), MaxAdsManager::OnAdsLoadedFailed.Add(std::move(failed))};
+}
+
+void UnsubscribeRewardedLoads(const RewardedLoadSubscription& subscription) {
+    MaxAdsManager::OnAdsLoaded.Remove(subscription.loaded);
+    MaxAdsManager::OnAdsLoadedFailed.Remove(subscription.failed);
 }
 
 }  // namespace fl::links

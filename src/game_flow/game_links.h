@@ -2,6 +2,7 @@
 // The few places where the game manager and the head reach services that other parts of the
 // game own (sound, the boot controller, the ad manager, analytics). Kept in one file so each
 // link is one line to follow.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,11 +29,20 @@ void StartLoadingSDKS();
 // The ad manager's operations the game manager uses; each does nothing without gm.MaxAds.
 bool AdSdkInitialized();
 void ShowInterstitial(GameManager& gm);
-void ShowRewarded(GameManager& gm, std::function<void()> reward);
+// True when an ad went up (see MaxAdsManager::ShowRewardedAd).
+bool ShowRewarded(GameManager& gm, std::function<void()> reward);
 void ShowMrec(GameManager& gm);
 void HideMrec(GameManager& gm);
 void ShowBanner(GameManager& gm);
 void HideBanner(GameManager& gm);
+
+// The ad manager's reports of rewarded loads (it runs them on the main thread). A restart of the
+// ad manager drops every subscription; unsubscribing one already dropped does nothing.
+struct RewardedLoadSubscription {
+    std::uint64_t loaded = 0, failed = 0;
+};
+RewardedLoadSubscription SubscribeRewardedLoads(std::function<void()> loaded, std::function<void()> failed);
+void UnsubscribeRewardedLoads(const RewardedLoadSubscription& subscription);
 
 }  // namespace links
 }  // namespace fl

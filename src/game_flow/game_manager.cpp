@@ -8,7 +8,10 @@
 #include "movement/snake_controller.h"
 #include "platform/device.h"
 #include "game_flow/haptic_feedback.h"
+#include "level_end/fail_level.h"
+#include "level_end/win_multiplier.h"
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/random.h"
 #include "platform/render_components.h"
 #include "platform/ui.h"
@@ -61,6 +64,18 @@ void GameManager::Awake() {
     playerName = ReadSaved(keys::PlayerName, "");
     reviveReward_ = [] {
         if (GameManager* gm = inst.get()) gm->ReviveLevel();
+    };
+    speedReward_ = [] {
+        if (GameManager* gm = inst.get()) gm->IncreaseSpeed();
+    };
+    scoreReward_ = [] {
+        if (GameManager* gm = inst.get()) gm->IncreaseScore();
+    };
+    shieldReward_ = [] {
+        if (GameManager* gm = inst.get()) gm->IncreaseShield();
+    };
+    magnetReward_ = [] {
+        if (GameManager* gm = inst.get()) gm->GetMagnet();
     };
 }
 
@@ -189,12 +204,8 @@ void GameManager::OnLevelLoaded() {
 void GameManager::PlaceStartingDonut() {
     if (!PlayerController || !Snake) return;
     const auto& shapes = PlayerController->changePrefab;
-    int shape = ReadSaved(keys::Shape, 0);
-    if (shape < 0 || shape >= static_cast<int>(shapes.size()) || !shapes[static_cast<size_t>(shape)]) {
-        Log::Errorf("GameManager: saved \"Shape\" {} names no donut template; using shape 0", shape);
-        shape = 0;
-        if (shapes.empty() || !shapes[0]) return;
-    }
+    const int shape = SnakeController::SavedShape();
+    if (shape >= static_cast<int>(shapes.size()) || !shapes[static_cast<size_t>(shape)]) return;
     GameObject* donut = gameObject().world().Instantiate(shapes[static_cast<size_t>(shape)]);
     if (!donut) return;
     donut->transform().SetPosition(Snake->transform().position() + Vec3(0, 0.45f, 0));
@@ -220,6 +231,8 @@ void GameManager::ScoreMultiplier() {
     links::PlayClip(s_levelComplete);
     Show(button_dailyReward, false);
     Show(ui_winMultiplier, true);
+    if (ui_winMultiplier)
+        if (WinMultiplier* screen = ui_winMultiplier->GetComponent<WinMultiplier>()) screen->UpdateCoins();
     World& w = gameObject().world();
     for (GameObject* coin : w.FindGameObjectsWithTag("Coin")) w.Destroy(coin);
     AnalyticsEvents::LevelEnd(m_currentLevel);
@@ -270,7 +283,11 @@ void GameManager::LevelComplete() {
     }
     DeleteSaved(keys::Restart);
     AnalyticsEvents::LevelCompleted(m_currentLevel, isBonusLevel);
-    if (m_currentLevel > 9 || isBonusLevel)
+    // Past the last level object the next level is a random or replayed one; prepared in this
+    // scene it would come back without the loose donuts ScoreMultiplier destroyed, so it needs
+    // the fresh scene too.
+    const int levelObjects = Levels ? Levels->transform().childCount() : 0;
+    if (m_currentLevel > 9 || isBonusLevel || int64_t{m_currentLevel} + 1 > levelObjects)
         ReloadScene();
     else
         LoadScene();
@@ -279,6 +296,9 @@ void GameManager::LevelComplete() {
 void GameManager::ReloadScene() { SceneManager::LoadScene(3); }
 
 void GameManager::LevelFail() {
+    // The run stops under the fail screen: otherwise a face level's thief fails it while the
+    // chain runs on into the finish.
+    GameConstants::IsPlayerMoving = false;
     HapticFeedback::Pulse(HapticKind::Failure);
     links::PlayClip(s_levelFail);
     Show(ui_levelFail, true);
@@ -304,8 +324,16 @@ void GameManager::Restart() {
 void GameManager::Revive() {
     GameConstants::revive = true;
     HideMRECAd();
-    ShowRewardedAds(reviveReward_);
+    const bool adUp = ShowRewardedAds(reviveReward_);
     StopAllCoroutines();
+    if (!adUp) {
+        // No ad could be shown: hiding the fail screen would leave the player on nothing, so it
+        // stays, on its game-over panel.
+        GameConstants::revive = false;
+        if (ui_levelFail)
+            if (FailLevel* fail = ui_levelFail->GetComponent<FailLevel>()) fail->ShowGameOver();
+        return;
+    }
     Show(ui_levelFail, false);
 }
 
@@ -313,7 +341,7 @@ void GameManager::ReviveLevel() {
     GameConstants::revive = false;
     GameConstants::magnetRecieved = false;
     AnalyticsEvents::LevelRevive(m_currentLevel);
-    // The head's revive routine arrives with the fail screen.
+    if (SnakeController* head = PlayerController.get()) StartCoroutine(head->Revive());
 }
 
 void GameManager::ShowInterstitialAd() {
@@ -321,9 +349,9 @@ void GameManager::ShowInterstitialAd() {
         links::ShowInterstitial(*this);
 }
 
-void GameManager::ShowRewardedAds(std::function<void()> m_RewardRecieved) {
-    if (GameConstants::isRewardedAdReady && links::AdSdkInitialized())
-        links::ShowRewarded(*this, std::move(m_RewardRecieved));
+bool GameManager::ShowRewardedAds(std::function<void()> m_RewardRecieved) {
+    if (!GameConstants::isRewardedAdReady || !links::AdSdkInitialized()) return false;
+    return links::ShowRewarded(*this, std::move(m_RewardRecieved));
 }
 
 }  // namespace fl

@@ -101,15 +101,40 @@ public:
     void ReloadScene();
     void ShowSpinner();
     void ShowInterstitialAd();
-    void ShowRewardedAds(std::function<void()> m_RewardRecieved);
+    // The one gateway for rewarded ads; the callback runs only when the reward is granted.
+    // Returns whether an ad went up: the SDK had one ready to show. Callers that stop the run
+    // for the ad stop it only then.
+    bool ShowRewardedAds(std::function<void()> m_RewardRecieved);
 
     // ---- coins and boosts (game_flow/game_manager_coins.cpp) ----
+    // Adds x (negative to pay) to the saved wallet and shows the balance on the coin counter.
+    // The balance stops at the 32-bit limit and never goes below 0: paying more than it holds
+    // is the caller's bug (an assertion; a release build stops at 0 and logs it).
     void UpdateCoins(int x);
     void AnimateCash(int x) { UpdateCoins(x); }
+    // The two halves of UpdateCoins, for a payment saved in a group with what it buys: the
+    // balance after adding x (the same limits; nothing saved) and the counter showing a balance.
+    int BalanceAfter(int x) const;
+    void ShowBalance(int balance);
     static std::string ScoreShow(int p_coins);
+    // Reloads the boost prices (a saved price below 40 reads 40) and switches each boost button
+    // between its price tag and its ad marker.
     void UpdateBoostButtonUI();
     void SetPlayerSpeed(float m_Speed);
     void LevelFinishReward();
+    // The boost buttons: pay with coins while the button shows a price (balance and price are
+    // checked again at the press), otherwise ask for a rewarded ad.
+    void UpdateSpeed();
+    void UpdateScore();
+    void UpdateShield();
+    // The magnet: free the first time, afterwards for a rewarded ad.
+    void GetMagnetReward();
+    // The boosts' effects; each plays s_stackAdd and a MediumImpact pulse first.
+    void IncreaseSpeed();
+    void IncreaseScore();
+    void IncreaseShield();
+    void GetMagnet();
+    void GetShield();
 
     // ---- menus and panels (game_flow/game_manager_menus.cpp) ----
     void UpdateLevelMenu(float f);
@@ -120,10 +145,52 @@ public:
     void HideMRECAd();
     void ShowBannerAd();
     void HideDailyRewardpanel();
+    void ShowDailyRewardPanel();
+
+    // Settings panel and its three toggles (flag, saved key, icons; haptics also the output
+    // switch, music also stops or starts again from its beginning).
+    void SettingButtonClicked();
+    void ShowSettings();
+    void HideSettings();
+    void ToggleHaptic();
+    void ToggleSound();
+    void ToggleMusic();
+
+    // The store panel and its tutorial.
+    void ShowStore();
+    void HideStore();
+    void HideStoreTutorial();
+
+    void OpenDrawPanel();
+    void CloseDrawPanel();
+    void ShowNoInternetPanel();
+    void HideNoInternetPanel();
+
+    // The store dresses the chain in the selected shape or hand.
+    void ChangeDonutShape();
+    void ChangeHand();
+
+    void StartLeaderBoard();
+    // Kept for the controls that are bound to them; they do nothing.
+    void OffLeaderBoard() {}
+    void OpenAdInspect() {}
+    void CheckedForInternet() {}
+
+    // The unicorn's blow: the head releases its donuts at pos.
+    void UnicornHit(Vec3 pos);
+    // The win screen's way on: hides it and the claim panel and starts the unlock panel.
+    void ShowUnlockPanel();
+    void ShowClaim();
+    void HideClaim();
 
 private:
     // The reward callbacks are made once and reused; each acts on the current instance.
     std::function<void()> reviveReward_;
+    std::function<void()> speedReward_, scoreReward_, shieldReward_, magnetReward_;
+    // One paid boost button: pays with coins when its button offers a price and the wallet
+    // still holds it, else asks for an ad.
+    enum class Boost { Speed, Score, Shield };
+    void BuyBoost(Boost boost);
 };
 
 }  // namespace fl

@@ -14,11 +14,86 @@ std::vector<Ref<GameObject>> Tagged(World& world, std::string_view tag) {
     return out;
 }
 
-// The record's index lists come from a file; each use is checked so a bad file is a logged,
-// skipped entry and never a read past the end.
-template <class List>
-bool InRange(const List& list, int index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size();
+// The element at `index` when there is one and it is set, else null. The record's index lists
+// come from a file, so every use goes through here: a bad entry is a logged, skipped entry and
+// never a read past the end.
+template <class T>
+const T* At(const std::vector<T>& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    const T& item = list[static_cast<size_t>(index)];
+    return item ? &item : nullptr;
+}
+
+// The floor: entry i shows a piece (child) of holder i; the last entry a second piece of holder
+// m - 2.
+void ShowFloor(int no, const std::vector<int>& pieces, const std::vector<Ref<GameObject>>& holders) {
+    const int m = static_cast<int>(pieces.size());
+    if (m < 2) {
+        Log::Errorf("LevelGenerator: level {} _floor has {} entries, at least 2 are needed", no, m);
+        return;
+    }
+    for (int i = 0; i < m; ++i) {
+        const int holder = i < m - 1 ? i : m - 2;
+        const Ref<GameObject>* holderObject = At(holders, holder);
+        if (!holderObject) {
+            Log::Errorf("LevelGenerator: level {} _floor[{}] needs floor holder {} (there are {})", no, i, holder,
+                        holders.size());
+            continue;
+        }
+        Transform& t = (*holderObject)->transform();
+        const int piece = pieces[static_cast<size_t>(i)];
+        if (piece < 0 || piece >= t.childCount()) {
+            Log::Errorf("LevelGenerator: level {} _floor[{}] = {} names no piece of floor holder {} (it has {})", no,
+                        i, piece, holder, t.childCount());
+            continue;
+        }
+        t.GetChild(piece)->gameObject().SetActive(true);
+    }
+}
+
+// How an error names a bad entry: by position and value, or by position only. The point lists
+// beside the machine, obstacle and gate lists may be shorter than those, so their errors give the
+// position only.
+enum class Naming { PositionAndValue, PositionOnly };
+
+// One of the record's index lists and the scene's list that its entries name.
+template <class T>
+struct IndexList {
+    const char* field;  // the record's key
+    const std::vector<int>& entries;
+    const std::vector<T>& targets;
+    const char* names;  // what an entry names
+    Naming naming = Naming::PositionAndValue;
+};
+
+// What entry k of the list names; when there is nothing, logs the one error text for a bad
+// entry and gives null.
+template <class T>
+const T* Lookup(int level, const IndexList<T>& list, size_t k) {
+    if (k < list.entries.size())
+        if (const T* found = At(list.targets, list.entries[k])) return found;
+    if (list.naming == Naming::PositionAndValue && k < list.entries.size()) {
+        Log::Errorf("LevelGenerator: level {} {}[{}] = {} names no {} (there are {})", level, list.field, k,
+                    list.entries[k], list.names, list.targets.size());
+    } else {
+        Log::Errorf("LevelGenerator: level {} {}[{}] names no {} (there are {})", level, list.field, k, list.names,
+                    list.targets.size());
+    }
+    return nullptr;
+}
+
+// Places `count` things: thing k is `kindOf(k)` (null: already logged, skipped) at the point
+// that entry k of `points` names (a bad one is logged and skipped). `place(kind, position, k)`
+// does the rest; it returns false to stop placing.
+template <class KindOf, class Place>
+void PlaceEach(int level, size_t count, KindOf kindOf, const IndexList<Ref<GameObject>>& points, Place place) {
+    for (size_t k = 0; k < count; ++k) {
+        const auto* kind = kindOf(k);
+        if (!kind) continue;
+        const Ref<GameObject>* point = Lookup(level, points, k);
+        if (!point) continue;
+        if (!place(*kind, (*point)->transform().position(), k)) break;
+    }
 }
 
 }  // namespace
@@ -50,122 +125,75 @@ void LevelGenerator::GenerateLevel(int levelIndex) {
 
     World& world = gameObject().world();
 
-    // Floor: entry i picks a child of holder i; the last entry a second piece of holder m - 2.
-    const std::vector<int>& f = level1._floor;
-    const int m = static_cast<int>(f.size());
-    if (m < 2) {
-        Log::Errorf("LevelGenerator: level {} _floor has {} entries, at least 2 are needed", no, m);
-    } else {
-        for (int i = 0; i < m; ++i) {
-            int holder = i < m - 1 ? i : m - 2;
-            if (!InRange(Floor, holder) || !Floor[static_cast<size_t>(holder)]) {
-                Log::Errorf("LevelGenerator: level {} _floor[{}] needs floor holder {} (there are {})", no, i, holder,
-                            Floor.size());
-                continue;
-            }
-            Transform& t = Floor[static_cast<size_t>(holder)]->transform();
-            if (f[static_cast<size_t>(i)] < 0 || f[static_cast<size_t>(i)] >= t.childCount()) {
-                Log::Errorf("LevelGenerator: level {} _floor[{}] = {} names no piece of floor holder {} (it has {})",
-                            no, i, f[static_cast<size_t>(i)], holder, t.childCount());
-                continue;
-            }
-            t.GetChild(f[static_cast<size_t>(i)])->gameObject().SetActive(true);
-        }
-    }
+    ShowFloor(no, level1._floor, Floor);
 
     machinePosition = Tagged(world, "Spawn");
     machineIndex.assign(Machine.size(), 0);
-
-    for (size_t k = 0; k < level1._machine.size(); ++k) {
-        int kind = level1._machine[k];
-        if (!InRange(Machine, kind) || !Machine[static_cast<size_t>(kind)]) {
-            Log::Errorf("LevelGenerator: level {} _machine[{}] = {} names no machine holder (there are {})", no, k,
-                        kind, Machine.size());
-            continue;
-        }
-        if (k >= level1._machinePoints.size() || !InRange(machinePosition, level1._machinePoints[k])) {
-            Log::Errorf("LevelGenerator: level {} _machinePoints[{}] names no \"Spawn\" point (there are {})", no, k,
-                        machinePosition.size());
-            continue;
-        }
-        Transform& holder = Machine[static_cast<size_t>(kind)]->transform();
-        int& used = machineIndex[static_cast<size_t>(kind)];
-        if (used >= holder.childCount()) {
-            Log::Errorf("LevelGenerator: level {} _machine[{}] wants copy {} of machine kind {}, which has {}", no, k,
-                        used, kind, holder.childCount());
-            continue;
-        }
-        GameObject* point = machinePosition[static_cast<size_t>(level1._machinePoints[k])].get();
-        Transform& machine = *holder.GetChild(used);
-        Vec3 p = point->transform().position();
-        // Machines on the right of the track face back across it.
-        machine.SetRotation(p.x > 0 ? EulerToQuat({0, 180, 0}) : Quat{1, 0, 0, 0});
-        machine.SetPosition(p);
-        machine.gameObject().SetActive(true);
-        ++used;
-    }
+    const IndexList<Ref<GameObject>> machines{"_machine", level1._machine, Machine, "machine holder"};
+    PlaceEach(no, level1._machine.size(), [&](size_t k) { return Lookup(no, machines, k); },
+              {"_machinePoints", level1._machinePoints, machinePosition, "\"Spawn\" point", Naming::PositionOnly},
+              [&](const Ref<GameObject>& holderObject, Vec3 p, size_t k) {
+                  Transform& holder = holderObject->transform();
+                  const int kind = level1._machine[k];
+                  int& used = machineIndex[static_cast<size_t>(kind)];
+                  if (used >= holder.childCount()) {
+                      Log::Errorf("LevelGenerator: level {} _machine[{}] wants copy {} of machine kind {}, which has {}",
+                                  no, k, used, kind, holder.childCount());
+                      return true;
+                  }
+                  Transform& machine = *holder.GetChild(used);
+                  // Machines on the right of the track face back across it.
+                  machine.SetRotation(p.x > 0 ? EulerToQuat({0, 180, 0}) : Quat{1, 0, 0, 0});
+                  machine.SetPosition(p);
+                  machine.gameObject().SetActive(true);
+                  ++used;
+                  return true;
+              });
 
     obstaclePosition = Tagged(world, "ObstaclePoints");
-    for (size_t k = 0; k < level1._obstacle.size(); ++k) {
-        int which = level1._obstacle[k];
-        if (!InRange(ObstaclePrefab, which) || !ObstaclePrefab[static_cast<size_t>(which)]) {
-            Log::Errorf("LevelGenerator: level {} _obstacle[{}] = {} names no obstacle template (there are {})", no,
-                        k, which, ObstaclePrefab.size());
-            continue;
-        }
-        if (k >= level1._obstaclePoints.size() || !InRange(obstaclePosition, level1._obstaclePoints[k])) {
-            Log::Errorf("LevelGenerator: level {} _obstaclePoints[{}] names no \"ObstaclePoints\" point (there are {})",
-                        no, k, obstaclePosition.size());
-            continue;
-        }
-        if (!Obstacle) {
-            Log::Errorf("LevelGenerator: level {} has obstacles but no Obstacle parent is set", no);
-            break;
-        }
-        Vec3 p = obstaclePosition[static_cast<size_t>(level1._obstaclePoints[k])]->transform().position();
-        GameObject* made = world.Instantiate(ObstaclePrefab[static_cast<size_t>(which)], &Obstacle->transform());
-        if (made) made->transform().SetPosition(p);
-    }
+    const IndexList<Prefab> obstacles{"_obstacle", level1._obstacle, ObstaclePrefab, "obstacle template"};
+    PlaceEach(no, level1._obstacle.size(), [&](size_t k) { return Lookup(no, obstacles, k); },
+              {"_obstaclePoints", level1._obstaclePoints, obstaclePosition, "\"ObstaclePoints\" point",
+               Naming::PositionOnly},
+              [&](const Prefab& kind, Vec3 p, size_t) {
+                  if (!Obstacle) {
+                      Log::Errorf("LevelGenerator: level {} has obstacles but no Obstacle parent is set", no);
+                      return false;
+                  }
+                  GameObject* made = world.Instantiate(kind, &Obstacle->transform());
+                  if (made) made->transform().SetPosition(p);
+                  return true;
+              });
 
     bodyPosition = Tagged(world, "BodyPoints");
     const int s = ReadSaved(keys::Shape, 5);
-    if (!level1._bodyPos.empty() && (!InRange(BodyPrefab, s) || !BodyPrefab[static_cast<size_t>(s)])) {
+    const Prefab* donut = At(BodyPrefab, s);
+    if (!level1._bodyPos.empty() && !donut) {
         Log::Errorf("LevelGenerator: saved \"Shape\" = {} names no loose-donut template (there are {}), no loose "
                     "donuts placed",
                     s, BodyPrefab.size());
     } else {
-        for (size_t k = 0; k < level1._bodyPos.size(); ++k) {
-            if (!InRange(bodyPosition, level1._bodyPos[k])) {
-                Log::Errorf("LevelGenerator: level {} _bodyPos[{}] = {} names no \"BodyPoints\" point (there are {})",
-                            no, k, level1._bodyPos[k], bodyPosition.size());
-                continue;
-            }
-            Vec3 p = bodyPosition[static_cast<size_t>(level1._bodyPos[k])]->transform().position();
-            GameObject* donut = world.Instantiate(BodyPrefab[static_cast<size_t>(s)]);
-            if (!donut) continue;
-            donut->transform().SetPosition(p);
-            donut->tag = "Coin";
-        }
+        PlaceEach(no, level1._bodyPos.size(), [&](size_t) { return donut; },
+                  {"_bodyPos", level1._bodyPos, bodyPosition, "\"BodyPoints\" point"},
+                  [&](const Prefab& kind, Vec3 p, size_t) {
+                      if (GameObject* made = world.Instantiate(kind)) {
+                          made->transform().SetPosition(p);
+                          made->tag = "Coin";
+                      }
+                      return true;
+                  });
     }
 
-    for (size_t k = 0; k < level1._gate.size(); ++k) {
-        int which = level1._gate[k];
-        if (!InRange(Gate, which) || !Gate[static_cast<size_t>(which)]) {
-            Log::Errorf("LevelGenerator: level {} _gate[{}] = {} names no gate template (there are {})", no, k, which,
-                        Gate.size());
-            continue;
-        }
-        if (k >= level1._gatePoints.size() || !InRange(machinePosition, level1._gatePoints[k])) {
-            Log::Errorf("LevelGenerator: level {} _gatePoints[{}] names no \"Spawn\" point (there are {})", no, k,
-                        machinePosition.size());
-            continue;
-        }
-        Vec3 p = machinePosition[static_cast<size_t>(level1._gatePoints[k])]->transform().position();
-        GameObject* gate = world.Instantiate(Gate[static_cast<size_t>(which)]);
-        if (!gate) continue;
-        gate->transform().SetPosition(p);
-        gates.emplace_back(gate);
-    }
+    const IndexList<Prefab> gateKinds{"_gate", level1._gate, Gate, "gate template"};
+    PlaceEach(no, level1._gate.size(), [&](size_t k) { return Lookup(no, gateKinds, k); },
+              {"_gatePoints", level1._gatePoints, machinePosition, "\"Spawn\" point", Naming::PositionOnly},
+              [&](const Prefab& kind, Vec3 p, size_t) {
+                  if (GameObject* gate = world.Instantiate(kind)) {
+                      gate->transform().SetPosition(p);
+                      gates.emplace_back(gate);
+                  }
+                  return true;
+              });
 }
 
 void LevelGenerator::ResetLevel() {

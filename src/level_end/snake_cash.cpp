@@ -38,10 +38,7 @@ void SnakeController::ItemPricePopup(int a) {
         }
     const Vec3 p = popup->transform().position();
     Tween::Move(popup, p + Vec3(0, static_cast<float>(Random::Range(2, 7)), 0), 1.0f);
-    Ref<GameObject> handle = popup;
-    Invoke([handle] {
-        if (GameObject* g = handle.get()) g->SetActive(false);
-    }, 1.0f);
+    StartCoroutine(FalseActiveObject(popup));
 }
 
 }  // namespace fl

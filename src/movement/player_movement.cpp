@@ -36,8 +36,9 @@ void PlayerMovement::Update() {
     p.x = std::clamp(p.x, -xLimit, xLimit);
     tr.SetPosition(p);
 
-    // Only slow-downs ramp back; boosts above 20 are kept.
-    if (playerSpeed < 20.0f) playerSpeed += 10.0f * t;
+    // Only slow-downs ramp back, and they stop at 20 rather than overshoot by the last frame's
+    // step; boosts above 20 are kept.
+    if (playerSpeed < 20.0f) playerSpeed = std::min(20.0f, playerSpeed + 10.0f * t);
     bodySpeed = playerSpeed;
 
     const Vec3 d = tr.position() - startingPos;

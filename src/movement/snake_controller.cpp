@@ -1,11 +1,10 @@
 #include "movement/snake_controller.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include <fmt/format.h>
-#include <glm/gtc/matrix_inverse.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "chain/snake_body.h"
 #include "game_flow/game_manager.h"
@@ -15,6 +14,7 @@
 #include "platform/animator.h"
 #include "platform/tween.h"
 #include "platform/log.h"
+#include "platform/parent_space.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "platform/time.h"
@@ -71,6 +71,12 @@ void SnakeController::InitializeLevel() {
     }
 
     GameConstants::IsPlayerMoving = false;
+    // A magnet or shield still running from the level before would switch its flag back on
+    // and keep draining an icon over the new level.
+    StopPowerups();
+    // The finish switches the drag off and a closing sequence may end before it is back on:
+    // every level starts with it on.
+    SetDragTranslate(true);
     finishlineCrossed = gateCrossed = changeScale = isMagnetic = isShieldActive = reachEnd = false;
     if (gm) gm->SetPlayerSpeed(20.0f);
     if (gm) {
@@ -156,60 +162,20 @@ void SnakeController::FixedUpdate() {
             Transform& t = first->transform();
             t.SetPosition(Vec3(head.x, t.position().y, head.z));
         }
-    // With the links current and none empty there is nothing to drop, and the handles need no
-    // look-up each.
-    if (!LinksCurrent() || linksHaveEmpty_) std::erase_if(BodyParts, [](const Ref<GameObject>& r) { return !r; });
+    // While the links hold and none was empty, no entry can be: freeing one moves the epoch.
+    if (!links_.Holds(BodyParts) || linksHaveEmpty_)
+        std::erase_if(BodyParts, [](const Ref<GameObject>& r) { return !r; });
     if (gm && gm->moveCamera == 1)
         if (AdvancedCamFollow* cam = AdvancedCamFollow::Instance.get()) cam->generalOffset.x = 3.0f * head.x;
     if (BodyParts.empty()) return;
     FollowChain(Time::deltaTime());
 }
 
-namespace {
-// World-space reads and writes of one transform, with its parent's matrices worked out once.
-// Every chain donut hangs under the same parent and every stacked piece under its donut, so the
-// follow step computes each parent's matrix once instead of once per read and write.
-struct Frame {
-    const Transform* parent = nullptr;
-    Mat4 toWorld{1.0f};
-    Mat4 toLocal{1.0f};
-
-    void Set(const Transform* p, const Mat4& world) {
-        parent = p;
-        toWorld = world;
-        toLocal = glm::affineInverse(world);
-    }
-    Vec3 Get(const Transform& t) const {
-        return t.parent() == parent ? Vec3(toWorld * Vec4(t.localPosition, 1.0f)) : t.position();
-    }
-    void Put(Transform& t, const Vec3& world) const {
-        if (t.parent() == parent)
-            t.localPosition = Vec3(toLocal * Vec4(world, 1.0f));
-        else
-            t.SetPosition(world);
-    }
-};
-
-Mat4 LocalMatrix(const Transform& t) {
-    return glm::translate(Mat4(1.0f), t.localPosition) * glm::mat4_cast(t.localRotation) *
-           glm::scale(Mat4(1.0f), t.localScale);
-}
-}  // namespace
-
-bool SnakeController::LinksCurrent() const {
-    if (!linksBuilt_ || linksEpoch_ != ObjectTable::epoch() || linkIds_.size() != BodyParts.size()) return false;
-    for (size_t i = 0; i < BodyParts.size(); ++i)
-        if (!(linkIds_[i] == BodyParts[i].id())) return false;
-    return true;
-}
-
 void SnakeController::RebuildLinks() {
-    linkIds_.clear();
-    links_.clear();
-    pieces_.clear();
+    links_.Clear();
+    pieces_.Clear();
     linksHaveEmpty_ = false;
     for (const Ref<GameObject>& r : BodyParts) {
-        linkIds_.push_back(r.id());
         ChainLink link;
         link.object = r.get();
         if (!link.object) {
@@ -217,141 +183,102 @@ void SnakeController::RebuildLinks() {
         } else if ((link.body = link.object->GetComponent<SnakeBody>())) {
             link.firstPiece = static_cast<uint32_t>(pieces_.size());
             link.pieceCount = static_cast<uint32_t>(link.body->_bodyParts.size());
-            link.partsData = link.body->_bodyParts.data();
             for (const Ref<GameObject>& piece : link.body->_bodyParts) {
                 GameObject* q = piece.get();
-                pieces_.push_back({piece.id(), q ? &q->transform() : nullptr});
+                pieces_.Add(piece.id(), q ? &q->transform() : nullptr);
             }
         }
-        links_.push_back(link);
+        links_.Add(r.id(), link);
     }
-    linksEpoch_ = ObjectTable::epoch();
-    linksBuilt_ = true;
+}
+
+SnakeBody* SnakeController::BodyOf(const ChainLink& link) const {
+    if (link.body) return link.body;
+    return link.object ? link.object->GetComponent<SnakeBody>() : nullptr;
+}
+
+std::span<Transform* const> SnakeController::PiecesOf(const ChainLink& link, const SnakeBody& body) {
+    if (link.body == &body && pieces_.Matches(link.firstPiece, link.pieceCount, body._bodyParts))
+        return pieces_.Slice(link.firstPiece, link.pieceCount);
+    // They changed since the links were built (or the body was found only now): this step looks
+    // them up, the next builds the links afresh.
+    links_.Invalidate();
+    loosePieces_.clear();
+    for (const Ref<GameObject>& piece : body._bodyParts) {
+        GameObject* q = piece.get();
+        loosePieces_.push_back(q ? &q->transform() : nullptr);
+    }
+    return loosePieces_;
 }
 
 // A step does a few hundred instructions of matrix work per donut, which is about all the
 // processor looks ahead; without a hint, the cache misses of one donut are not overlapped with
-// those of the next. Asking a few donuts ahead keeps several in flight. A hint for a stale
-// address is harmless: it only fetches a line.
+// those of the next. Asking a few donuts ahead keeps several in flight.
 constexpr size_t kPrefetchAhead = 4;
 
-void SnakeController::Prefetch(size_t i) const {
+void SnakeController::PrefetchLink(size_t i) const {
     if (i >= links_.size()) return;
-    // What the step reads of a transform: the pose and the parent, which come first.
-    constexpr size_t kTransformHot = 2 * sizeof(Vec3) + sizeof(Quat) + sizeof(void*);
-    auto transform = [](const Transform* t) {
-        const char* p = reinterpret_cast<const char*>(t);
-        __builtin_prefetch(p, 1);
-        __builtin_prefetch(p + kTransformHot - 1, 1);
-    };
     const ChainLink& link = links_[i];
-    if (const GameObject* g = link.object) transform(&g->transform());
-    if (const SnakeBody* body = link.body) {
-        __builtin_prefetch(&body->canStack);
-        __builtin_prefetch(reinterpret_cast<const char*>(&body->_bodyParts) + sizeof(body->_bodyParts) - 1);
-        __builtin_prefetch(link.partsData);
-    }
-    for (uint32_t k = 0; k < link.pieceCount; ++k)
-        if (const Transform* qt = pieces_[link.firstPiece + k].transform) transform(qt);
+    if (link.object) link.object->transform().PrefetchPose();
+    for (Transform* piece : pieces_.Slice(link.firstPiece, link.pieceCount))
+        if (piece) piece->PrefetchPose();
 }
 
 void SnakeController::FollowChain(float dt) {
     GameManager* gm = GameManager::inst.get();
     const fl::PlayerMovement* pm = gm ? gm->PlayerMovement.get() : nullptr;
     const float s = pm ? pm->bodySpeed : 20.0f;
-    Frame chain;
-    chainToWorld_ = Mat4(1.0f);
-    const GameObject* root = m_BodyParts.get();
-    if (root) {
-        chainToWorld_ = root->transform().localToWorldMatrix();
-        chain.Set(&root->transform(), chainToWorld_);
-    }
-    const Transform* chainRoot = root ? &root->transform() : nullptr;
-    if (!LinksCurrent()) RebuildLinks();
+    if (!links_.Holds(BodyParts)) RebuildLinks();
     if (links_.empty()) return;
-
-    SnakeBody* lastBody = nullptr;
-    auto follow = [&](const ChainLink& link, SnakeBody& body) {
-        lastBody = &body;
-        // A donut whose pieces changed since the links were built takes the handle path, and the
-        // next step builds the links afresh.
-        if (!FollowPieces(link, body, chainRoot, s, dt)) {
-            linksBuilt_ = false;
-            ToppingFollow(body, s, dt);
-        }
+    const Transform* container = m_BodyParts ? &m_BodyParts->transform() : nullptr;
+    const ParentSpace chain(container);
+    // The world matrix of a donut that has just moved, from the container's at hand. Asking the
+    // donut's transform instead would store the matrix in it for every donut, which costs the step
+    // about 15 %; drawing works it out again anyway.
+    auto worldOf = [&](const Transform& donut) {
+        return donut.parent() == container ? chain.toWorld() * donut.localMatrix() : donut.localToWorldMatrix();
     };
-    for (size_t i = 1; i <= kPrefetchAhead; ++i) Prefetch(i);
+    // `internalSnakeBody` is set once, to the last donut worked on: setting the handle per donut
+    // costs a 20,000-donut step a tenth of its time.
+    SnakeBody* last = nullptr;
+    auto topping = [&](const ChainLink& link, SnakeBody& body) {
+        last = &body;
+        const Transform& donut = link.object->transform();
+        ToppingFollow(donut, PiecesOf(link, body), worldOf(donut), s, dt);
+    };
+
+    for (size_t i = 1; i <= kPrefetchAhead; ++i) PrefetchLink(i);
     for (size_t i = 1; i < links_.size(); ++i) {
-        Prefetch(i + kPrefetchAhead);
+        PrefetchLink(i + kPrefetchAhead);
         const ChainLink& cur = links_[i];
         const GameObject* prev = links_[i - 1].object;
         if (!cur.object || !prev) continue;
-        SnakeBody* body = cur.body ? cur.body : cur.object->GetComponent<SnakeBody>();
+        SnakeBody* body = BodyOf(cur);
         assert(body && "every chain entry carries a SnakeBody");
         if (!body || !body->canStack) continue;
-        const Vec3 P = chain.Get(prev->transform());
+        const Vec3 P = chain.Position(prev->transform());
         Transform& ct = cur.object->transform();
-        const Vec3 C = chain.Get(ct);
-        chain.Put(ct, C + Vec3(P.x - C.x, 0.0f, P.z + donutGap - C.z) * s * dt);
-        follow(cur, *body);
+        const Vec3 C = chain.Position(ct);
+        chain.SetPosition(ct, C + Vec3(P.x - C.x, 0.0f, P.z + donutGap - C.z) * s * dt);
+        topping(cur, *body);
     }
     const ChainLink& first = links_[0];
-    if (first.object)
-        if (SnakeBody* body = first.body ? first.body : first.object->GetComponent<SnakeBody>()) follow(first, *body);
-    if (lastBody) internalSnakeBody = lastBody;
+    if (SnakeBody* body = first.object ? BodyOf(first) : nullptr) topping(first, *body);
+    if (last) internalSnakeBody = last;
 }
 
-bool SnakeController::FollowPieces(const ChainLink& link, SnakeBody& body, const Transform* chainRoot, float s,
-                                   float dt) {
-    const std::vector<Ref<GameObject>>& parts = body._bodyParts;
-    // A body found only by this step's look-up has no cached pieces.
-    if (link.body != &body || parts.size() != link.pieceCount) return false;
-    const PieceLink* pieces = pieces_.data() + link.firstPiece;
-    for (uint32_t k = 0; k < link.pieceCount; ++k)
-        if (!(parts[k].id() == pieces[k].id)) return false;
+void SnakeController::ToppingFollow(const Transform& donut, std::span<Transform* const> pieces,
+                                    const Mat4& donutWorld, float s, float dt) {
     distance = 0.5f;
-    if (link.pieceCount == 0) return true;
-    Transform& dt_ = link.object->transform();
-    const Transform* parent = dt_.parent();
-    const Mat4 parentWorld = !parent                            ? Mat4(1.0f)
-                             : chainRoot && parent == chainRoot ? chainToWorld_
-                                                                : parent->localToWorldMatrix();
-    const Mat4 donutWorld = parentWorld * LocalMatrix(dt_);
-    Frame donut;
-    donut.Set(&dt_, donutWorld);
-    const Vec3 D(donutWorld[3]);
-    for (uint32_t k = 0; k < link.pieceCount; ++k) {
-        if (Transform* qt = pieces[k].transform) {
-            const Vec3 Q = donut.Get(*qt);
+    if (pieces.empty()) return;
+    const ParentSpace space(&donut, donutWorld);
+    const Vec3 D = space.origin();
+    for (Transform* q : pieces) {
+        if (q) {
+            const Vec3 Q = space.Position(*q);
             Vec3 moved = Q + Vec3(D.x - Q.x, D.y + distance - Q.y, 0.0f) * 2.0f * s * dt;
             moved.z = D.z;
-            donut.Put(*qt, moved);
-        }
-        distance += 0.35f;
-    }
-    return true;
-}
-
-void SnakeController::ToppingFollow(SnakeBody& body, float s, float dt) {
-    distance = 0.5f;
-    if (body._bodyParts.empty()) return;
-    Transform& dt_ = body.transform();
-    const Transform* parent = dt_.parent();
-    const GameObject* chainRoot = m_BodyParts.get();
-    const Mat4 parentWorld = !parent                                                ? Mat4(1.0f)
-                             : chainRoot && parent == &chainRoot->transform() ? chainToWorld_
-                                                                              : parent->localToWorldMatrix();
-    const Mat4 donutWorld = parentWorld * LocalMatrix(dt_);
-    Frame donut;
-    donut.Set(&dt_, donutWorld);
-    const Vec3 D(donutWorld[3]);
-    for (const Ref<GameObject>& piece : body._bodyParts) {
-        if (GameObject* q = piece.get()) {
-            Transform& qt = q->transform();
-            const Vec3 Q = donut.Get(qt);
-            Vec3 moved = Q + Vec3(D.x - Q.x, D.y + distance - Q.y, 0.0f) * 2.0f * s * dt;
-            moved.z = D.z;
-            donut.Put(qt, moved);
+            space.SetPosition(*q, moved);
         }
         distance += 0.35f;
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/log.h"
-#include "platform/tween.h"
 #include "platform/world.h"
 
 namespace fl {
@@ -30,11 +29,11 @@ AnimationClip& AnimationClip::Scale(std::string path, std::vector<Vec3Key> keys,
     return AddTrack({std::move(path), Property::Scale, ease, std::move(keys), nullptr});
 }
 
-AnimationClip& AnimationClip::Float(std::string path, std::vector<FloatKey> keys,
+AnimationClip& AnimationClip::Float(std::string path, std::vector<FloatKeyframe> keys,
                                     std::function<void(GameObject&, float)> apply, Ease ease) {
     std::vector<Vec3Key> v;
     v.reserve(keys.size());
-    for (const FloatKey& k : keys) v.push_back({k.time, Vec3(k.value, 0, 0)});
+    for (const FloatKeyframe& k : keys) v.push_back({k.time, Vec3(k.value, 0, 0)});
     return AddTrack({std::move(path), Property::Float, ease, std::move(v), std::move(apply)});
 }
 
@@ -259,11 +258,13 @@ float Animator::normalizedTime() const {
 }
 
 void Animator::On(std::string eventName, std::function<void(const AnimationEvent&)> handler) {
+    Handler shared = handler ? std::make_shared<const std::function<void(const AnimationEvent&)>>(std::move(handler))
+                             : nullptr;
     auto it = FindNamed(handlers_, eventName);
     if (it == handlers_.end()) {
-        handlers_.emplace_back(std::move(eventName), std::move(handler));
+        handlers_.emplace_back(std::move(eventName), std::move(shared));
     } else {
-        it->second = std::move(handler);
+        it->second = std::move(shared);
     }
 }
 
@@ -277,7 +278,7 @@ void Animator::On(std::string eventName, std::function<void()> handler) {
 void Animator::EngineEnable() {
     if (listed_) return;
     listed_ = true;
-    TweenRunner::Of(gameObject().world()).AddAnimator(this);
+    gameObject().world().animators().Add(this);
 }
 
 void Animator::ReportOnce(std::string key, const std::function<std::string()>& message) {
@@ -298,9 +299,8 @@ void Animator::Dispatch(const AnimationEvent& e) {
         });
         return;
     }
-    // A copy: the handler may replace itself or others while it runs.
-    auto handler = it->second;
-    handler(e);
+    const Handler handler = it->second;  // stays alive even if it replaces itself
+    (*handler)(e);
 }
 
 bool Animator::FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom) {
@@ -367,6 +367,17 @@ void Animator::Step(float dt) {
             return fmt::format("Animator on '{}': clip '{}' animates '{}', which is not there", gameObject().name,
                                clip_->name(), *missing);
         });
+}
+
+// ---- runner ----
+
+void AnimatorRunner::Add(Animator* animator) { animators_.push_back(Ref<Animator>(animator)); }
+
+void AnimatorRunner::Advance(float dt) {
+    // Index loop: an event may switch on an animator seen for the first time, which joins here.
+    for (size_t i = 0; i < animators_.size(); ++i)
+        if (Animator* a = animators_[i].get()) a->Step(dt);
+    std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
 }
 
 }  // namespace fl

@@ -13,8 +13,8 @@
 //   anim->SetController(ClipRules().OnBool("Hit", true, "Blow"));
 //   // the game, once: anim->On("UnicornHitEvent", [this] { UnicornHitEvent(); });
 //
-// Animators advance once per frame in the world's tween phase (after the timed routines, before
-// the tweens and LateUpdate), on game time times `speed`. Each frame: the controller looks at the
+// Animators advance once per frame in the world's animation phase (after the timed routines,
+// before the tweens and LateUpdate), on game time times `speed`. Each frame: the controller looks at the
 // flags, then the playing clip moves on, its events whose time it passes fire in time order, and
 // the clip poses the objects it animates (a clip that has ended keeps holding its last pose). A
 // switched-off animator (SetEnabled(false)) or one on a hidden object is frozen: no time passes,
@@ -40,7 +40,7 @@ struct Vec3Key {
     Vec3 value;
 };
 
-struct FloatKey {
+struct FloatKeyframe {
     float time;
     float value;
 };
@@ -68,7 +68,7 @@ public:
     AnimationClip& Rotation(std::string path, std::vector<Vec3Key> keys, Ease ease = Ease::Linear);
     AnimationClip& Scale(std::string path, std::vector<Vec3Key> keys, Ease ease = Ease::Linear);
     // Anything else (an anchored x, a blend-shape weight): the sampled value goes to `apply`.
-    AnimationClip& Float(std::string path, std::vector<FloatKey> keys,
+    AnimationClip& Float(std::string path, std::vector<FloatKeyframe> keys,
                          std::function<void(GameObject&, float)> apply, Ease ease = Ease::Linear);
 
     AnimationClip& Event(float time, std::string name, int intParameter = 0);
@@ -159,6 +159,8 @@ private:
 
 class Animator : public Behaviour {
 public:
+    // The world's animation phase steps every shown, enabled animator each frame.
+    bool HasFrameWork() const override { return true; }
     Animator() = default;
     // A copy takes the clips, flags, speed and a copy of the controller, and starts from the
     // default clip again. Event handlers stay behind: they belong to the original's behaviours,
@@ -207,7 +209,7 @@ protected:
     void EngineEnable() override;
 
 private:
-    friend class TweenRunner;
+    friend class AnimatorRunner;
     void Step(float dt);
     // False when an event stopped the walk (the clip changed, the animator was switched off or
     // destroyed).
@@ -220,15 +222,29 @@ private:
     std::vector<std::pair<std::string, bool>> triggers_;
     std::vector<std::shared_ptr<const AnimationClip>> clips_;
     std::unique_ptr<AnimatorController> controller_;
-    std::vector<std::pair<std::string, std::function<void(const AnimationEvent&)>>> handlers_;
+    // Shared, so an event holds its handler through the call without copying the function (the
+    // handler may replace itself or others while it runs).
+    using Handler = std::shared_ptr<const std::function<void(const AnimationEvent&)>>;
+    std::vector<std::pair<std::string, Handler>> handlers_;
     std::shared_ptr<const AnimationClip> clip_;
     float time_ = 0;
     bool fresh_ = false;     // the clip just started: an event at its start time still fires
     bool finished_ = false;
     bool began_ = false;     // the default clip has had its chance
-    bool listed_ = false;    // known to the world's runner
+    bool listed_ = false;    // known to the world's animator runner
     uint64_t serial_ = 0;    // bumped by every Play and Stop
     std::vector<std::string> reported_;
+};
+
+// Advances the animators of one world (World::animators()), in the order they were first
+// switched on. Destroyed ones drop out; switched-off or hidden ones stay listed and frozen.
+class AnimatorRunner {
+public:
+    void Add(Animator* animator);
+    void Advance(float dt);
+
+private:
+    std::vector<Ref<Animator>> animators_;
 };
 
 }  // namespace fl

@@ -8,13 +8,39 @@
 
 namespace fl {
 
+AudioClip::AudioClip(std::string name_, std::vector<float> samples, int frequency_)
+    : name(std::move(name_)), frequency(frequency_ > 0 ? frequency_ : kAudioSampleRate), count_(samples.size()),
+      samples_(std::move(samples)) {
+    assert(frequency_ > 0 && "a clip needs a positive sample rate");
+    std::call_once(once_, [] {});
+    made_.store(true, std::memory_order_release);
+}
+
+AudioClip::AudioClip(std::string name_, size_t samplesCount, std::function<std::vector<float>()> make, int frequency_)
+    : name(std::move(name_)), frequency(frequency_ > 0 ? frequency_ : kAudioSampleRate), count_(samplesCount),
+      make_(std::move(make)) {
+    assert(frequency_ > 0 && "a clip needs a positive sample rate");
+    assert(make_ && "a lazy clip needs a way to make its samples");
+}
+
+const std::vector<float>& AudioClip::samples() const {
+    std::call_once(once_, [this] {
+        samples_ = make_();
+        make_ = nullptr;
+        // The length was promised before the samples existed (the silent backend times voices
+        // by it), so the two must agree.
+        assert(samples_.size() == count_ && "a lazy clip made another number of samples than it declared");
+        made_.store(true, std::memory_order_release);
+    });
+    return samples_;
+}
+
 ClipRef MakeClip(std::string name, std::vector<float> samples, int frequency) {
-    assert(frequency > 0 && "a clip needs a positive sample rate");
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->samples = std::move(samples);
-    clip->frequency = frequency > 0 ? frequency : kAudioSampleRate;
-    return clip;
+    return std::make_shared<const AudioClip>(std::move(name), std::move(samples), frequency);
+}
+
+ClipRef MakeLazyClip(std::string name, size_t samplesCount, std::function<std::vector<float>()> make, int frequency) {
+    return std::make_shared<const AudioClip>(std::move(name), samplesCount, std::move(make), frequency);
 }
 
 // ---------------------------------------------------------------------------------------------

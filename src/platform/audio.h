@@ -9,8 +9,11 @@
 //
 // Channels talk to whichever backend is current at the time of the call; the current backend is
 // process-wide and starts out as a SilentAudio, so code that never opens a device still works.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,16 +26,39 @@ namespace fl {
 // The rate the synthesizer builds clips at; backends resample any clip to the device.
 inline constexpr int kAudioSampleRate = 44100;
 
-struct AudioClip {
+// A clip's samples may be made on first need: a synthesized clip is declared with its length and
+// the function that makes it, so a run that never sounds it (the sim, the tests) never pays for
+// it, and play can make them all on a worker while the loading bar runs.
+class AudioClip {
+public:
+    // Samples in hand.
+    AudioClip(std::string name, std::vector<float> samples, int frequency);
+    // Samples made by `make` the first time they are needed; it must give exactly
+    // `samplesCount` of them (asserted).
+    AudioClip(std::string name, size_t samplesCount, std::function<std::vector<float>()> make, int frequency);
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
     std::string name;
-    std::vector<float> samples;  // mono, nominally within [-1, 1]
     int frequency = kAudioSampleRate;  // samples per second
 
-    // Length in seconds at pitch 1.
+    // Length in seconds at pitch 1, known without the samples.
     double length() const {
-        return frequency > 0 ? static_cast<double>(samples.size()) / frequency : 0.0;
+        return frequency > 0 ? static_cast<double>(count_) / frequency : 0.0;
     }
-    size_t samplesCount() const { return samples.size(); }
+    size_t samplesCount() const { return count_; }
+    // Mono, nominally within [-1, 1]. Made on the first call, on whichever thread asks first;
+    // a caller on another thread meanwhile waits for them.
+    const std::vector<float>& samples() const;
+    // Whether the samples exist yet.
+    bool made() const { return made_.load(std::memory_order_acquire); }
+
+private:
+    size_t count_ = 0;
+    mutable std::once_flag once_;
+    mutable std::atomic<bool> made_{false};
+    mutable std::function<std::vector<float>()> make_;
+    mutable std::vector<float> samples_;
 };
 
 // Clips are immutable once built and shared by every channel (and backend cache) that uses them.
@@ -40,6 +66,8 @@ using ClipRef = std::shared_ptr<const AudioClip>;
 
 // A rate of 0 or less is a programming error (asserted); it is stored as kAudioSampleRate.
 ClipRef MakeClip(std::string name, std::vector<float> samples, int frequency = kAudioSampleRate);
+ClipRef MakeLazyClip(std::string name, size_t samplesCount, std::function<std::vector<float>()> make,
+                     int frequency = kAudioSampleRate);
 
 class AudioChannel;
 
@@ -50,6 +78,9 @@ public:
     virtual ~AudioBackend() = default;
 
     virtual const char* Name() const = 0;
+    // Whether it sounds clips (and so needs their samples); the silent recorder only needs their
+    // names and lengths.
+    virtual bool NeedsSamples() const { return true; }
 
     virtual void StartVoice(const AudioChannel& channel) = 0;
     virtual void StopVoice(const AudioChannel& channel) = 0;
@@ -84,6 +115,7 @@ struct AudioEvent {
 class SilentAudio final : public AudioBackend {
 public:
     const char* Name() const override { return "silent"; }
+    bool NeedsSamples() const override { return false; }
 
     void StartVoice(const AudioChannel& channel) override;
     void StopVoice(const AudioChannel& channel) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -82,16 +83,42 @@ void GameObject::operator delete(void* p, std::align_val_t) noexcept { operator 
 
 // ---- Transform ----
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                 glm::scale(Mat4(1.0f), localScale);
-    if (!parent_) return local;
-    return parent_->transform_.localToWorldMatrix() * local;
+Mat4 Transform::localMatrix() const {
+    return glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+           glm::scale(Mat4(1.0f), localScale);
+}
+
+namespace {
+uint64_t g_lastWorldBuild = 0;
+
+// Bit for bit, so a -0 written over a 0 (which changes the matrix's signs) counts as a change.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const Mat4& Transform::WorldMatrix() const {
+    const Transform* parent = parent_ ? &parent_->transform_ : nullptr;
+    const Mat4* parentWorld = parent ? &parent->WorldMatrix() : nullptr;
+    const uint64_t parentBuild = parent ? parent->world_.build : 0;
+    WorldCache& c = world_;
+    if (c.build != 0 && c.parentBuild == parentBuild && SameBits(c.position, localPosition) &&
+        SameBits(c.rotation, localRotation) && SameBits(c.scale, localScale))
+        return c.matrix;
+    const Mat4 local = localMatrix();
+    c.matrix = parentWorld ? *parentWorld * local : local;
+    c.position = localPosition;
+    c.rotation = localRotation;
+    c.scale = localScale;
+    c.parentBuild = parentBuild;
+    c.build = ++g_lastWorldBuild;
+    return c.matrix;
 }
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition;
-    return Vec3(parent_->transform_.localToWorldMatrix() * Vec4(localPosition, 1.0f));
+    return Vec3(parent_->transform_.WorldMatrix() * Vec4(localPosition, 1.0f));
 }
 
 void Transform::SetPosition(const Vec3& p) {
@@ -120,10 +147,10 @@ Vec3 Transform::lossyScale() const {
     return parent_->transform_.lossyScale() * localScale;
 }
 
-Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.0f)); }
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(WorldMatrix() * Vec4(p, 1.0f)); }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
-    return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(p, 1.0f));
+    return Vec3(glm::inverse(WorldMatrix()) * Vec4(p, 1.0f));
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {

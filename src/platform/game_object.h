@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects, their transforms, components and behaviours.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -44,7 +45,11 @@ public:
     Vec3 right() const { return rotation() * kRight; }
     Vec3 up() const { return rotation() * kUp; }
 
-    Mat4 localToWorldMatrix() const;
+    // The world matrix is kept from one call to the next and worked out again only when this
+    // transform's local pose, its parent or an ancestor's pose has changed since (see WorldMatrix).
+    Mat4 localToWorldMatrix() const { return WorldMatrix(); }
+    // Translation, rotation and scale of the local pose as one matrix.
+    Mat4 localMatrix() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
     Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
@@ -67,14 +72,43 @@ public:
     bool IsChildOf(const Transform* other) const;
     Transform* root();
 
+    // Asks the processor to start loading the local pose and the parent, which is all a read or
+    // write of the pose under a known parent touches (ParentSpace). A loop over many objects calls
+    // it a few objects ahead, so their cache misses overlap; a hint for a stale address is
+    // harmless, it only fetches a line.
+    void PrefetchPose() const {
+        const char* p = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(p, 1);
+        __builtin_prefetch(p + kPoseBytes - 1, 1);
+    }
+
 private:
     friend class GameObject;
     friend class World;
+    static constexpr std::size_t kPoseBytes = 2 * sizeof(Vec3) + sizeof(Quat) + sizeof(GameObject*);
+
+    // The world matrix as of the last call. It holds while the local pose equals the one it was
+    // built from and the parent still has the build it was made against; that is checked up the
+    // chain at every call, so no way of changing a pose (a field written directly, a re-parent, a
+    // tween, the animator, physics) can leave it stale. Main thread only, like the object table.
+    const Mat4& WorldMatrix() const;
+
     // The parent right after the pose: a step that moves objects under a parent reads just
     // these, and in a GameObject they share its first cache line.
     GameObject* parent_ = nullptr;
     GameObject* owner_ = nullptr;
     std::vector<GameObject*> children_;
+
+    struct WorldCache {
+        // Process-wide build number of `matrix`, 0 before the first; builds never share one.
+        uint64_t build = 0;
+        uint64_t parentBuild = 0;  // the parent's build `matrix` was made from (0: no parent)
+        Vec3 position{0.0f};       // the local pose `matrix` was made from
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1.0f};
+        Mat4 matrix{1.0f};
+    };
+    mutable WorldCache world_;
 };
 
 class Component : public Object {
@@ -122,9 +156,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The empty callbacks note that the type has none of its own, so the world skips the
+    // behaviour in that phase from then on and does not count it as having frame work.
+    virtual void Update() { noCallback_ |= kNoUpdate; }
+    virtual void FixedUpdate() { noCallback_ |= kNoFixedUpdate; }
+    virtual void LateUpdate() { noCallback_ |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -133,6 +169,11 @@ public:
     // Behaviours run in creation order within a phase; a type that must run earlier or later
     // returns another value here (lower runs first).
     virtual int ExecutionOrder() const { return 0; }
+    // Whether the world has work for this behaviour every frame or physics step: true until
+    // its callbacks have run once and shown that its type has none of Update, FixedUpdate and
+    // LateUpdate of its own, and false while it says it is idle. A behaviour that something else
+    // advances every frame (an animator) says so here.
+    virtual bool HasFrameWork() const { return !frameIdle_ && noCallback_ != kNoCallbacks; }
 
     RoutineHandle StartCoroutine(Routine routine);
     void StopCoroutine(RoutineHandle handle);
@@ -142,10 +183,16 @@ public:
 
 protected:
     bool SelfEnabled() const override { return enabled_; }
+    // An idle behaviour has nothing to do per frame until it says otherwise (a particle system
+    // with nothing playing): the world skips its callbacks meanwhile.
+    void SetFrameWorkIdle(bool idle) { frameIdle_ = idle; }
 
 private:
     friend class World;
     friend class GameObject;
+    static constexpr uint8_t kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4, kNoCallbacks = 7;
+    uint8_t noCallback_ = 0;
+    bool frameIdle_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -12,7 +12,6 @@
 
 #include "platform/json_input.h"
 #include "platform/text_escape.h"
-#include "platform/world.h"
 
 namespace fl {
 
@@ -694,19 +693,6 @@ void InputDevices::BeginFrame() {
             for (size_t a = 0; Registered(asset) && a < map->actions_.size(); ++a) map->actions_[a]->Update();
         }
     }
-}
-
-namespace {
-// A named type, so AttachTo can tell whether a world already carries the hook.
-struct InputPhaseHook {
-    void operator()() const { InputDevices::BeginFrame(); }
-};
-}  // namespace
-
-void InputDevices::AttachTo(World& world) {
-    for (const auto& hook : world.inputHooks)
-        if (hook.target<InputPhaseHook>()) return;
-    world.inputHooks.push_back(InputPhaseHook{});
 }
 
 void InputDevices::Reset() {

@@ -1,8 +1,8 @@
 #pragma once
 // Input actions: named actions in named maps, bound to device controls by path, built from a
-// JSON description (see assets/input/frostaloo_controls.json).
+// JSON description (the game's is compiled in: Movement::Description()).
 //
-//   auto controls = LoadInputMap(std::string(FROSTALOO_ASSET_DIR) + "/input/frostaloo_controls.json");
+//   auto controls = InputActionAsset::FromJson(description, "Movement (built in)");
 //   controls->Enable();
 //   InputAction* back = controls->FindAction("Control/Action", true);
 //   ...each frame, after the platform fed InputDevices and called InputDevices::BeginFrame():
@@ -23,8 +23,6 @@
 #include <vector>
 
 namespace fl {
-
-class World;
 
 // A description that does not parse or a lookup that must not fail, did. The message names the
 // file (and byte or field) or the action.
@@ -260,10 +258,9 @@ public:
     // edges, updates every enabled action and runs their callbacks.
     static void BeginFrame();
 
-    // Runs BeginFrame in `world`'s input phase, once per frame. Whatever feeds controls (the SDL
-    // event pump before RunFrame, a sim script's input hook added before this one) must come
-    // first, or its presses show up a frame late. Attaching the same world twice is harmless.
-    static void AttachTo(World& world);
+    // A world runs BeginFrame in its input phase once World::AttachInputDevices was called,
+    // after whatever feeds controls (the SDL event pump before RunFrame, a script's steps
+    // earlier in the same phase), so presses are seen in the frame they happen.
 
     // Releases every control and forgets all edges (tests, and a fresh sim run).
     static void Reset();

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/log.h"
-#include "platform/world.h"
+#include "platform/main_thread.h"
 
 namespace fl {
 namespace {

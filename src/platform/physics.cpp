@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "platform/time.h"
 #include "platform/world.h"
@@ -14,19 +15,28 @@ namespace {
 // Creation order of colliders across the process; copies get a fresh one.
 uint32_t g_nextColliderOrder = 0;
 
-// What the world's physics-step hook holds. The world owns the service through it, so the
-// service dies with the world; anything that was on the hook before runs after us.
-struct PhysicsHook {
-    std::shared_ptr<Physics> physics;
-    std::function<void(float)> chained;
-    void operator()(float dt) const {
-        physics->Step(dt);
-        if (chained) chained(dt);
-    }
-};
-
-uint64_t PackPointer(const Collider* c) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c)); }
-Collider* UnpackPointer(uint64_t v) { return reinterpret_cast<Collider*>(static_cast<uintptr_t>(v)); }
+// Whether a behaviour's type overrides OnTriggerEnter or OnTriggerExit, so the dispatch can pass
+// over the ones that would only run Behaviour's empty handlers (on a head with a dozen
+// behaviours, that is most of them). GCC can read the function a virtual call would reach; with
+// another compiler every behaviour counts as taking the events, which is only slower.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+using TriggerHandler = void (*)(Behaviour*, Collider&);
+TriggerHandler Resolve(Behaviour& b, void (Behaviour::*handler)(Collider&)) {
+    return reinterpret_cast<TriggerHandler>(b.*handler);
+}
+bool TakesTriggerEvents(Behaviour& b) {
+    static const auto base = [] {
+        Behaviour plain;
+        return std::pair{Resolve(plain, &Behaviour::OnTriggerEnter), Resolve(plain, &Behaviour::OnTriggerExit)};
+    }();
+    return Resolve(b, &Behaviour::OnTriggerEnter) != base.first || Resolve(b, &Behaviour::OnTriggerExit) != base.second;
+}
+#pragma GCC diagnostic pop
+#else
+bool TakesTriggerEvents(Behaviour&) { return true; }
+#endif
 
 }  // namespace
 
@@ -76,7 +86,7 @@ Bounds BoxCollider::bounds() const {
 // The engine calls these as the object is shown, hidden and destroyed; the collider's own
 // enabled flag is ours (SetEnabled), since a disabled collider keeps its body in the world.
 void BoxCollider::EngineEnable() {
-    if (!physics_) Physics::Of(gameObject().world()).Register(this);
+    if (!physics_) gameObject().world().physics().Register(this);
 }
 void BoxCollider::EngineDisable() {
     if (physics_) physics_->Unregister(this);
@@ -114,7 +124,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
 }
 
 void Rigidbody::EngineEnable() {
-    if (!physics_) Physics::Of(gameObject().world()).AttachBody(this);
+    if (!physics_) gameObject().world().physics().AttachBody(this);
 }
 void Rigidbody::EngineDisable() {
     if (physics_) physics_->DetachBody(this);
@@ -124,19 +134,6 @@ void Rigidbody::EngineDestroy() {
 }
 
 // ---------------------------------------------------------------- Physics: service
-
-Physics& Physics::Of(World& world) {
-    if (Physics* p = Find(world)) return *p;
-    auto physics = std::make_shared<Physics>();
-    Physics& ref = *physics;
-    world.physicsStep = PhysicsHook{std::move(physics), std::move(world.physicsStep)};
-    return ref;
-}
-
-Physics* Physics::Find(const World& world) {
-    const PhysicsHook* hook = world.physicsStep.target<PhysicsHook>();
-    return hook ? hook->physics.get() : nullptr;
-}
 
 Physics::Physics() {
     backend_.SetGravity(gravity);
@@ -189,12 +186,30 @@ void Physics::Register(BoxCollider* c) {
     d.isTrigger = e.isTrigger;
     d.enabled = c->enabled_;
     d.rigidBody = body;
-    d.userData = PackPointer(c);
+    // The backend sorts its events by this, so they arrive in the order they are delivered in.
+    d.order = c->order_;
     e.id = backend_.AddCollider(d);
 
     c->physics_ = this;
     c->entry_ = static_cast<uint32_t>(entries_.size());
     entries_.push_back(e);
+
+    if (records_.size() <= e.id.index) records_.resize(e.id.index + 1);
+    DispatchRecord& r = records_[e.id.index];
+    r.id = e.id;
+    r.collider = c;
+    r.object = &c->gameObject();
+    r.epoch = c->epoch_;
+    r.enabled = c->enabled_;
+    r.destroyPending = r.object->destroyPending();
+    ListReceivers(r);
+}
+
+void Physics::DestroyRequested(const GameObject& go) {
+    for (const auto& comp : go.components()) {
+        auto* bc = dynamic_cast<BoxCollider*>(comp.get());
+        if (bc && bc->physics_ == this) records_[entries_[bc->entry_].id.index].destroyPending = true;
+    }
 }
 
 void Physics::Unregister(Collider* c) {
@@ -202,6 +217,14 @@ void Physics::Unregister(Collider* c) {
     const uint32_t index = c->entry_;
     Entry& e = entries_[index];
     backend_.Remove(e.id);
+    {
+        // The slot goes back to empty; its list keeps its room for the next collider there.
+        DispatchRecord& r = records_[e.id.index];
+        std::vector<Receiver> room = std::move(r.receivers);
+        room.clear();
+        r = DispatchRecord{};
+        r.receivers = std::move(room);
+    }
     ++c->epoch_;
     c->physics_ = nullptr;
     Rigidbody* rb = e.body;
@@ -253,7 +276,12 @@ void Physics::DetachBody(Rigidbody* rb) {
     rb->driver_ = nullptr;
 }
 
-void Physics::ColliderEnabledChanged(Collider* c) { backend_.SetEnabled(entries_[c->entry_].id, c->enabled_); }
+void Physics::ColliderEnabledChanged(Collider* c) {
+    const BodyId id = entries_[c->entry_].id;
+    backend_.SetEnabled(id, c->enabled_);
+    records_[id.index].epoch = c->epoch_;
+    records_[id.index].enabled = c->enabled_;
+}
 
 Vec3 Physics::VelocityOf(const Rigidbody* rb) const {
     if (!rb->driver_ || rb->driver_->physics_ != this) return Vec3(0.0f);
@@ -279,6 +307,11 @@ void Physics::Sync() {
     // loop fed (the object's address is known once its collider has arrived).
     constexpr size_t kAhead = 8;
     const size_t count = entries_.size();
+    // Nothing moves during the sync, so a parent's pose read once holds for the whole pass.
+    const Transform* parentSeen = nullptr;
+    Mat4 parentMatrix(1.0f);
+    Quat parentRotation(1, 0, 0, 0);
+    Vec3 parentScale(1.0f);
     for (size_t i = 0; i < count; ++i) {
         if (i + 2 * kAhead < count) {
             const Entry& far = entries_[i + 2 * kAhead];
@@ -325,9 +358,23 @@ void Physics::Sync() {
         }
 
         const Transform& t = c.transform();
-        const Vec3 position = t.position();
-        const Quat rotation = t.rotation();
-        const Vec3 scale = t.lossyScale();
+        Vec3 position = t.localPosition;
+        Quat rotation = t.localRotation;
+        Vec3 scale = t.localScale;
+        if (const Transform* parent = t.parent()) {
+            // The same sums as Transform::position(), rotation() and lossyScale(), with the
+            // parent's part worked out once for a run of siblings (a level's pieces, the chain's
+            // donuts) instead of a walk up the tree for each of the three, per collider.
+            if (parent != parentSeen) {
+                parentSeen = parent;
+                parentMatrix = parent->localToWorldMatrix();
+                parentRotation = parent->rotation();
+                parentScale = parent->lossyScale();
+            }
+            position = Vec3(parentMatrix * Vec4(t.localPosition, 1.0f));
+            rotation = parentRotation * t.localRotation;
+            scale = parentScale * t.localScale;
+        }
         if (position != e.position || rotation != e.rotation || scale != e.scale) {
             backend_.SetPose(e.id, position, rotation, scale);
             e.position = position;
@@ -364,58 +411,124 @@ void Physics::WriteBack() {
 }
 
 void Physics::CollectEvents() {
+    // The backend orders its events by the colliders' creation order (it was given it as each
+    // collider registered), which is the delivery order: nothing to sort here.
     pending_.clear();
-    for (const TriggerEvent& ev : backend_.Events()) {
-        Collider* a = UnpackPointer(backend_.UserData(ev.a));
-        Collider* b = UnpackPointer(backend_.UserData(ev.b));
+    const std::vector<TriggerEvent>& events = backend_.Events();
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (i + kAhead < events.size()) {
+            // The records sit in slot order and the events do not: ask for them ahead.
+            __builtin_prefetch(&records_[events[i + kAhead].a.index]);
+            __builtin_prefetch(&records_[events[i + kAhead].b.index]);
+        }
+        const TriggerEvent& ev = events[i];
+        const DispatchRecord& a = records_[ev.a.index];
+        const DispatchRecord& b = records_[ev.b.index];
+        assert(a.id == ev.a && b.id == ev.b && a.collider->order_ < b.collider->order_);
         // An object's own colliders never meet.
-        if (&a->gameObject() == &b->gameObject()) continue;
-        if (b->order_ < a->order_) std::swap(a, b);
-        pending_.push_back({(uint64_t{a->order_} << 32) | b->order_, Ref<Collider>(a), Ref<Collider>(b), a->epoch_,
-                            b->epoch_, ev.kind == TriggerEvent::Kind::Enter});
+        if (a.object == b.object) continue;
+        pending_.push_back({ev.a, ev.b, a.epoch, b.epoch, ev.kind == TriggerEvent::Kind::Enter});
     }
-    std::sort(pending_.begin(), pending_.end(), [](const Pending& x, const Pending& y) { return x.key < y.key; });
 }
 
-// A pair stays deliverable while both colliders exist, are on and in this world, have not been
-// switched off in between (epoch), and neither object is on its way out.
+// A pair stays deliverable while both colliders are still the ones registered in those slots,
+// have not been switched off in between (epoch), and neither object is on its way out.
 bool Physics::Live(const Pending& p) const {
-    const Collider* a = p.a.get();
-    const Collider* b = p.b.get();
-    return a && b && a->epoch_ == p.epochA && b->epoch_ == p.epochB && a->enabled_ && b->enabled_ &&
-           a->physics_ == this && b->physics_ == this && !a->gameObject().destroyPending() &&
-           !b->gameObject().destroyPending();
+    const DispatchRecord& a = records_[p.a.index];
+    const DispatchRecord& b = records_[p.b.index];
+    return a.id == p.a && b.id == p.b && a.epoch == p.epochA && b.epoch == p.epochB && a.enabled && b.enabled &&
+           !a.destroyPending && !b.destroyPending;
+}
+
+// The behaviours of the object that take trigger events, in component order; whether one is
+// switched on is asked at each call, since that changes without the list changing.
+void Physics::ListReceivers(DispatchRecord& r) {
+    r.receivers.clear();
+    const auto& comps = r.object->components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        if (comps[i]->destroyed()) continue;
+        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        if (b && TakesTriggerEvents(*b)) r.receivers.push_back({b, static_cast<uint32_t>(i)});
+    }
+    r.tableEpoch = ObjectTable::epoch();
+    r.componentsAdded = componentsAdded_;
+    r.lead = r.receivers.empty() ? nullptr : r.receivers.front().behaviour;
 }
 
 void Physics::Dispatch() {
+    // With thousands of events a step, each side's record and first receiver are
+    // scattered through memory and the dispatch would wait on each in turn; asking for them a
+    // few events ahead (the record first, then what it points to) keeps it fed. A record whose
+    // slot has changed hands is not followed: its pointers may be stale.
+    constexpr size_t kFar = 16;
+    constexpr size_t kNear = 8;
+    auto fetchRecord = [this](BodyId id) {
+        const char* r = reinterpret_cast<const char*>(&records_[id.index]);
+        __builtin_prefetch(r);
+        __builtin_prefetch(r + 64);
+    };
+    auto fetchTargets = [this](BodyId id) {
+        const DispatchRecord& r = records_[id.index];
+        if (r.id != id || !r.lead) return;
+        __builtin_prefetch(r.receivers.data());
+        // A behaviour is rarely aligned to a line, and its switch and the handler's own fields
+        // may fall on either side of one.
+        const char* lead = reinterpret_cast<const char*>(r.lead);
+        __builtin_prefetch(lead);
+        __builtin_prefetch(lead + 64);
+    };
     // Handlers may add colliders (and so events of later steps) but never touch pending_.
-    for (size_t i = 0; i < pending_.size(); ++i) {
+    const size_t count = pending_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kFar < count) {
+            fetchRecord(pending_[i + kFar].a);
+            fetchRecord(pending_[i + kFar].b);
+        }
+        if (i + kNear < count) {
+            fetchTargets(pending_[i + kNear].a);
+            fetchTargets(pending_[i + kNear].b);
+        }
         const Pending p = pending_[i];
         Deliver(p, true);
         Deliver(p, false);
     }
 }
 
-// Every enabled behaviour of one side's object, in component order. Everything is looked up
-// again before each call, since the previous handler may have changed anything.
+// Every enabled behaviour of one side's object, in component order. A handler may change
+// anything, so after each call the pair is checked again, the records are found again (a new
+// collider may have moved them), and when the object's components may have changed the
+// receivers are listed afresh and delivery goes on after the component last called.
 void Physics::Deliver(const Pending& p, bool toA) {
-    bool live = Live(p);
-    for (size_t i = 0;; ++i) {
-        if (!live) return;
-        Collider* self = toA ? p.a.get() : p.b.get();
-        Collider* other = toA ? p.b.get() : p.a.get();
-        const auto& comps = self->gameObject().components();
-        if (i >= comps.size()) return;
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-        if (!b || b->destroyed() || !b->isActiveAndEnabled()) continue;
+    if (!Live(p)) return;
+    const BodyId selfId = toA ? p.a : p.b;
+    const BodyId otherId = toA ? p.b : p.a;
+    auto stale = [this](const DispatchRecord& r) {
+        return r.tableEpoch != ObjectTable::epoch() || r.componentsAdded != componentsAdded_;
+    };
+    if (stale(records_[selfId.index])) ListReceivers(records_[selfId.index]);
+    for (size_t next = 0;;) {
+        const DispatchRecord& self = records_[selfId.index];
+        if (next >= self.receivers.size()) return;
+        const Receiver r = self.receivers[next++];
+        Behaviour* b = r.behaviour;
+        // A registered collider's object is shown (hiding it unregisters the collider), so only
+        // the behaviour's own switch is left to ask.
+        assert(!b->enabled() || b->isActiveAndEnabled());
+        if (!b->enabled()) continue;
+        Collider& other = *records_[otherId.index].collider;
         if (p.enter) {
-            b->OnTriggerEnter(*other);
+            b->OnTriggerEnter(other);
         } else {
-            b->OnTriggerExit(*other);
+            b->OnTriggerExit(other);
         }
-        // Only a handler can change what Live reads, so the check is redone after each call
-        // rather than for every component passed over.
-        live = Live(p);
+        if (!Live(p)) return;
+        DispatchRecord& now = records_[selfId.index];
+        if (stale(now)) {
+            ListReceivers(now);
+            next = 0;
+            while (next < now.receivers.size() && now.receivers[next].component <= r.component) ++next;
+        }
     }
 }
 

@@ -4,7 +4,7 @@
 // What you can do:
 //   BoxCollider   centre, size, isTrigger, SetEnabled, world bounds
 //   Rigidbody     isKinematic, useGravity, velocity, AddForce / AddImpulse (mass 1)
-//   Physics       the per-world service behind them: Physics::Of(world).gravity
+//   Physics       the per-world service behind them: world.physics().gravity
 //
 // Each physics step (the world's 0.02 s step, after every FixedUpdate):
 //   1. sync: transforms moved by code and changed fields reach the bodies (a dynamic body keeps
@@ -19,9 +19,8 @@
 // drops its pairs without an exit; if it comes back still touching, that is a fresh enter.
 // Events go out in the order of the colliders' creation (lower first, then the other collider),
 // whatever order Bullet finds the pairs in.
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -139,14 +138,10 @@ private:
     bool hasPendingVelocity_ = false;
 };
 
-// The physics of one World. Created on first use and attached to the world's physics-step hook;
-// it lives exactly as long as that world.
+// The physics of one World (World::physics()): made on first use, it lives exactly as long as
+// that world, which runs its step after every FixedUpdate.
 class Physics {
 public:
-    static Physics& Of(World& world);
-    // Null when the world has no physics yet.
-    static Physics* Find(const World& world);
-
     Physics();
     ~Physics();
     Physics(const Physics&) = delete;
@@ -155,11 +150,17 @@ public:
     // Picked up at the start of each step.
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
-    // One physics step of `dt` seconds (the world's hook calls this).
+    // One physics step of `dt` seconds (the world's frame calls this).
     void Step(float dt);
 
     // Colliders currently in this world (shown objects, enabled or not).
     size_t colliderCount() const { return entries_.size(); }
+
+    // The world tells us when an object is marked for destruction at the end of the frame: from
+    // then on its colliders get no events.
+    void DestroyRequested(const GameObject& go);
+    // ... and whenever a component is added anywhere, since it may take trigger events.
+    void ComponentAdded() { ++componentsAdded_; }
 
 private:
     friend class BoxCollider;
@@ -182,11 +183,37 @@ private:
         bool useGravity = true;
     };
 
-    // One event, resolved to handles before any handler runs: handlers may destroy, disable or
-    // create colliders, so nothing here points into them.
+    // What the trigger dispatch reads about one collider, kept by its backend slot so an event
+    // goes from its body ids straight to the receivers, without walking the object table, the
+    // object and its component list, or casting each component, per event. Made when the
+    // collider registers; the enabled bit and epoch follow SetEnabled, the destroy-pending bit
+    // follows World::Destroy, and the receivers are listed again whenever the object's
+    // components may have changed (a component was added anywhere, or the object table's epoch
+    // moved, which it does whenever a component is marked destroyed or anything is freed). While
+    // the collider is registered its object is alive, so the raw pointers hold for exactly as
+    // long as `id` matches the event's body.
+    struct Receiver {
+        Behaviour* behaviour;
+        uint32_t component;  // its index in the object's component list
+    };
+    struct DispatchRecord {
+        BodyId id;           // null while the slot holds no collider of ours
+        uint32_t epoch = 0;  // the collider's epoch_
+        // The receivers as of (table epoch, components added); stale once either moves.
+        uint32_t componentsAdded = UINT32_MAX;
+        uint64_t tableEpoch = 0;
+        Collider* collider = nullptr;
+        GameObject* object = nullptr;
+        std::vector<Receiver> receivers;
+        Behaviour* lead = nullptr;  // the first receiver, to fetch ahead without reading the list
+        bool enabled = true;
+        bool destroyPending = false;  // the object's
+    };
+
+    // One event as the backend reported it, in delivery order. Handlers may destroy, disable or
+    // create colliders, so each side is checked against its record before every call.
     struct Pending {
-        uint64_t key;  // (order of a, order of b)
-        Ref<Collider> a, b;
+        BodyId a, b;
         uint32_t epochA, epochB;
         bool enter;
     };
@@ -206,10 +233,13 @@ private:
     void Dispatch();
     bool Live(const Pending& p) const;
     void Deliver(const Pending& p, bool toA);
+    void ListReceivers(DispatchRecord& r);
 
     PhysicsBackend backend_;
     std::vector<Entry> entries_;
     std::vector<Rigidbody*> bodies_;  // attached rigid bodies, so a dying service can let go of them
+    std::vector<DispatchRecord> records_;  // by backend slot index
+    uint32_t componentsAdded_ = 0;
     std::vector<Pending> pending_;
 };
 

@@ -58,6 +58,10 @@ struct ColliderDesc {
     // moves it (gates that slide open are static colliders whose transform code moves).
     std::optional<RigidBodyDesc> rigidBody;
     uint64_t userData = 0;
+    // Where the body's events go in the order of Events(): 0 takes the next number of this
+    // backend's own creation count. Callers either give every body its order or none, so two
+    // bodies never share one.
+    uint32_t order = 0;
 };
 
 struct BodyPose {
@@ -68,7 +72,8 @@ struct BodyPose {
 struct TriggerEvent {
     enum class Kind : uint8_t { Enter, Exit };
     Kind kind = Kind::Enter;
-    // `a` is the body created first, `b` the other one.
+    // `a` is the body of lower order (created first, unless the descriptions gave orders), `b`
+    // the other one.
     BodyId a;
     BodyId b;
 };
@@ -123,7 +128,7 @@ public:
 
     // One step of exactly `dt` seconds, then the trigger pairs of the result.
     void Step(float dt);
-    // Enter and exit events of the last Step, ordered by (creation order of a, of b). A pair whose
+    // Enter and exit events of the last Step, ordered by (order of a, order of b). A pair whose
     // membership in the touching set changed appears once.
     const std::vector<TriggerEvent>& Events() const;
 

@@ -1,9 +1,6 @@
 #include "platform/pointer_input.h"
 
 #include <algorithm>
-#include <memory>
-#include <utility>
-#include <vector>
 
 #include "platform/device.h"
 #include "platform/ui.h"
@@ -11,35 +8,11 @@
 
 namespace fl {
 
-namespace {
-
-// One state per world. The world's input hook owns it, so it goes when the world goes; the
-// registry only remembers it weakly.
-std::vector<std::pair<World*, std::weak_ptr<PointerInput>>>& Registry() {
-    static std::vector<std::pair<World*, std::weak_ptr<PointerInput>>> registry;
-    return registry;
-}
-
-}  // namespace
-
-PointerInput& PointerInput::For(World& world) {
-    auto& reg = Registry();
-    reg.erase(std::remove_if(reg.begin(), reg.end(), [](const auto& e) { return e.second.expired(); }),
-              reg.end());
-    for (auto& [w, state] : reg)
-        if (w == &world)
-            if (auto s = state.lock()) return *s;
-    auto state = std::make_shared<PointerInput>(world);
-    reg.emplace_back(&world, state);
-    world.inputHooks.push_back([state] { state->ApplyQueued(); });
-    return *state;
-}
-
-void PointerInput::Press(float x, float y) { For(World::Current()).QueuePress({x, y}); }
-void PointerInput::Move(float x, float y) { For(World::Current()).QueueMove({x, y}); }
-void PointerInput::Release(float x, float y) { For(World::Current()).QueueRelease({x, y}); }
+void PointerInput::Press(float x, float y) { World::Current().pointer().QueuePress({x, y}); }
+void PointerInput::Move(float x, float y) { World::Current().pointer().QueueMove({x, y}); }
+void PointerInput::Release(float x, float y) { World::Current().pointer().QueueRelease({x, y}); }
 void PointerInput::Drag(Vec2 from, Vec2 delta, float overSeconds) {
-    For(World::Current()).QueueDrag(from, delta, overSeconds);
+    World::Current().pointer().QueueDrag(from, delta, overSeconds);
 }
 
 void PointerInput::QueuePress(Vec2 p) { queue_.push_back({Kind::Press, p}); }
@@ -56,15 +29,16 @@ void PointerInput::QueueDrag(Vec2 from, Vec2 delta, float overSeconds) {
 
 void PointerInput::ApplyQueued() {
     gestureDelta_ = Vec2(0.0f);
-    while (!queue_.empty()) {
-        Event e = queue_.front();
-        queue_.pop_front();
+    // Index loop: a click handler may queue more, which still run now, in order.
+    for (size_t i = 0; i < queue_.size(); ++i) {
+        const Event e = queue_[i];
         switch (e.kind) {
             case Kind::Press: DoPress(e.p); break;
             case Kind::Move: DoMove(e.p); break;
             case Kind::Release: DoRelease(e.p); break;
         }
     }
+    queue_.clear();
     StepDrag();
 }
 

@@ -12,11 +12,8 @@
 // their Update. There is one pointer; a second press while one is down ends the first at its
 // last position.
 //
-// Each world gets its own state the first time it is asked for; that also adds the world's
-// input hook. Call Install(world) while setting the world up (play and sim do, and every Canvas
-// and TouchTranslate does on Awake), because adding a hook from inside another input hook
-// would change the hook list while the world walks it.
-#include <deque>
+// Each world makes its own (World::pointer()) the first time it is asked for.
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/object.h"
@@ -28,9 +25,6 @@ class Selectable;
 
 class PointerInput {
 public:
-    static PointerInput& For(World& world);
-    static void Install(World& world) { (void)For(world); }
-
     // Act on the current world.
     static void Press(float x, float y);
     static void Move(float x, float y);
@@ -52,7 +46,7 @@ public:
     Vec2 gestureDelta() const { return gestureDelta_; }
     bool dragInProgress() const { return drag_.active; }
 
-    // Applies everything queued; the world's input hook calls this once per frame.
+    // Applies everything queued; the world's input phase calls this once per frame.
     void ApplyQueued();
 
     explicit PointerInput(World& world) : world_(&world) {}
@@ -76,7 +70,7 @@ private:
     void StepDrag();
 
     World* world_;
-    std::deque<Event> queue_;
+    std::vector<Event> queue_;  // cleared, not freed, after each frame
     ScriptedDrag drag_;
     bool down_ = false;
     bool ownedByUi_ = false;

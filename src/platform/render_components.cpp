@@ -123,6 +123,8 @@ void TrailRenderer::LateUpdate() {
 void ParticleSystem::Awake() {
     particles_.reserve(kMaxParticles);
     if (playOnAwake) Play();
+    // An effect waiting for its Play has nothing to do per frame.
+    SetFrameWorkIdle(!IsAlive());
 }
 
 void ParticleSystem::Play() {
@@ -130,6 +132,7 @@ void ParticleSystem::Play() {
     if (!isActiveAndEnabled()) return;
     if (particles_.capacity() < kMaxParticles) particles_.reserve(kMaxParticles);
     playing_ = true;
+    SetFrameWorkIdle(false);
     playTime_ = 0.0f;
     emitCarry_ = 0.0f;
     Emit(burstCount);
@@ -147,6 +150,7 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::Spawn() {
     if (particles_.capacity() < kMaxParticles) particles_.reserve(kMaxParticles);
     if (live_ >= kMaxParticles) return;
+    SetFrameWorkIdle(false);
     // A direction in the upper half-sphere, narrowed towards straight up by `spread`.
     float azimuth = Random::Range(0.0f, 6.2831853f);
     float s = std::clamp(spread, 0.0f, 1.0f);
@@ -200,11 +204,15 @@ void ParticleSystem::Simulate(float dt) {
     }
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update() {
+    Simulate(Time::deltaTime());
+    SetFrameWorkIdle(!IsAlive());
+}
 
 void ParticleSystem::OnDisable() {
     playing_ = false;
     live_ = 0;
+    SetFrameWorkIdle(true);
 }
 
 float ParticleSystem::CurrentSize(const Particle& p) {

@@ -151,8 +151,19 @@ struct UiTextDraw {
     bool wrap = false;
 };
 
+// Meshes drawn over the UI inside `rect` (a preview of a shape on a panel). Each mesh's model
+// matrix is in the view's own space: world units, x right, y up, +z away from the viewer (the
+// world's handedness), origin at the rect's centre. The view looks along +z without perspective,
+// `viewHeight` units spanning the rect's height, with a depth of its own, so nothing of the 3D
+// scene or of the UI below cuts into it; UI drawn after it covers it.
+struct UiMeshViewDraw {
+    UiRectF rect;
+    float viewHeight = 3.0f;
+    std::vector<MeshDraw> meshes;
+};
+
 // UI items draw in list order, so a full-screen overlay is just a rect added late.
-using UiDraw = std::variant<UiRectDraw, UiTextDraw>;
+using UiDraw = std::variant<UiRectDraw, UiTextDraw, UiMeshViewDraw>;
 
 // ---------------------------------------------------------------------------------------------
 // The frame

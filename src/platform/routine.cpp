@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/time.h"
 #include "platform/world.h"
+#include "platform/world_internal.h"
 
 namespace fl {
 

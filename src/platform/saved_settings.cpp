@@ -4,13 +4,51 @@
 #include <functional>
 #include <map>
 
+#include "platform/log.h"
+#include "platform/text_escape.h"
+
 namespace fl {
+
+SettingsGroup& SettingsGroup::SetInt(std::string_view key, int32_t value) {
+    Change c{Change::Kind::Write, std::string(key), SettingType::Int};
+    c.i = value;
+    changes_.push_back(std::move(c));
+    return *this;
+}
+
+SettingsGroup& SettingsGroup::SetFloat(std::string_view key, float value) {
+    Change c{Change::Kind::Write, std::string(key), SettingType::Float};
+    c.f = value;
+    changes_.push_back(std::move(c));
+    return *this;
+}
+
+SettingsGroup& SettingsGroup::SetString(std::string_view key, std::string_view value) {
+    Change c{Change::Kind::Write, std::string(key), SettingType::Text};
+    c.s = value;
+    changes_.push_back(std::move(c));
+    return *this;
+}
+
+SettingsGroup& SettingsGroup::DeleteKey(std::string_view key) {
+    changes_.push_back(Change{Change::Kind::Delete, std::string(key)});
+    return *this;
+}
+
 namespace {
+
+SavedSettings::GroupFault& FaultSlot() {
+    static SavedSettings::GroupFault fault;
+    return fault;
+}
 
 // The fallback store: same typing rules as the database, nothing survives the process.
 class MemorySettings final : public SavedSettings {
 public:
-    explicit MemorySettings(std::vector<SettingValue> values) {
+    // `unwritable`: the path of the file this store stands in for, when that file could not be
+    // written (groups are then refused); empty for a plain memory store.
+    explicit MemorySettings(std::vector<SettingValue> values, std::string unwritable = {})
+        : unwritable_(std::move(unwritable)) {
         for (SettingValue& v : values) {
             std::string key = v.key;
             values_.insert_or_assign(std::move(key), std::move(v));
@@ -61,6 +99,43 @@ public:
         return out;
     }
 
+    // Works on a copy and swaps it in at the end, so a change failing halfway leaves the
+    // store exactly as it was.
+    bool Write(const SettingsGroup& group) override {
+        if (!unwritable_.empty()) {
+            // A group pays for something (coins for an item, a day's claim for its prize); one
+            // that cannot be kept must not be shown as done, so none of it lands.
+            if (!group.empty())
+                Log::Errorf("Saved settings '{}' cannot be written: a grouped write of {} keys (first '{}') was not "
+                            "saved",
+                            unwritable_, group.changes().size(), EscapeText(group.changes().front().key));
+            return group.empty();
+        }
+        MemorySettings next({});
+        next.values_ = values_;
+        size_t k = 0;
+        for (const SettingsGroup::Change& c : group.changes()) {
+            ++k;
+            if (const auto& fault = SavedSettings::groupFault(); fault && fault(k, c.key)) {
+                Log::Errorf("Saved settings (memory): could not write key '{}' (change {} of {}); "
+                            "none of the group was saved",
+                            EscapeText(c.key), k, group.changes().size());
+                return false;
+            }
+            if (c.kind == SettingsGroup::Change::Kind::Delete) {
+                next.DeleteKey(c.key);
+                continue;
+            }
+            switch (c.type) {
+                case SettingType::Int: next.SetInt(c.key, c.i); break;
+                case SettingType::Float: next.SetFloat(c.key, c.f); break;
+                case SettingType::Text: next.SetString(c.key, c.s); break;
+            }
+        }
+        values_.swap(next.values_);
+        return true;
+    }
+
 private:
     const SettingValue* Find(std::string_view key, SettingType type) const {
         auto it = values_.find(key);
@@ -82,6 +157,7 @@ private:
     // std::less<> compares bytes like SQLite's BINARY collation, so All() lists keys in the
     // same order whichever store serves.
     std::map<std::string, SettingValue, std::less<>> values_;
+    std::string unwritable_;
 };
 
 // Holds the installed store. Its destructor runs during static destruction; a late caller
@@ -107,6 +183,10 @@ std::unique_ptr<SavedSettings> MakeMemorySettings(std::vector<SettingValue> valu
     return std::make_unique<MemorySettings>(std::move(values));
 }
 
+std::unique_ptr<SavedSettings> MakeUnwritableSettings(std::string path, std::vector<SettingValue> values) {
+    return std::make_unique<MemorySettings>(std::move(values), std::move(path));
+}
+
 namespace {
 std::atomic<SavedSettings::WriteListener> g_writeListener{nullptr};
 }
@@ -123,6 +203,9 @@ SavedSettings& SavedSettings::Current() {
     if (!h.store) h.store = MakeMemorySettings();
     return *h.store;
 }
+
+void SavedSettings::SetGroupFault(GroupFault fault) { FaultSlot() = std::move(fault); }
+const SavedSettings::GroupFault& SavedSettings::groupFault() { return FaultSlot(); }
 
 void SavedSettings::Install(std::unique_ptr<SavedSettings> store) {
     if (g_holderGone) return;

@@ -13,17 +13,43 @@ namespace {
 
 glm::vec4 ToVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
-void AddMesh(RenderList& out, const Renderer& r, MeshKind kind, const std::string& name, const float* weights) {
+MeshDraw MakeMesh(const Renderer& r, MeshKind kind, const std::string& name, const float* weights, const Mat4& model) {
     MeshDraw d;
     d.kind = kind;
     if (kind == MeshKind::Named) d.name = name;
-    d.model = r.transform().localToWorldMatrix();
+    d.model = model;
     const Material* m = r.drawMaterial();
     d.color = m ? ToVec4(m->color) : glm::vec4(1.0f);
     d.glossiness = m ? m->glossiness : 0.0f;
     if (weights)
         for (int i = 0; i < 3; ++i) d.blendWeights[static_cast<std::size_t>(i)] = weights[i];
-    out.meshes.push_back(std::move(d));
+    return d;
+}
+
+void AddMesh(RenderList& out, const Renderer& r, MeshKind kind, const std::string& name, const float* weights) {
+    out.meshes.push_back(MakeMesh(r, kind, name, weights, r.transform().localToWorldMatrix()));
+}
+
+// Whether the object sits under a shown mesh view: the view draws it, the scene does not.
+bool UnderMeshView(const GameObject& g) {
+    for (const Transform* t = g.transform().parent(); t; t = t->parent())
+        if (const auto* v = t->gameObject().GetComponent<UiMeshView>(); v && v->isActiveAndEnabled()) return true;
+    return false;
+}
+
+// The shown meshes under a mesh view, posed relative to it.
+UiMeshViewDraw MeshViewDraw(const UiMeshView& view, const UiRectF& rect) {
+    UiMeshViewDraw d;
+    d.rect = rect;
+    d.viewHeight = view.viewHeight;
+    const Mat4 toView = glm::inverse(view.transform().localToWorldMatrix());
+    for (const MeshRenderer* mr : view.gameObject().GetComponentsInChildren<MeshRenderer>())
+        if (mr->enabled()) d.meshes.push_back(MakeMesh(*mr, mr->mesh, mr->meshName, nullptr, toView * mr->transform().localToWorldMatrix()));
+    for (const SkinnedMeshRenderer* sk : view.gameObject().GetComponentsInChildren<SkinnedMeshRenderer>())
+        if (sk->enabled())
+            d.meshes.push_back(MakeMesh(*sk, sk->mesh, sk->meshName, sk->blendShapeWeights(),
+                                        toView * sk->transform().localToWorldMatrix()));
+    return d;
 }
 
 void AddParticles(RenderList& out, const ParticleSystem& ps) {
@@ -106,6 +132,9 @@ void AppendUi(World& world, const SceneRenderOptions& options, RenderList& out) 
                 !std::isfinite(e.screenRect.width) || !std::isfinite(e.screenRect.height))
                 return;
             UiRectF rect = toReference(e.screenRect);
+            if (!e.worldSpace)
+                if (const auto* view = e.object->GetComponent<UiMeshView>(); view && view->isActiveAndEnabled())
+                    out.ui.emplace_back(MeshViewDraw(*view, rect));
             if (const Image* img = e.image) {
                 UiRectDraw d;
                 d.rect = rect;
@@ -168,8 +197,10 @@ void BuildRenderList(World& world, const SceneRenderOptions& options, RenderList
     }
 
     const float now = Time::time();
+    const bool meshViews = UiMeshView::shownCount() > 0;
     for (const auto& o : world.objects()) {
         if (o->destroyPending() || !o->activeInHierarchy()) continue;
+        if (meshViews && UnderMeshView(*o)) continue;
         for (const auto& c : o->components()) {
             Component* comp = c.get();
             if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {

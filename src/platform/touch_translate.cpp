@@ -12,8 +12,6 @@
 
 namespace fl {
 
-void TouchTranslate::Awake() { PointerInput::Install(gameObject().world()); }
-
 std::optional<float> TouchTranslate::ScreenDistanceFor(float worldUnits) const {
     float axisLength = glm::length(axis);
     if (multiplier == 0.0f || axisLength == 0.0f || !std::isfinite(multiplier * axisLength)) return std::nullopt;
@@ -21,7 +19,7 @@ std::optional<float> TouchTranslate::ScreenDistanceFor(float worldUnits) const {
 }
 
 void TouchTranslate::Update() {
-    const PointerInput& input = PointerInput::For(gameObject().world());
+    const PointerInput& input = gameObject().world().pointer();
     remaining_ += input.gestureDelta().x / static_cast<float>(Screen::width()) * multiplier;
     if (remaining_ == 0.0f) return;
     float step = remaining_;
@@ -53,7 +51,7 @@ bool StartScriptedDrag(World& world, float worldUnits, float overSeconds, std::o
     if (hit)
         return fail(fmt::format("drag: the start point ({}, {}) is over the UI object '{}'", start.x, start.y,
                                 UiDriver::PathOf(*hit.target)));
-    PointerInput::For(world).QueueDrag(start, Vec2(*px, 0.0f), overSeconds);
+    world.pointer().QueueDrag(start, Vec2(*px, 0.0f), overSeconds);
     return true;
 }
 

@@ -32,7 +32,6 @@ public:
     float remaining() const { return remaining_; }
 
     int ExecutionOrder() const override { return -100; }
-    void Awake() override;
     void Update() override;
     void OnDisable() override { remaining_ = 0.0f; }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/animator.h"
 #include "platform/random.h"
 #include "platform/world.h"
 
@@ -13,19 +12,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kEndSlack = 1e-5f;
-
-struct RunnerEntry {
-    World* world;
-    std::weak_ptr<TweenRunner> runner;
-};
-
-// The runner lives in its world's tween hook, so it goes when the world goes; this list only
-// finds it again. An expired entry is a world that is gone (its address may come back for a new
-// world, which then gets a fresh runner).
-std::vector<RunnerEntry>& Runners() {
-    static std::vector<RunnerEntry> list;
-    return list;
-}
 
 bool IsPunchOrShake(TweenKind k) {
     switch (k) {
@@ -67,7 +53,7 @@ TweenHandle Start(TweenTarget target, TweenState s) {
     s.family = TweenFamily::Object;
     if (s.duration < 0) s.duration = 0;
     s.ease = IsPunchOrShake(s.kind) ? Ease::Linear : Tween::kDefaultEase;
-    return TweenRunner::Of(go->world()).Add(std::move(s));
+    return go->world().tweens().Add(std::move(s));
 }
 
 TweenState Kind(TweenKind kind, float duration) {
@@ -145,24 +131,6 @@ bool TweenHandle::IsActive() const {
 
 // ---- runner ----
 
-TweenRunner& TweenRunner::Of(World& world) {
-    auto& list = Runners();
-    for (size_t i = 0; i < list.size();) {
-        if (list[i].runner.expired()) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        if (list[i].world == &world) return *list[i].runner.lock();
-        ++i;
-    }
-    auto runner = std::make_shared<TweenRunner>();
-    world.tweenHooks.push_back([runner](float dt) { runner->Advance(dt); });
-    list.push_back({&world, runner});
-    return *runner;
-}
-
-void TweenRunner::AddAnimator(Animator* a) { animators_.push_back(Ref<Animator>(a)); }
-
 TweenHandle TweenRunner::Add(TweenState s) {
     s.id = nextId_++;
     uint64_t id = s.id;
@@ -233,11 +201,6 @@ void TweenRunner::Complete(TweenState& s) {
 }
 
 void TweenRunner::Advance(float dt) {
-    // Animators first, so a tween started by an animation event runs from this very frame.
-    for (size_t i = 0; i < animators_.size(); ++i)
-        if (Animator* a = animators_[i].get()) a->Step(dt);
-    std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
-
     for (TweenState& s : pending_) tweens_.push_back(std::move(s));
     pending_.clear();
     advancing_ = true;
@@ -513,13 +476,13 @@ TweenHandle Tween::ShakeScale(TweenTarget t, const Vec3& strength, float d, int 
 int Tween::Kill(TweenTarget target, bool complete) {
     GameObject* go = target.get();
     if (!go) return 0;
-    return TweenRunner::Of(go->world()).Kill(go->instanceId(), TweenFamily::Object, complete);
+    return go->world().tweens().Kill(go->instanceId(), TweenFamily::Object, complete);
 }
 
 bool Tween::IsTweening(TweenTarget target) {
     GameObject* go = target.get();
     if (!go) return false;
-    return TweenRunner::Of(go->world()).ActiveCount(go->instanceId(), TweenFamily::Object) > 0;
+    return go->world().tweens().ActiveCount(go->instanceId(), TweenFamily::Object) > 0;
 }
 
 }  // namespace fl

@@ -7,8 +7,8 @@
 //   Tween::Kill(donut);   // stops every object tween of the donut where it stands
 //
 // Tweens run on game time (the scaled frame time) and advance once per frame, after the timed
-// routines and before LateUpdate, through the world's tween hook. Each world gets its own
-// runner the first time something tweens in it. A tween keeps a generation-checked handle to
+// routines and the animators and before LateUpdate. Each world makes its runner
+// (World::tweens()) the first time something tweens in it. A tween keeps a generation-checked handle to
 // its target: once the target is destroyed the tween drops out silently, without touching the
 // object and without its on-complete.
 //
@@ -37,9 +37,7 @@
 
 namespace fl {
 
-class World;
 class TweenRunner;
-class Animator;
 
 // What a tween moves: a game object, given as the object, its transform or one of its components.
 class TweenTarget {
@@ -131,14 +129,9 @@ struct TweenState {
     std::function<void()> onComplete;
 };
 
-// Advances the tweens (and the animators) of one world.
+// Advances the tweens of one world (World::tweens()).
 class TweenRunner : public std::enable_shared_from_this<TweenRunner> {
 public:
-    // The runner of `world`, installed in its tween hook on first use.
-    static TweenRunner& Of(World& world);
-
-    // Animators advance here too, before the tweens, in the order they were first switched on.
-    void AddAnimator(Animator* a);
     void Advance(float dt);
 
     TweenHandle Add(TweenState s);
@@ -157,7 +150,6 @@ private:
 
     std::vector<TweenState> tweens_;
     std::vector<TweenState> pending_;  // started since the last advance
-    std::vector<Ref<Animator>> animators_;
     uint64_t nextId_ = 1;
     bool advancing_ = false;
 };

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <deque>
 
+#include "platform/device.h"
 #include "platform/log.h"
-#include "platform/pointer_input.h"
 #include "platform/text_escape.h"
 #include "platform/world.h"
 
@@ -233,8 +233,6 @@ Vec2 UiScreenMapping::ScreenToCanvas(Vec2 s) const {
 // ---------------------------------------------------------------------------------------------
 // Components
 
-void Canvas::Awake() { PointerInput::Install(gameObject().world()); }
-
 bool Canvas::isRootCanvas() const {
     for (GameObject* g = ParentObject(gameObject()); g; g = ParentObject(*g))
         if (g->GetComponent<Canvas>()) return false;
@@ -424,6 +422,7 @@ const char* ToString(UiClickResult r) {
         case UiClickResult::NotAControl: return "not a button";
         case UiClickResult::Hidden: return "hidden";
         case UiClickResult::NotInteractable: return "not interactable";
+        case UiClickResult::Covered: return "covered";
     }
     return "?";
 }
@@ -455,18 +454,61 @@ std::string UiDriver::PathOf(const GameObject& go) {
     return path;
 }
 
+namespace {
+
+UiCoverSource& CoverSource() {
+    static UiCoverSource source;
+    return source;
+}
+
+bool IsSelfOrDescendant(const GameObject& g, const GameObject& of) {
+    for (const GameObject* p = &g; p; p = ParentObject(*p))
+        if (p == &of) return true;
+    return false;
+}
+
+// What a finger aimed at the centre of `control` would press instead, or "" when nothing is in
+// the way. An element that is not drawn above the control (it lies under it) is no cover.
+std::string CoveredBy(World& world, const GameObject& control) {
+    const int w = Screen::width(), h = Screen::height();
+    std::optional<UiRect> rect = ScreenRectOf(control, w, h);
+    if (!rect) return "";
+    const Vec2 centre = rect->center();
+    if (const UiCoverSource& source = CoverSource())
+        for (const UiCoverRect& c : source(w, h))
+            if (c.rect.Contains(centre)) return c.name;
+    UiHit hit = UiRaycast(world, centre, w, h);
+    if (!hit || IsSelfOrDescendant(*hit.target, control)) return "";
+    const std::vector<UiElement> drawn = CollectUi(world, w, h);
+    int controlAt = -1, hitAt = -1;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].object == &control) controlAt = static_cast<int>(i);
+        if (drawn[i].object == hit.target) hitAt = static_cast<int>(i);
+    }
+    if (hitAt < controlAt) return "";
+    return "'" + UiDriver::PathOf(*hit.target) + "'";
+}
+
+}  // namespace
+
+void UiDriver::SetCoverSource(UiCoverSource source) { CoverSource() = std::move(source); }
+
 UiClickResult UiDriver::Click(World& world, std::string_view path) {
     UiClickResult result;
     GameObject* go = Find(world, path);
     Button* button = go ? go->GetComponent<Button>() : nullptr;
+    std::string cover;
     if (!go) result = UiClickResult::NotFound;
     else if (!button) result = UiClickResult::NotAControl;
     else if (!IsShown(*go)) result = UiClickResult::Hidden;
     else if (!button->IsInteractable()) result = UiClickResult::NotInteractable;
+    else if (!(cover = CoveredBy(world, *go)).empty()) result = UiClickResult::Covered;
     else result = UiClickResult::Clicked;
 
     if (result == UiClickResult::NotFound || result == UiClickResult::NotAControl)
         Log::Errorf("UI click '{}': {}", EscapeText(path), ToString(result));
+    else if (result == UiClickResult::Covered)
+        Log::Infof("UI click '{}': covered by {}", EscapeText(path), cover);
     else
         Log::Infof("UI click '{}': {}", EscapeText(path), ToString(result));
     if (result == UiClickResult::Clicked) button->onClick.Invoke();

@@ -112,7 +112,6 @@ class Canvas : public Behaviour {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;  // higher draws later, on top, and is hit first
-    void Awake() override;
     // True when no ancestor carries a canvas.
     bool isRootCanvas() const;
 };
@@ -229,6 +228,23 @@ private:
     float value_ = 0.0f;
 };
 
+// Draws the meshes of its shown children (plain objects with mesh or skinned renderers, placed in
+// world units relative to this element's pivot, x right, y up, +z away from the viewer) over the
+// screen UI, fitted into this element's rect: the rect's height spans `viewHeight` units, seen
+// head-on without perspective, after whatever was drawn before the element and under whatever
+// comes after it. The 3D scene never draws those meshes itself. A screen-space element only.
+class UiMeshView : public Behaviour {
+public:
+    float viewHeight = 3.0f;
+    void OnEnable() override { ++shown_; }
+    void OnDisable() override { --shown_; }
+    // How many views are shown now (the scene's mesh pass skips their meshes only then).
+    static int shownCount() { return shown_; }
+
+private:
+    static inline int shown_ = 0;
+};
+
 enum class LayoutDirection { TopToBottom, BottomToTop, LeftToRight, RightToLeft };
 
 // Stacks the shown children along one axis with `spacing` between them, starting `padding`
@@ -296,7 +312,7 @@ UiHit UiRaycast(World& world, Vec2 screenPoint, int screenWidth, int screenHeigh
 // Driver for tests and sim scripts. Paths are names joined by "/", starting with the name of a
 // root canvas object: "Canvas/ui_winMultiplier/ClaimButton". Hidden objects are found too.
 
-enum class UiClickResult { Clicked, NotFound, NotAControl, Hidden, NotInteractable };
+enum class UiClickResult { Clicked, NotFound, NotAControl, Hidden, NotInteractable, Covered };
 const char* ToString(UiClickResult r);
 
 struct UiNodeInfo {
@@ -307,6 +323,14 @@ struct UiNodeInfo {
     std::optional<bool> interactable;  // buttons and sliders
 };
 
+// Something drawn over the whole UI that takes presses of its own (a full-screen ad card, the
+// banner, the MREC), in screen pixels.
+struct UiCoverRect {
+    std::string name;
+    UiRect rect;
+};
+using UiCoverSource = std::function<std::vector<UiCoverRect>(int screenWidth, int screenHeight)>;
+
 class UiDriver {
 public:
     // The object at `path`, shown or hidden; null when no object has that path.
@@ -316,7 +340,12 @@ public:
     // Clicks the button at `path`, as a press and release on it would. Anything but Clicked
     // does nothing and writes one log line naming the path and the reason. NotFound and
     // NotAControl mean the caller asked for something that cannot exist: treat them as errors.
+    // As a finger would, a click whose control's centre lies under a cover, or under a shown
+    // graphic that takes presses and is drawn above the control without being the control or
+    // one of its descendants, is Covered (the log names what covers it).
     static UiClickResult Click(World& world, std::string_view path);
+    // What lies over the UI besides its own graphics (the ad views); none until set.
+    static void SetCoverSource(UiCoverSource source);
     // Every shown object under a root canvas, in draw order.
     static std::vector<UiNodeInfo> ListShown(World& world);
 };

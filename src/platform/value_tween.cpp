@@ -20,7 +20,7 @@ TweenHandle StartOn(World& world, ObjectId target, TweenState s) {
     s.family = TweenFamily::Value;
     if (s.duration < 0) s.duration = 0;
     s.ease = s.kind == TweenKind::PunchRotation ? Ease::Linear : ValueTween::defaultEase;
-    return TweenRunner::Of(world).Add(std::move(s));
+    return world.tweens().Add(std::move(s));
 }
 
 TweenHandle StartOn(TweenTarget target, TweenState s) {
@@ -148,12 +148,12 @@ TweenHandle ValueTween::JumpLocal(TweenTarget target, const Vec3& localEnd, floa
 
 int ValueTween::Kill(const Object* target, bool complete) {
     if (!target) return 0;
-    return TweenRunner::Of(WorldOf(target)).Kill(target->instanceId(), TweenFamily::Value, complete);
+    return WorldOf(target).tweens().Kill(target->instanceId(), TweenFamily::Value, complete);
 }
 
 bool ValueTween::IsTweening(const Object* target) {
     if (!target) return false;
-    return TweenRunner::Of(WorldOf(target)).ActiveCount(target->instanceId(), TweenFamily::Value) > 0;
+    return WorldOf(target).tweens().ActiveCount(target->instanceId(), TweenFamily::Value) > 0;
 }
 
 }  // namespace fl

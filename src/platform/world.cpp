@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
-#include <thread>
 
+#include "platform/animator.h"
+#include "platform/input_actions.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
+#include "platform/physics.h"
+#include "platform/pointer_input.h"
+#include "platform/tween.h"
+#include "platform/world_internal.h"
 
 namespace fl {
 
@@ -24,12 +29,6 @@ const std::string& Prefab::name() const {
 World::World() {
     previous_ = g_current;
     g_current = this;
-    Time::s_time = 0;
-    Time::s_unscaledTime = 0;
-    Time::s_deltaTime = 0;
-    Time::s_unscaledDeltaTime = 0;
-    Time::s_frameCount = 0;
-    Time::s_timeScale = 1.0f;
     Log::SetClock(&GameClock);
     MainThread::BindToThisThread();
 }
@@ -42,6 +41,7 @@ World::~World() {
     for (auto& o : objects_)
         for (auto& c : o->components_) c->EngineDestroy();
     objects_.clear();
+    // The systems go after the objects, which let go of them on the way out.
     if (g_current == this) g_current = previous_;
 }
 
@@ -50,6 +50,60 @@ World& World::Current() {
     return *g_current;
 }
 bool World::HasCurrent() { return g_current != nullptr; }
+
+const FrameClock& Time::Now() {
+    static const FrameClock resting;
+    return g_current ? g_current->frameClock() : resting;
+}
+
+void Time::SetTimeScale(float s) {
+    if (g_current) g_current->clock_.timeScale = s;
+}
+
+// ---------------------------------------------------------------- systems and slots
+
+Physics& World::physics() {
+    if (!physics_) physics_ = std::make_unique<Physics>();
+    return *physics_;
+}
+
+AnimatorRunner& World::animators() {
+    if (!animators_) animators_ = std::make_unique<AnimatorRunner>();
+    return *animators_;
+}
+
+TweenRunner& World::tweens() {
+    if (!tweens_) tweens_ = std::make_shared<TweenRunner>();
+    return *tweens_;
+}
+
+PointerInput& World::pointer() {
+    if (!pointer_) pointer_ = std::make_unique<PointerInput>(*this);
+    return *pointer_;
+}
+
+// A slot is called in place: replacing it while it runs would free the very code that runs.
+void World::SetServicesClock(std::function<void()> publish) {
+    assert(!inSlot_ && "app slots are set while setting the world up");
+    servicesClock_ = std::move(publish);
+}
+
+void World::SetScriptSteps(std::function<void()> fire) {
+    assert(!inSlot_ && "app slots are set while setting the world up");
+    scriptSteps_ = std::move(fire);
+}
+
+void World::SetRenderer(std::function<void()> draw) {
+    assert(!inSlot_ && "app slots are set while setting the world up");
+    renderer_ = std::move(draw);
+}
+
+void World::Render() {
+    if (!renderer_) return;
+    inSlot_ = true;
+    renderer_();
+    inSlot_ = false;
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -74,6 +128,8 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 std::vector<GameObject*> World::RootObjects() const { return roots_; }
 
 void World::OnComponentAdded(Component* c) {
+    // The trigger dispatch keeps each collider's list of receivers; a new component may be one.
+    if (physics_) physics_->ComponentAdded();
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         b->order_ = b->ExecutionOrder();
         b->seq_ = NextSeq();
@@ -191,17 +247,6 @@ void World::SetBehaviourEnabled(Behaviour* b, bool on) {
     }
 }
 
-void World::NotifyEnabledChanged(Component* c) {
-    bool want = c->gameObject().activeInHierarchy_ && c->SelfEnabled() && !c->destroyed_;
-    if (want && !c->engineEnabled_) {
-        c->engineEnabled_ = true;
-        c->EngineEnable();
-    } else if (!want && c->engineEnabled_) {
-        c->engineEnabled_ = false;
-        c->EngineDisable();
-    }
-}
-
 void World::Reparent(GameObject* go, GameObject* np) {
     GameObject* old = go->transform_.parent_;
     if (old) {
@@ -310,6 +355,8 @@ void World::Destroy(GameObject* go) {
     if (!go || go->destroyPending_) return;
     go->destroyPending_ = true;
     pendingDestroy_.push_back(go);
+    // Its colliders stay in the physics until the end of the frame, but hear nothing more.
+    if (physics_) physics_->DestroyRequested(*go);
 }
 
 void World::Destroy(GameObject* go, float delaySeconds) {
@@ -472,75 +519,76 @@ void World::RunPendingStarts() {
 void World::RunFrame(float dt) {
     if (dt > maxDeltaTime) dt = maxDeltaTime;
     if (dt < 0) dt = 0;
-    ++Time::s_frameCount;
-    realtime_ += dt;
-    Time::s_unscaledTime = realtime_;
-    Time::s_unscaledDeltaTime = dt;
-    double scaled = static_cast<double>(dt) * Time::s_timeScale;
-    double target = time_ + scaled;
+    ++clock_.frameCount;
+    clock_.unscaledTime += dt;
+    clock_.unscaledDeltaTime = dt;
+    const double scaled = static_cast<double>(dt) * clock_.timeScale;
+    const double target = time_ + scaled;
 
     // 1. physics steps catching up with game time
-    const double step = Time::s_fixedDeltaTime;
+    const double step = clock_.fixedDeltaTime;
     while (fixedTime_ + step <= target + kTimeEpsilon) {
         fixedTime_ += step;
-        Time::s_time = fixedTime_;
-        Time::s_deltaTime = static_cast<float>(step);
+        clock_.time = fixedTime_;
+        clock_.deltaTime = static_cast<float>(step);
         RunPendingStarts();
         MergeBehaviours();
         for (size_t i = 0; i < behaviours_.size(); ++i) {
             Behaviour* b = behaviours_[i];
-            if (b->callbacksOn_ && b->started_) b->FixedUpdate();
+            if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoFixedUpdate)) b->FixedUpdate();
         }
-        if (physicsStep) physicsStep(static_cast<float>(step));
+        if (physics_) physics_->Step(static_cast<float>(step));
     }
     time_ = target;
-    Time::s_time = time_;
-    Time::s_deltaTime = static_cast<float>(scaled);
+    clock_.time = time_;
+    clock_.deltaTime = static_cast<float>(scaled);
 
     // 2. input
-    // A hook may install another hook (a system created on first use), which can reallocate the
-    // list under the running call: index loops over copies keep that safe.
-    for (size_t i = 0; i < inputHooks.size(); ++i) {
-        auto hook = inputHooks[i];
-        hook();
-    }
+    inSlot_ = true;
+    if (servicesClock_) servicesClock_();
+    if (scriptSteps_) scriptSteps_();
+    inSlot_ = false;
+    if (pointer_) pointer_->ApplyQueued();
+    if (inputDevices_) InputDevices::BeginFrame();
     // 3. work handed over from other threads
-    MainThread::Drain(realtime_);
+    MainThread::Drain(clock_.unscaledTime);
     // 4. pending Starts
     RunPendingStarts();
     // 5. Update
     MergeBehaviours();
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->callbacksOn_ && b->started_) b->Update();
+        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoUpdate)) b->Update();
     }
     // 6. timed routines
     ResumeRoutines(false);
-    // 7. tweens
-    for (size_t i = 0; i < tweenHooks.size(); ++i) {
-        auto hook = tweenHooks[i];
-        hook(static_cast<float>(scaled));
-    }
+    // 7. animators first, so a tween started by an animation event runs from this very frame
+    if (animators_) animators_->Advance(static_cast<float>(scaled));
+    if (tweens_) tweens_->Advance(static_cast<float>(scaled));
     // 8. LateUpdate
     MergeBehaviours();
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->callbacksOn_ && b->started_) b->LateUpdate();
+        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoLateUpdate)) b->LateUpdate();
     }
     // 9. render
-    for (size_t i = 0; i < renderHooks.size(); ++i) {
-        auto hook = renderHooks[i];
-        hook();
-    }
+    Render();
     // 10. end of frame
     ResumeRoutines(true);
-    for (size_t i = 0; i < endOfFrameHooks.size(); ++i) {
-        auto hook = endOfFrameHooks[i];
-        hook();
-    }
     // 11. destroys, then scene switches
     FlushDestroys();
     SwitchScenes();
+}
+
+int World::BehavioursWithFrameWork() const {
+    int n = 0;
+    auto count = [&n](const std::vector<Behaviour*>& list) {
+        for (const Behaviour* b : list)
+            if (b->callbacksOn_ && !b->destroyed_ && b->HasFrameWork()) ++n;
+    };
+    count(behaviours_);
+    count(addedBehaviours_);
+    return n;
 }
 
 void World::SetApplicationPaused(bool paused) {
@@ -553,10 +601,7 @@ void World::SetApplicationPaused(bool paused) {
     }
 }
 
-void World::AdvanceClockWhilePaused(float dt) {
-    realtime_ += dt;
-    Time::s_unscaledTime = realtime_;
-}
+void World::AdvanceClockWhilePaused(float dt) { clock_.unscaledTime += dt; }
 
 // ---------------------------------------------------------------- scenes
 
@@ -573,7 +618,7 @@ void World::LoadScene(int buildIndex) {
 std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex) {
     auto op = std::make_shared<AsyncOperation>();
     op->scene_ = buildIndex;
-    op->started_ = realtime_;
+    op->started_ = clock_.unscaledTime;
     if (!HasScene(buildIndex)) {
         Log::Errorf("LoadSceneAsync: no scene with build index {}", buildIndex);
         op->done_ = true;
@@ -589,7 +634,7 @@ void World::SwitchScenes() {
     for (size_t i = 0; i < asyncLoads_.size(); ++i) {
         auto& op = asyncLoads_[i];
         float p = asyncLoadSeconds <= 0 ? 0.9f
-                                        : static_cast<float>(0.9 * (realtime_ - op->started_) / asyncLoadSeconds);
+                                        : static_cast<float>(0.9 * (clock_.unscaledTime - op->started_) / asyncLoadSeconds);
         op->progress_ = std::min(0.9f, p);
         if (op->progress_ >= 0.9f && op->allowSceneActivation && target < 0) {
             target = op->scene_;
@@ -705,7 +750,7 @@ size_t World::routineCount() const {
 
 void World::ResumeRoutines(bool endOfFrame) {
     const size_t n = routines_.size();
-    const long frame = Time::s_frameCount;
+    const long frame = clock_.frameCount;
     for (size_t i = 0; i < n; ++i) {
         RoutineState& r = *routines_[i];
         if (r.done || r.cancelled || r.running) continue;
@@ -713,7 +758,7 @@ void World::ResumeRoutines(bool endOfFrame) {
         switch (r.wait) {
             case WaitKind::EndOfFrame: due = endOfFrame; break;
             case WaitKind::Seconds: due = !endOfFrame && r.frame < frame && time_ + kTimeEpsilon >= r.until; break;
-            case WaitKind::Realtime: due = !endOfFrame && r.frame < frame && realtime_ + kTimeEpsilon >= r.until; break;
+            case WaitKind::Realtime: due = !endOfFrame && r.frame < frame && clock_.unscaledTime + kTimeEpsilon >= r.until; break;
             case WaitKind::Frame: due = !endOfFrame && r.frame < frame; break;
             case WaitKind::Until: due = !endOfFrame && r.predicate && r.predicate(); break;
             case WaitKind::None:

@@ -1,25 +1,23 @@
 #pragma once
-// The world owns every scene object and runs the frame. One world is current at a time.
+// The world owns every scene object and the engine systems, and runs the frame. One world is
+// current at a time.
 //
-// Frame order (RunFrame):
+// Frame order (RunFrame), each system called by name:
 //   1. physics steps of 0.02 s catching up with game time; per step: pending Starts,
 //      FixedUpdate, physics (sync moved transforms, simulate, write back, trigger events)
-//   2. input (platform input hooks, scripted sim steps)
+//   2. input: the services' clock, the script's steps, pointer input, input devices
 //   3. work handed over from other threads (MainThread queue)
 //   4. pending Starts
 //   5. Update
 //   6. timed routines resume
-//   7. tweens advance
+//   7. animators, then tweens
 //   8. LateUpdate
 //   9. render
 //  10. end-of-frame waits resume
 //  11. deferred destroys, then scene switches
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <condition_variable>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,20 +63,11 @@ private:
     bool done_ = false;
 };
 
-struct RoutineState {
-    Routine::Handle handle;
-    Behaviour* owner = nullptr;
-    ObjectId ownerId;
-    uint64_t id = 0;
-    WaitKind wait = WaitKind::None;
-    double until = 0;
-    long frame = 0;  // frame in which it suspended
-    uint64_t waitingFor = 0;
-    std::function<bool()> predicate;
-    bool done = false;
-    bool cancelled = false;
-    bool running = false;
-};
+class AnimatorRunner;
+class Physics;
+class PointerInput;
+class TweenRunner;
+struct RoutineState;
 
 class World {
 public:
@@ -136,20 +125,48 @@ public:
 
     // ---- frame ----
     void RunFrame(float dt);
+    // How many shown, enabled behaviours have work every frame or physics step (see
+    // Behaviour::HasFrameWork): what a level's objects cost the frame loop besides the engine's
+    // systems. A behaviour made this frame counts until its first callbacks have run.
+    int BehavioursWithFrameWork() const;
     // Delivers OnApplicationPause to every active behaviour.
     void SetApplicationPaused(bool paused);
     bool applicationPaused() const { return paused_; }
     // Advances only the unscaled clock (the app is paused: no frame runs).
     void AdvanceClockWhilePaused(float dt);
-    double clock() const { return realtime_; }
+    double clock() const { return clock_.unscaledTime; }
+    // This world's clocks, as Time reads them while it is current.
+    const FrameClock& frameClock() const { return clock_; }
     float maxDeltaTime = 0.1f;
-    // Per-phase hooks for the engine's systems (physics, input, tweens, rendering).
-    std::function<void(float)> physicsStep;
-    std::vector<std::function<void()>> inputHooks;
-    std::vector<std::function<void(float)>> tweenHooks;
-    std::vector<std::function<void()>> renderHooks;
-    std::vector<std::function<void()>> endOfFrameHooks;
     bool quitRequested = false;
+
+    // ---- engine systems ----
+    // Each is made the first time it is asked for, lives as long as the world, and runs by name
+    // in its phase of the frame. Asking from inside a frame is fine: a system made in an earlier
+    // phase of the frame already runs in its own phase of the same frame.
+    Physics& physics();
+    AnimatorRunner& animators();
+    TweenRunner& tweens();
+    PointerInput& pointer();
+    // The process-wide input devices commit once per frame in this world's input phase, after
+    // pointer input (InputDevices::BeginFrame). Asking twice is harmless.
+    void AttachInputDevices() { inputDevices_ = true; }
+    // Audio and haptics have no per-frame work: a silent voice knows from the game time whether
+    // it still plays, and a pulse is one call.
+
+    // ---- slots for what the app adds ----
+    // Called in place in their phases; set them while setting the world up, never from inside
+    // one of them.
+    //   servicesClock  input phase, first: tells the services' thread how far the clock is, so
+    //                  work asked for later in the frame joins the next frame's batch
+    //   scriptSteps    input phase, second: what a script feeds (drags, back key, clicks) is
+    //                  seen by pointer input and the input devices in the same frame
+    //   renderer       render phase: draws the frame
+    void SetServicesClock(std::function<void()> publish);
+    void SetScriptSteps(std::function<void()> fire);
+    void SetRenderer(std::function<void()> draw);
+    // Draws without running a frame (the window while an ad card pauses the app).
+    void Render();
 
     // ---- scenes ----
     void RegisterScene(int buildIndex, SceneBuilder builder);
@@ -167,20 +184,20 @@ public:
     void StopRoutine(RoutineHandle h);
     void StopRoutinesOf(const Behaviour* owner);
     bool RoutineRunning(uint64_t id) const;
-    RoutineState* CurrentRoutine() const { return currentRoutine_; }
     size_t routineCount() const;
 
-    // ---- internals used by objects ----
+private:
+    friend class Time;  // sets the time scale
+    // Objects, transforms and behaviours report their changes through these.
+    friend class Behaviour;
+    friend class GameObject;
+    friend class Transform;
     void OnComponentAdded(Component* c);
     void SetActive(GameObject* go, bool active);
     void SetBehaviourEnabled(Behaviour* b, bool on);
-    // Engine components that can be switched on and off (colliders) call this after a change.
-    void NotifyEnabledChanged(Component* c);
     void Reparent(GameObject* go, GameObject* newParent);
     uint64_t NextSeq() { return ++seq_; }
 
-private:
-    friend class GameObject;
     void Activate(GameObject* root);  // after a build: Awake + OnEnable, parent before children
     void RefreshTree(GameObject* go, bool parentActive, std::vector<GameObject*>& changed);
     void EnableCallbacks(GameObject* go);
@@ -222,24 +239,21 @@ private:
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
     int buildDepth_ = 0;  // while building a copy, Awake/OnEnable wait for the whole tree
     bool paused_ = false;
-    double time_ = 0, fixedTime_ = 0, realtime_ = 0;
+    bool inSlot_ = false;  // an app slot is running
+    double time_ = 0, fixedTime_ = 0;
+    FrameClock clock_;
     uint64_t seq_ = 0;
     World* previous_ = nullptr;
-};
 
-// Work handed to the main thread from any thread. In sim, a producer announces when its work
-// falls due (Expect) and the frame whose clock reaches that time waits until it arrives, so
-// runs stay deterministic whatever the threads do.
-class MainThread {
-public:
-    static void Post(std::function<void()> fn);
-    static uint64_t Expect(double dueClock);
-    static void Fulfil(uint64_t ticket, std::function<void()> fn);
-    // Runs everything posted; first waits for every expected item due at or before `clock`.
-    static void Drain(double clock);
-    static bool IsMainThread();
-    static void BindToThisThread();
-    static void Reset();
+    // Engine systems, in frame order.
+    std::unique_ptr<Physics> physics_;
+    std::function<void()> servicesClock_;
+    std::function<void()> scriptSteps_;
+    std::unique_ptr<PointerInput> pointer_;
+    bool inputDevices_ = false;
+    std::unique_ptr<AnimatorRunner> animators_;
+    std::shared_ptr<TweenRunner> tweens_;  // tween handles hold it weakly
+    std::function<void()> renderer_;
 };
 
 // Shorthands that act on the current world.

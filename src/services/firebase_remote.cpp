@@ -4,6 +4,7 @@
 
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/services.h"
 #include "platform/world.h"
 #include "startup/saved_keys.h"

@@ -6,6 +6,7 @@
 #include "game_flow/game_manager.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/services.h"
 #include "platform/world.h"
 #include "services/analytics_events.h"
@@ -14,6 +15,15 @@
 namespace fl {
 
 namespace {
+
+// A magnet pick-up stopped the chain for its ad. However that ad ends without its reward (closed
+// early, or never displayed), the run goes on without the magnet, and the flag is cleared so a
+// later rewarded ad closed early (a boost on the start screen, say) cannot set the head moving.
+void ResumeAfterMagnetAd() {
+    if (!GameConstants::magnetAd) return;
+    GameConstants::magnetAd = false;
+    GameConstants::IsPlayerMoving = true;
+}
 
 // Wraps a handler so the SDK thread only copies the arguments and hands them over; the member
 // runs on the main thread, and not at all if the manager is gone by then.
@@ -181,13 +191,13 @@ bool MaxAdsManager::Is_RewardedReady() {
     return sdk.IsInitialized() && sdk.IsRewardedAdReady(adUnitId);
 }
 
-void MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
+bool MaxAdsManager::ShowRewardedAd(std::function<void()> m_RewardRecieved) {
     AdSdk& sdk = Services::Ads();
-    if (sdk.IsRewardedAdReady(adUnitId) && sdk.IsInitialized()) {
-        OnRewardRecieved = std::move(m_RewardRecieved);
-        GameConstants::canShowAd = false;
-        sdk.ShowRewardedAd(adUnitId);
-    }
+    if (!sdk.IsRewardedAdReady(adUnitId) || !sdk.IsInitialized()) return false;
+    OnRewardRecieved = std::move(m_RewardRecieved);
+    GameConstants::canShowAd = false;
+    sdk.ShowRewardedAd(adUnitId);
+    return true;
 }
 
 void MaxAdsManager::OnRewardedAdLoadedEvent(const std::string&, const AdInfo&) {
@@ -210,6 +220,7 @@ void MaxAdsManager::OnRewardedAdDisplayedEvent(const std::string& unit, const Ad
 
 void MaxAdsManager::OnRewardedAdFailedToDisplayEvent(const std::string& unit, const AdErrorInfo&, const AdInfo&) {
     AnalyticsEvents::Ad(AdAction::FailedShow, AdType::RewardedVideo, unit);
+    ResumeAfterMagnetAd();
     LoadRewardedAd();
 }
 
@@ -232,8 +243,8 @@ void MaxAdsManager::OnRewardedAdHiddenEvent(const std::string& unit, const AdInf
     if (GameConstants::revive) {
         GameConstants::revive = false;
         if (GameManager* gm = GameManager::inst.get()) gm->LevelFail();
-    } else if (GameConstants::magnetAd) {
-        GameConstants::IsPlayerMoving = true;
+    } else {
+        ResumeAfterMagnetAd();
     }
     LoadRewardedAd();
 }

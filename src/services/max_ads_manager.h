@@ -68,7 +68,9 @@ public:
     bool Is_InterstitialReady();
     void LoadInterstitial();
 
-    void ShowRewardedAd(std::function<void()> m_RewardRecieved);
+    // True when the SDK had a rewarded ad ready and was asked to show it. isRewardedAdReady may
+    // still read true while the next ad loads, so only this answer says an ad is going up.
+    bool ShowRewardedAd(std::function<void()> m_RewardRecieved);
     bool Is_RewardedReady();
     void LoadRewardedAd();
 

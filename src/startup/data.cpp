@@ -3,6 +3,7 @@
 #include "platform/crash_report.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/remote_config.h"
 #include "platform/services.h"
 #include "platform/world.h"
@@ -36,8 +37,22 @@ void Data::Start() {
     Log::Error("Third analytics: initialised, push notifications set up");
 
     Application::targetFrameRate = 60;
-    Invoke([this] { StartLoadingSDKS(); }, 2.0f);
+    StartCoroutine(StartLoadingSDKSAtBoot());
 }
+
+// Two seconds in, about when the loading screen's bar is full; but the hand-over must come
+// first. Started before it, the SDK would be judged by the initial memory limit of 1024 MB
+// rather than the saved one (a 512 MB device with a limit of 0 would get no ads until its first
+// win, a 4096 MB device with a limit of 8192 would get them at every boot), and an SDK reporting
+// started in between would have isMaxInitialized cleared under it. The screen's handle reads
+// empty once the gameplay scene has replaced it; without a screen the start is not held.
+Routine Data::StartLoadingSDKSAtBoot() {
+    co_await WaitForSeconds(2.0f);
+    co_await WaitUntil([this] { return !handOverScreen_; });
+    StartLoadingSDKS();
+}
+
+void Data::HoldAdStartFor(Behaviour& loadingScreen) { handOverScreen_ = Ref<Behaviour>(&loadingScreen); }
 
 void Data::OnDependencyCheck(int raw) {
     auto status = static_cast<DependencyStatus>(raw);

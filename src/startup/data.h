@@ -1,7 +1,8 @@
 #pragma once
 // The boot controller: starts the analytics, crash-report and remote-configuration services,
-// starts the ad SDK two seconds in, and stays for the whole process to answer "are the
-// services ready" and to show an app-open ad when the player comes back.
+// starts the ad SDK two seconds in (once the loading screen has handed over), and stays for the
+// whole process to answer "are the services ready" and to show an app-open ad when the player
+// comes back.
 #include <atomic>
 
 #include "platform/game_object.h"
@@ -33,8 +34,16 @@ public:
     // The dependency check's result, on the main thread (public so tests can drive it).
     void OnDependencyCheck(int status);
 
+    // The boot scene's loading screen, whose hand-over the boot's ad start waits for: its
+    // InitializeConstants reads the saved "AdmobMemoryLimit" that the start checks, and clears
+    // isMaxInitialized. The start comes once the screen is gone, so neither can go wrong.
+    void HoldAdStartFor(Behaviour& loadingScreen);
+
 private:
     Routine InitializeSequence();
+    Routine StartLoadingSDKSAtBoot();
+
+    Ref<Behaviour> handOverScreen_;
 };
 
 }  // namespace fl

@@ -21,7 +21,8 @@ struct SavedKey {
     static constexpr SettingType type = Type;
 };
 using IntKey = SavedKey<SettingType::Int>;
-using FloatKey = SavedKey<SettingType::Float>;
+// (Not FloatKey: that name is the animator's keyframe.)
+using RealKey = SavedKey<SettingType::Float>;
 using TextKey = SavedKey<SettingType::Text>;
 
 // X(identifier, "spelling", descriptor type). One list, so the lookup by name and the typed
@@ -50,7 +51,7 @@ using TextKey = SavedKey<SettingType::Text>;
     X(UnlockIndex, "UnlockIndex", IntKey)                \
     X(UnlockHandIndex, "UnlockHandIndex", IntKey)        \
     X(UnlockingHand, "UnlockingHand", IntKey)            \
-    X(Render, "Render", FloatKey)                        \
+    X(Render, "Render", RealKey)                        \
     X(StoreTutorial, "StoreTutorial", IntKey)            \
     X(CanShowTutorial, "CanShowTutorial", IntKey)        \
     /* settings */                                       \
@@ -96,10 +97,10 @@ const SavedKeyInfo* FindSavedKey(std::string_view name);
 std::string_view SettingTypeName(SettingType type);
 
 inline int32_t ReadSaved(IntKey k, int32_t def) { return SavedSettings::Current().GetInt(k.name, def); }
-inline float ReadSaved(FloatKey k, float def) { return SavedSettings::Current().GetFloat(k.name, def); }
+inline float ReadSaved(RealKey k, float def) { return SavedSettings::Current().GetFloat(k.name, def); }
 inline std::string ReadSaved(TextKey k, std::string_view def) { return SavedSettings::Current().GetString(k.name, def); }
 inline void WriteSaved(IntKey k, int32_t v) { SavedSettings::Current().SetInt(k.name, v); }
-inline void WriteSaved(FloatKey k, float v) { SavedSettings::Current().SetFloat(k.name, v); }
+inline void WriteSaved(RealKey k, float v) { SavedSettings::Current().SetFloat(k.name, v); }
 inline void WriteSaved(TextKey k, std::string_view v) { SavedSettings::Current().SetString(k.name, v); }
 // An int the game counts from ("Level" >= 1, "BonuslvlPlayed" >= 0). A stored value below `min`
 // (a hand-edited or foreign store) reads as `def`, with one error line naming the key; the store

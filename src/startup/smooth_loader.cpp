@@ -47,6 +47,11 @@ void LoadingScreenBar::Update() {
     if (Approximately(currentValue, 1.0f)) OnBarFull();
 }
 
+void SmoothLoader::Start() {
+    LoadingScreenBar::Start();
+    Data::Instance()->HoldAdStartFor(*this);
+}
+
 int SmoothLoader::SceneToLoad() const { return SceneManager::GetActiveSceneBuildIndex() + 1; }
 
 void SmoothLoader::OnBarFull() {

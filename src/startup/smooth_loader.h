@@ -3,7 +3,8 @@
 // progressAnimationMultiplier per second, so even an instant load shows the bar for two
 // seconds, and the scene takes over only when the bar is full.
 //   SmoothLoader (boot scene): loads the next scene, then sends the splash events and runs
-//                              InitializeConstants at the hand-over.
+//                              InitializeConstants at the hand-over; the boot's ad start waits
+//                              until it is gone.
 //   SmoothRestart (restart path): loads scene 2 and restarts the ad start-up sequence.
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ protected:
 };
 
 class SmoothLoader : public LoadingScreenBar {
+public:
+    void Start() override;
+
 protected:
     int SceneToLoad() const override;
     void OnBarFull() override;

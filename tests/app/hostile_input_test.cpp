@@ -4,7 +4,6 @@
 // int64, infinity for a float past its range, the last of two equal keys), or to read until the
 // memory or the stack ran out.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,8 @@
 #include "platform/sim/sim_config.h"
 #include "platform/text_escape.h"
 #include "startup/save_data_progress.h"
+#include "support/game_test.h"
+#include "support/temp_dir.h"
 
 namespace fl {
 namespace {
@@ -76,18 +77,10 @@ std::string Refusal(Reader reader, const std::string& file) {
     return "?";
 }
 
-class HostileInputTest : public ::testing::Test {
+// The base fixture keeps the log quiet and puts the level files, the services and the rest of
+// the process state back after each case.
+class HostileInputTest : public fl::testing::GameTest {
 protected:
-    void SetUp() override {
-        Log::SetEcho(false);
-        char templ[] = "/tmp/frostaloo-hostile-XXXXXX";
-        dir = mkdtemp(templ);
-        file = dir + "/01-in.json";
-    }
-    void TearDown() override {
-        fs::remove_all(dir);
-        LevelFiles::Unload();
-    }
     void Write(const std::string& text) { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
     // The line, with this test's file path written as "F".
     std::string Line(Reader reader, const std::string& text) {
@@ -103,26 +96,36 @@ protected:
         }
     }
 
-    std::string dir, file;
+    fl::testing::TempDir tmp{"frostaloo-hostile"};
+    std::string dir = tmp.path, file = tmp.File("01-in.json");
 };
 
 std::string Nested(int depth, const std::string& inner) {
     return std::string(static_cast<size_t>(depth), '[') + inner + std::string(static_cast<size_t>(depth), ']');
 }
 
-// {"floor": ..., "objects": [ one object whose children nest `depth` objects deep ]}
+// Every level ends at a finish and a goal; a file the reader accepts needs both.
+const std::string kEnds = R"({"template": "Finish", "position": [0, 0, 50]}, {"template": "CakeGoal", "position": [0, 0, 88]})";
+
+// A level of `objects` (a JSON list without its brackets) and its two ends after them.
+std::string LevelWith(const std::string& objects) {
+    return R"({"floor": {"length": 100}, "objects": [)" + objects + (objects.empty() ? "" : ", ") + kEnds + "]}";
+}
+
+// One object whose children nest `depth` objects deep.
 std::string LevelNested(int depth) {
-    std::string text = R"({"floor": {"length": 100}, "objects": [)";
+    std::string text;
     for (int i = 1; i < depth; ++i) text += R"({"template": "Empty", "children": [)";
     text += R"({"template": "Empty"})";
     for (int i = 1; i < depth; ++i) text += "]}";
-    return text + "]}";
+    return LevelWith(text);
 }
 
+// `count` objects in all, the two ends included.
 std::string LevelOf(int count) {
     std::string objects;
-    for (int i = 0; i < count; ++i) objects += std::string(i ? "," : "") + R"({"template": "Dounut_Round"})";
-    return R"({"floor": {"length": 100}, "objects": [)" + objects + "]}";
+    for (int i = 0; i < count - 2; ++i) objects += std::string(i ? "," : "") + R"({"template": "Dounut_Round"})";
+    return LevelWith(objects);
 }
 
 TEST_F(HostileInputTest, EachMinimisedInputGetsItsOneLine) {
@@ -162,7 +165,7 @@ TEST_F(HostileInputTest, EachMinimisedInputGetsItsOneLine) {
         {Reader::Level, R"({"floor":{"length":100},"objects":[{"template":"Dounut_Round","components":{"SnakeBody":{"m_price":-1}}}]})",
          "F: objects[0] (Dounut_Round).components.SnakeBody.m_price: -1 is outside 0 to 1000000"},
         // Names from the file are escaped and cut, so they cannot break the line or the terminal.
-        {Reader::Script, "{\"x\\n\\u001b[2J\":1}", R"(F: unknown key "x\n\x1b[2J" (keys: saved, services, ads, generate, steps))"},
+        {Reader::Script, "{\"x\\n\\u001b[2J\":1}", R"(F: unknown key "x\n\x1b[2J" (keys: saved, services, ads, clock, generate, steps))"},
         {Reader::Script, "{\"saved\":{\"" + std::string(200, 'K') + "\":1}}",
          "F: saved.\"" + std::string(80, 'K') + "...\": not a saved key of the game (keys are case-sensitive)"},
         {Reader::Level, "{\"floor\":{\"length\":5},\"objects\":[],\"\\u009b\":1}", R"(F: unknown field "\u009b")"},
@@ -170,6 +173,17 @@ TEST_F(HostileInputTest, EachMinimisedInputGetsItsOneLine) {
          R"(F: maps[0] ('m').actions[0].name: 'a\x1b/b' contains '/', which separates map and action)"},
         {Reader::LevelData, "{\"level\":[\"\xff\"]}",
          R"(F: not valid JSON (does not parse at byte 12: line 1, column 12: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\xff'))"},
+        // The clock and the level's newer fields take the same care: an escape code in a time
+        // text or a tag, an array where a time goes, an index past 32 bits that would wrap into
+        // a valid one.
+        {Reader::Script, R"({"steps":[{"at":1,"clock":"\u001b[2J"}]})",
+         R"(F: steps[0] (at 1 s).clock: "\x1b[2J" is not a time such as "2027-01-04T09:00:00.0000000+00:00")"},
+        {Reader::Script, R"({"clock":{"start":[1,2]}})",
+         R"(F: clock.start: must be a time such as "2027-01-04T09:00:00.0000000+00:00", not an array)"},
+        {Reader::Level, R"({"floor":{"length":100},"objects":[{"template":"Dounut_Round","tag":"\u001b]0;x"}]})",
+         R"(F: objects[0] (Dounut_Round).tag: "\x1b]0;x" is not a tag the game uses)"},
+        {Reader::Level, R"({"floor":{"length":100},"objects":[{"template":"JuiceGate","components":{"TriggerJuice":{"childIndex":4294967299}}}]})",
+         "F: objects[0] (JuiceGate).components.TriggerJuice.childIndex: 4294967299 is outside -2147483648 to 2147483647"},
         // Values never printed whole into a line: an array or object by its type.
         {Reader::Script, R"({"generate":[1,2,3]})", "F: generate: must be a level number >= 1, not an array"},
         // Nesting: script values to 32, level objects to 64, anything to 256.
@@ -182,8 +196,7 @@ TEST_F(HostileInputTest, EachMinimisedInputGetsItsOneLine) {
         {Reader::LevelData, "{\"level\":" + Nested(kMaxJsonDepth, "") + "}",
          "F: nested more than 256 deep at byte 265 (in level[0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]"
          "[0][0][0][0]...)"},
-        {Reader::Level, R"({"floor":{"length":100},"objects":[{"template":"Dounut_Round","components":{"SnakeBody":{"m_price":1000000}}}]})",
-         ""},
+        {Reader::Level, LevelWith(R"({"template":"Dounut_Round","components":{"SnakeBody":{"m_price":1000000}}})"), ""},
         {Reader::Level, LevelNested(kMaxLevelDepth), ""},
         {Reader::Level, LevelOf(kMaxLevelObjects), ""},
         {Reader::Level, LevelOf(kMaxLevelObjects + 1), "F: objects[2000]: the level holds more than 2000 objects"},
@@ -227,16 +240,14 @@ TEST_F(HostileInputTest, FilesThatAreNotRegularOrTooLargeAreRefusedUnread) {
 }
 
 TEST(JsonInputTest, AFileOfExactlyTheCapIsRead) {
-    char templ[] = "/tmp/frostaloo-cap-XXXXXX";
-    const std::string folder = mkdtemp(templ);
-    const std::string path = folder + "/cap.json";
+    fl::testing::TempDir folder("frostaloo-cap");
+    const std::string path = folder.File("cap.json");
     std::ofstream(path) << "{}";
     fs::resize_file(path, kMaxInputFileBytes);
     std::string text;
     InputFileError error;
     EXPECT_TRUE(ReadInputFile(path, text, error)) << error.message;
     EXPECT_EQ(text.size(), kMaxInputFileBytes);
-    fs::remove_all(folder);
 }
 
 TEST(JsonInputTest, RemoteIntegersPastInt64AreHeldAtTheInt32MaximumAndEverythingElseIsRefused) {

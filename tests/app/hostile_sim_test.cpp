@@ -3,7 +3,6 @@
 // nothing behind in the temporary folder and writes a dump that parses.
 #include <gtest/gtest.h>
 #include <sqlite3.h>  // only to hand-edit a store the game must cope with
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -40,11 +41,6 @@ int ErrorLinesWith(const json& dump, const std::string& needle) {
 
 class HostileSimTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char templ[] = "/tmp/frostaloo-hostile-sim-XXXXXX";
-        dir = mkdtemp(templ);
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Runs the executable with `args` after "sim"; the script text (if any) goes in a file first.
     Outcome Sim(const std::string& script, std::vector<std::string> args) {
@@ -78,7 +74,8 @@ protected:
         return o;
     }
 
-    fs::path dir;
+    fl::testing::TempDir tmp{"frostaloo-hostile-sim"};
+    const fs::path dir = tmp.path;
 };
 
 TEST_F(HostileSimTest, RefusedRunsEndWithStatusTwoAndOneLineBeforeAnythingRuns) {

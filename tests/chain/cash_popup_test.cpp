@@ -1,5 +1,5 @@
 // The level's cash label and the price pop-ups that every change of cash shows.
-#include "chain/chain_scene.h"
+#include "support/chain_scene.h"
 
 #include "level/object_pool.h"
 
@@ -29,7 +29,7 @@ protected:
         });
         pool->amountToPool = 2;
         GameConstants::LevelStarted = true;
-        Step();  // level set-up: pool filled, canvasObj found
+        PhysicsSteps(1);  // level set-up: pool filled, canvasObj found
     }
 
     // The shown pop-ups under the canvas, in child order.
@@ -75,13 +75,13 @@ TEST_F(CashPopupTest, PopupShowsSignedAmountAtTheMarkRisesAndHidesAfterOneSecond
     snake->ItemPricePopup(1);
     EXPECT_EQ(ShownPopups().size(), 2u);
 
-    Step(45);  // 0.9 s: the tween has raised them by a whole 2 to 6 units
+    PhysicsSteps(45);  // 0.9 s: the tween has raised them by a whole 2 to 6 units
     for (GameObject* p : ShownPopups()) {
         const float rise = p->transform().position().y - at.y;
         EXPECT_GT(rise, 1.5f);
         EXPECT_LE(rise, 6.0f + 1e-4f);
     }
-    Step(10);
+    PhysicsSteps(10);
     EXPECT_TRUE(ShownPopups().empty());
 }
 

@@ -1,5 +1,5 @@
 // Loose donuts joining the chain through real trigger contacts.
-#include "chain/chain_scene.h"
+#include "support/chain_scene.h"
 
 #include "chain/pickup_movement.h"
 
@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         ChainScene::SetUp();
         GameConstants::LevelStarted = true;
-        Step();  // level set-up: magnet centre (0, 0, 6), cash 1
+        PhysicsSteps(1);  // level set-up: magnet centre (0, 0, 6), cash 1
     }
 };
 
@@ -22,7 +22,7 @@ TEST_F(GrowSnakeTest, DonutTouchedByHeadAndChainDonutInOneStepJoinsOnce) {
     first->transform().SetParent(&bodyParts->transform(), true);
     GameObject* loose = MakeDonut("Dounut_Loose", Vec3(0, 0, 0.6f), "Coin");
     loose->GetComponent<SnakeBody>()->m_price = 3;
-    Step();
+    PhysicsSteps(1);
     ASSERT_EQ(snake->BodyParts.size(), 2u);
     EXPECT_EQ(snake->BodyParts[1].get(), loose);
     EXPECT_EQ(loose->tag, "Untagged");
@@ -69,7 +69,7 @@ TEST_F(GrowSnakeTest, PickedUpSwingingDonutKeepsItsSwingWithoutTurning) {
     swing->posX = -5;
     snake->GrowSnake(*loose);
     loose->tag = "Untagged";
-    Step(3, 1.0f / 60.0f);
+    Frames(3);
     EXPECT_TRUE(swing->m_stop);
     EXPECT_NEAR(loose->transform().position().x, -5 + PingPong(10 * Time::time(), 10), 1e-4f);
 }
@@ -79,16 +79,16 @@ TEST_F(GrowSnakeTest, TurningDonutLiesFlatAndStopsSwingingOnceTaken) {
     auto* swing = loose->AddComponent<PickupMovement>();
     swing->m_stop = true;
     swing->m_rotation = true;
-    Step(1, 1.0f / 60.0f);
+    Frames(1);
     loose->tag = "Untagged";  // what the pick-up does right after GrowSnake
-    Step(1, 1.0f / 60.0f);
+    Frames(1);
     EXPECT_FALSE(swing->m_stop);
     EXPECT_FALSE(swing->m_rotation);
     const Vec3 e = loose->transform().eulerAngles();
     EXPECT_NEAR(e.x, 90, 1e-3f);
     EXPECT_NEAR(loose->transform().position().y, 0.95f, 1e-5f);
     const float x = loose->transform().position().x;
-    Step(5, 1.0f / 60.0f);
+    Frames(5);
     EXPECT_FLOAT_EQ(loose->transform().position().x, x);  // no longer swinging
 }
 

@@ -7,14 +7,13 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
-class SnakeBodyTest : public ::testing::Test {
+class SnakeBodyTest : public testing::GameTest {
 protected:
-    void SetUp() override { Log::SetEcho(false); }
-
     // A donut with five children: the first three shown, sprinkles shown when asked, the plate
     // shown (the snapshot hides it).
     Prefab Donut(const std::string& name, bool sprinklesShown) {
@@ -31,8 +30,6 @@ protected:
             body->donutPlate = plate;
         });
     }
-
-    World world;
 };
 
 TEST_F(SnakeBodyTest, EachShowingAddsTheShownChildrenToThePrice) {
@@ -88,7 +85,8 @@ TEST_F(SnakeBodyTest, BlinkGoesToTheColourWithoutAlphaTwiceAndEndsWhite) {
     auto* body = d->GetComponent<SnakeBody>();
     auto mat = Material::Create("blink", Color::white());
     body->changeColormat(mat, Color(0.2f, 0.4f, 1, 1), 0.125f);
-    const float dt = 1.0f / 64.0f;  // eight frames per blend, exactly
+    // Frames of 1/64 s, so each blend ends on a frame boundary: eight frames per blend, exactly.
+    const float dt = 1.0f / 64.0f;
     for (int blend = 0; blend < 4; ++blend) {
         for (int i = 0; i < 7; ++i) world.RunFrame(dt);  // seven eighths into this blend
         const Color c = mat->color;
@@ -109,12 +107,11 @@ TEST_F(SnakeBodyTest, TrampolineJumpLandsAfterOneHundredFifteenFrames) {
     d->transform().SetPosition(Vec3(2, 3, 40));
     body->once_gate = true;
     body->JumpTrigger();
-    const float dt = 1.0f / 60.0f;
     // The impulse comes 0.05 s in; the landing 115 frames of 1/60 s (1.92 s) after that.
-    for (int i = 0; i < 3 + 113; ++i) world.RunFrame(dt);
+    Frames(3 + 113);
     EXPECT_TRUE(body->jumpp);
     EXPECT_FALSE(rb->isKinematic);
-    for (int i = 0; i < 4; ++i) world.RunFrame(dt);
+    Frames(4);
     EXPECT_FALSE(body->jumpp);
     EXPECT_FALSE(body->once_gate);
     EXPECT_TRUE(rb->isKinematic);

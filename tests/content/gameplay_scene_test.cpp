@@ -18,20 +18,19 @@
 #include "platform/ui.h"
 #include "startup/game_constants.h"
 #include "startup/saved_keys.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-class GameplaySceneTest : public ::testing::Test {
+class GameplaySceneTest : public testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
-        GameConstants::RestoreInitialValues();
-        SavedSettings::Install(MakeMemorySettings());
         Screen::SetSize(540, 960);
+        // Plain levels of donuts alone: what these cases measure (distance run, cash against the
+        // chain's value) is not about the shipped levels' gates and hazards.
+        std::string error;
+        ASSERT_TRUE(LevelFiles::Load(std::string(FROSTALOO_FIXTURE_DIR) + "/plain-levels", error)) << error;
         world.RegisterScene(1, &BuildGameplayScene);
         world.LoadScene(1);
         Run(0.5f);
@@ -39,17 +38,12 @@ protected:
         ASSERT_NE(gm, nullptr);
         snake = gm->PlayerController.get();
     }
-    void TearDown() override { LevelFiles::Unload(); }
-    void Run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) world.RunFrame(kDt);
-    }
     int ChainValue() const {
         int sum = 0;
         for (const auto& d : snake->BodyParts) sum += d->GetComponent<SnakeBody>()->m_price;
         return sum;
     }
 
-    World world;
     GameManager* gm = nullptr;
     SnakeController* snake = nullptr;
 };
@@ -108,6 +102,23 @@ TEST_F(GameplaySceneTest, LaterLevelStartsOnItsFirstDragFromTheMiddleOfTheLowerT
     EXPECT_GT(snake->transform().position().z, z0 + 5.0f);
 }
 
+// Behind the win screen the head is back at the start and the swipe hint is up: a drag there
+// must not send it down the finished level.
+TEST_F(GameplaySceneTest, LaterLevelStartWaitsWhileAnEndOrFailScreenIsUp) {
+    GameConstants::LevelStarted = true;
+    for (GameObject* panel : {gm->ui_winMultiplier.get(), gm->ui_levelFail.get(), gm->ui_BonusPlayUI.get()}) {
+        SCOPED_TRACE(panel->name);
+        gm->LoadScene();
+        panel->SetActive(true);
+        Run(0.1f);
+        ASSERT_TRUE(gm->ui_swipe->activeSelf());
+        snake->transform().SetPosition(snake->transform().position() + Vec3(1.5f, 0, 0));  // as a drag would
+        Run(0.2f);
+        EXPECT_FALSE(GameConstants::IsPlayerMoving);
+        panel->SetActive(false);
+    }
+}
+
 TEST_F(GameplaySceneTest, StartingDonutAppearsAtTheHeadWhereverTheRunLeftIt) {
     // What a revive relies on: a head without donuts gets its new first donut where it stopped.
     std::string error;
@@ -117,7 +128,7 @@ TEST_F(GameplaySceneTest, StartingDonutAppearsAtTheHeadWhereverTheRunLeftIt) {
     const Vec3 at = snake->transform().position();
     ASSERT_GT(at.z, 10.0f);
     for (GameObject* coin : world.FindGameObjectsWithTag("Coin")) world.Destroy(coin);
-    Run(kDt);
+    Frames(1);
     gm->PlaceStartingDonut();
     const std::vector<GameObject*> coins = world.FindGameObjectsWithTag("Coin");
     ASSERT_EQ(coins.size(), 1u);

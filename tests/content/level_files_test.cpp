@@ -8,35 +8,49 @@
 
 #include "chain/pickup_movement.h"
 #include "chain/snake_body.h"
+#include "chain/trigger_script.h"
 #include "movement/snake_controller.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LevelFilesTest : public ::testing::Test {
+class LevelFilesTest : public testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
         dir = fs::temp_directory_path() /
               ("frostaloo-levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        LevelFiles::Unload();
-    }
+    void TearDown() override { fs::remove_all(dir); }
     void Write(const std::string& name, const std::string& text) {
         fs::create_directories((dir / name).parent_path());
         std::ofstream(dir / name) << text;
     }
-    static std::string Level(const std::string& objects) {
-        return R"({"floor": {"length": 100}, "objects": [)" + objects + "]}";
+    // A level of those objects, ending at a finish and a cake (every level needs both).
+    static std::string Level(const std::string& objects, const std::string& ends = kCakeEnds) {
+        std::string all = objects;
+        if (!ends.empty()) all += (all.empty() ? "" : ", ") + ends;
+        return R"({"floor": {"length": 100}, "objects": [)" + all + "]}";
     }
+    // `text` as the only level file is refused with one line naming the file and each of `mentions`.
+    void ExpectRefused(const std::string& text, const std::vector<std::string>& mentions) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write("01-bad.json", text);
+        std::string error;
+        EXPECT_FALSE(LevelFiles::Load(dir.string(), error)) << text;
+        EXPECT_NE(error.find("01-bad.json"), std::string::npos) << error;
+        for (const std::string& m : mentions) EXPECT_NE(error.find(m), std::string::npos) << error << " / " << m;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+    static inline const std::string kCakeEnds = R"({"template": "Finish"}, {"template": "CakeGoal"})";
+    static inline const std::string kFaceEnds = R"({"template": "Finish"}, {"template": "FaceEnd"})";
     fs::path dir;
 };
 
@@ -47,16 +61,18 @@ GameObject* FindInTree(GameObject& root, const std::string& name) {
     return nullptr;
 }
 
-TEST_F(LevelFilesTest, ShippedLevelsLoadAndOddLevelsHoldTheGoalCube) {
+TEST_F(LevelFilesTest, ShippedLevelsLoadEachWithAFinishAndAGoalTheFaceAtOddIndices) {
     std::string error;
     ASSERT_TRUE(LevelFiles::Load("", error)) << error;
     ASSERT_GE(LevelFiles::Normal().size(), 3u);
     ASSERT_GE(LevelFiles::Bonus().size(), 1u);
-    World world;
     for (size_t i = 0; i < LevelFiles::Normal().size(); ++i) {
         GameObject* level = LevelFiles::Build(world, LevelFiles::Normal()[i], nullptr);
         EXPECT_NE(FindInTree(*level, "Floor"), nullptr);
-        EXPECT_EQ(FindInTree(*level, "TestCube") != nullptr, i % 2 == 1) << LevelFiles::Normal()[i].path;
+        EXPECT_NE(FindInTree(*level, "TestCube"), nullptr) << LevelFiles::Normal()[i].path;
+        EXPECT_NE(FindInTree(*level, "Finish(Clone)"), nullptr) << LevelFiles::Normal()[i].path;
+        // Index 0 cake, 1 face, 2 cake, ...
+        EXPECT_EQ(FindInTree(*level, "FaceEnd(Clone)") != nullptr, i == 1 || i == 3) << LevelFiles::Normal()[i].path;
     }
 }
 
@@ -97,16 +113,58 @@ TEST_F(LevelFilesTest, BadInputIsRefusedWithOneErrorNamingFileObjectAndField) {
         {R"({"floor": {"length": "long"}, "objects": []})", {"floor.length", "expected a number"}},
         {R"({"floor": {"length": 100}, "objects": [)", {"not valid JSON"}},
     };
-    for (const Case& c : cases) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Write("01-bad.json", c.text);
-        std::string error;
-        EXPECT_FALSE(LevelFiles::Load(dir.string(), error)) << c.text;
-        EXPECT_NE(error.find("01-bad.json"), std::string::npos) << error;
-        for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << error << " / " << m;
-        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    }
+    for (const Case& c : cases) ExpectRefused(c.text, c.mentions);
+}
+
+TEST_F(LevelFilesTest, GateFieldsTagsAndObstacleNamesOutsideTheGamesRulesAreRefused) {
+    struct Case {
+        std::string object;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {R"({"template": "SprinkleGate"})", {"objects[0].template", "SprinkleGate", "gate templates: JuiceGate", "StackVolume"}},
+        {R"({"template": "JuiceGate", "components": {"TriggerJuice": {"childIndex": 4}}})",
+         {"objects[0] (JuiceGate).components.TriggerJuice.childIndex", "4 is not a juice layer"}},
+        {R"({"template": "JuiceGate", "components": {"TriggerJuice": {"materialIndex": 8}}})",
+         {"TriggerJuice.materialIndex", "8 is not one of the donut materials (0 to 7)"}},
+        {R"({"template": "ToppingGate", "components": {"TriggerToppings": {"childIndex": 0}}})",
+         {"TriggerToppings.childIndex", "0 is not a topping"}},
+        {R"({"template": "CreamGate", "components": {"TriggerCream": {"creamIndex": 4}}})",
+         {"TriggerCream.creamIndex", "4 is not a cream (1 to 3)"}},
+        {R"({"template": "ShapeGate", "components": {"TriggerShapeChange": {"shapeIndex": 8}}})",
+         {"TriggerShapeChange.shapeIndex", "8 is not a donut template", "0, 1, 2, 3, 4, 5, 6, 7, 11"}},
+        {R"({"template": "StackVolume", "components": {"TrggerIndex": {"indexval": 3}}})",
+         {"TrggerIndex.indexval", "3 is not a stacked piece"}},
+        {R"({"template": "JuiceGate", "components": {"TriggerCream": {"creamIndex": 1}}})",
+         {"objects[0] (JuiceGate).components.TriggerCream", "has no TriggerCream"}},
+        {R"({"template": "ShapeGate", "tag": "Shape"})", {"objects[0] (ShapeGate).tag", "\"Shape\" is not a tag the game uses"}},
+        {R"({"template": "ShapeGate", "tag": "Coin"})", {"objects[0] (ShapeGate).tag", "must contain \"Gate\""}},
+        {R"({"template": "StackVolume", "tag": "Gate"})", {"objects[0] (StackVolume).tag", "must stay \"ToppinOG\""}},
+    };
+    for (const Case& c : cases) ExpectRefused(Level(c.object), c.mentions);
+}
+
+TEST_F(LevelFilesTest, GatesTakeTheirFieldsAndShapeGatesTheirShapeTags) {
+    Write("01-gates.json", Level(R"({"template": "JuiceGate", "components": {"TriggerJuice": {"childIndex": 5, "materialIndex": 7}}},
+        {"template": "ShapeGate", "tag": "Gate_Starry", "components": {"TriggerShapeChange": {"shapeIndex": 11},
+         "BoxCollider": {"size": [8, 3, 2]}}},
+        {"template": "StackVolume", "components": {"TrggerIndex": {"indexval": 9, "playparticle": true}}})"));
+    std::string error;
+    ASSERT_TRUE(LevelFiles::Load(dir.string(), error)) << error;
+    GameObject* level = LevelFiles::Build(world, LevelFiles::Normal()[0], nullptr);
+    const Transform& t = level->transform();  // 0 is the floor
+    const auto* juice = t.GetChild(1)->gameObject().GetComponent<TriggerJuice>();
+    ASSERT_NE(juice, nullptr);
+    EXPECT_EQ(juice->childIndex, 5);
+    EXPECT_EQ(juice->materialIndex, 7);
+    GameObject& shape = t.GetChild(2)->gameObject();
+    EXPECT_EQ(shape.tag, "Gate_Starry");
+    EXPECT_EQ(shape.GetComponent<TriggerShapeChange>()->shapeIndex, 11);
+    EXPECT_EQ(shape.GetComponent<BoxCollider>()->size, Vec3(8, 3, 2));
+    const auto* stack = t.GetChild(3)->gameObject().GetComponent<TrggerIndex>();
+    EXPECT_EQ(stack->indexval, 9);
+    EXPECT_TRUE(stack->playparticle);
+    EXPECT_EQ(t.GetChild(3)->gameObject().tag, "ToppinOG");
 }
 
 TEST_F(LevelFilesTest, MisnamedFilesAndEmptyFoldersAreRefused) {
@@ -123,36 +181,40 @@ TEST_F(LevelFilesTest, MisnamedFilesAndEmptyFoldersAreRefused) {
     EXPECT_NE(error.find("level number 1"), std::string::npos) << error;
 }
 
-TEST_F(LevelFilesTest, LevelsPlayedAtAnOddIndexAndBonusLevelsMustHoldTheGoalCube) {
-    const std::string nested = R"({"template": "Empty", "name": "End", "children": [{"template": "Cube", "name": "TestCube"}]})";
+TEST_F(LevelFilesTest, EveryLevelEndsAtOneFinishAndOneGoalAndTheFaceOnlyAtOddIndices) {
+    const std::string twoFinishes = R"({"template": "Finish"}, {"template": "Finish"}, {"template": "CakeGoal"})";
+    const std::string nestedFace =
+        R"({"template": "Finish"}, {"template": "Empty", "name": "Ends", "children": [{"template": "FaceEnd"}]})";
+    const std::string noGoal = R"({"template": "Finish"})";
     struct Case {
-        const char* second;  // the level at child index 1
-        const char* bonus;   // "" for no bonus folder
-        const char* refused;  // the file named in the error, or "" when the set loads
+        std::string first, second, bonus;  // the ends of the levels at index 0 and 1, and of the bonus level
+        const char* refused;               // the file named in the error, or "" when the set loads
+        const char* why;                   // part of the error
     };
     const Case cases[] = {
-        {"goal", "goal", ""},
-        {"nested", "", ""},  // anywhere in the tree
-        {"none", "", "02-b.json"},
-        {"goal", "none", "01-x.json"},
+        {kCakeEnds, kFaceEnds, kCakeEnds, "", ""},
+        {kCakeEnds, nestedFace, kCakeEnds, "", ""},  // anywhere in the tree
+        {kCakeEnds, kCakeEnds, kCakeEnds, "", ""},   // a cake at an odd index is fine
+        {kFaceEnds, kCakeEnds, kCakeEnds, "01-a.json", "child index 0"},
+        {kCakeEnds, kFaceEnds, kFaceEnds, "01-x.json", "bonus level"},
+        {kCakeEnds, twoFinishes, kCakeEnds, "02-b.json", "2 objects of template \"Finish\""},
+        {kCakeEnds, noGoal, kCakeEnds, "02-b.json", "0 goals"},
+        {kCakeEnds, "", kCakeEnds, "02-b.json", "0 objects of template \"Finish\""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.refused) + " " + c.why);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        auto objects = [&](const std::string& kind) {
-            return kind == "goal" ? std::string(R"({"template": "Cube", "name": "TestCube"})")
-                                  : kind == "nested" ? nested : std::string();
-        };
-        Write("01-a.json", Level(""));
-        Write("02-b.json", Level(objects(c.second)));
+        Write("01-a.json", Level("", c.first));
+        Write("02-b.json", Level("", c.second));
         Write("03-c.json", Level(""));
-        if (*c.bonus) Write("bonus/01-x.json", Level(objects(c.bonus)));
+        Write("bonus/01-x.json", Level("", c.bonus));
         std::string error;
         const bool loaded = LevelFiles::Load(dir.string(), error);
-        EXPECT_EQ(loaded, *c.refused == 0) << c.second << "/" << c.bonus << ": " << error;
+        EXPECT_EQ(loaded, *c.refused == 0) << error;
         if (*c.refused) {
             EXPECT_NE(error.find(c.refused), std::string::npos) << error;
-            EXPECT_NE(error.find("TestCube"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
         }
     }
 }
@@ -166,7 +228,6 @@ TEST_F(LevelFilesTest, BuiltLevelIsHiddenCarriesOverridesAndCountsPricesWhenShow
     LevelFile level;
     std::string error;
     ASSERT_TRUE(LevelFiles::Parse(text, "01-test.json", 1, level, error)) << error;
-    World world;
     GameObject* root = LevelFiles::Build(world, level, nullptr);
     EXPECT_FALSE(root->activeSelf());
     GameObject* floor = FindInTree(*root, "Floor");

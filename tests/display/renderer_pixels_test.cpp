@@ -8,13 +8,16 @@
 #include <memory>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/render_components.h"
 #include "platform/scene_render.h"
 #include "platform/sdl/sdl_window.h"
-#include "display/xvfb.h"
+#include "support/game_test.h"
+#include "support/test_display.h"
 
 using namespace fl;
 
@@ -23,41 +26,33 @@ namespace {
 constexpr int kWidth = 270;
 constexpr int kHeight = 480;
 
-pid_t g_xvfb = 0;
-std::unique_ptr<SdlWindow> g_window;
+std::unique_ptr<fl::testing::TestDisplay> g_display;
+SdlWindow* g_window = nullptr;
 std::unique_ptr<GlRenderer> g_renderer;
 std::string g_skipReason;
 
-class RendererPixelsTest : public ::testing::Test {
+class RendererPixelsTest : public fl::testing::GameTest {
 protected:
     static void SetUpTestSuite() {
-        Log::SetEcho(false);
         WindowOptions wo;
         wo.width = kWidth;
         wo.height = kHeight;
         wo.resizable = false;
         wo.msaaSamples = 0;  // exact edges make the pixel checks simple
         wo.vsync = false;
+        g_display = std::make_unique<fl::testing::TestDisplay>(wo);
+        g_window = g_display->window();
+        g_skipReason = g_display->skipReason();
+        if (!g_window) return;
+        fl::testing::QuietLog quiet;
         std::string error;
-        if (std::getenv("DISPLAY")) g_window = SdlWindow::Open(wo, error);
-        if (!g_window) {
-            if (!StartXvfb(g_xvfb)) {
-                g_skipReason = "no X display and Xvfb cannot be started (" + error + ")";
-                return;
-            }
-            g_window = SdlWindow::Open(wo, error);
-        }
-        if (!g_window) {
-            g_skipReason = "no window with an OpenGL 3.3 core context: " + error;
-            return;
-        }
         g_renderer = GlRenderer::Create(GlRendererOptions{}, error);
         if (!g_renderer) g_skipReason = "renderer does not start: " + error;
     }
     static void TearDownTestSuite() {
         g_renderer.reset();
-        g_window.reset();
-        StopXvfb(g_xvfb);
+        g_window = nullptr;
+        g_display.reset();
     }
     void SetUp() override {
         if (!g_renderer) GTEST_SKIP() << g_skipReason;
@@ -84,8 +79,6 @@ protected:
     static glm::ivec2 ToImage(const Vec3& screen) {
         return {static_cast<int>(std::lround(screen.x)), Screen::height() - 1 - static_cast<int>(std::lround(screen.y))};
     }
-
-    World world;
 };
 
 void ExpectColor(const RgbaImage& img, glm::ivec2 at, const Color& c, int tolerance, const char* what) {
@@ -240,6 +233,50 @@ TEST_F(RendererPixelsTest, UiRectsFillAndLabelsDrawOverTheScene) {
         }
     // Solid glyph strokes in the label's colour, and only inside its rect.
     EXPECT_GT(labelPixels, 100);
+}
+
+// A preview over a panel: the box lies over the panel drawn before it, keeps to the view's rect,
+// is not cut by the 3D scene's depth, and a rect drawn after the view covers it.
+TEST_F(RendererPixelsTest, MeshViewsDrawTheirMeshesOverThePanelInTheirOwnRect) {
+    RenderList list;
+    list.camera.clearColor = {0.2f, 0.2f, 0.25f, 1.0f};
+    list.light.direction = {0, 0, 1};  // along the view: faces to the viewer show their colour
+    list.light.color = {1, 1, 1};
+    list.light.intensity = 1.0f;
+    list.light.ambient = {0, 0, 0};
+    // A big box right in front of the scene camera fills the depth buffer first.
+    MeshDraw wall;
+    wall.model = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 2)) * glm::scale(glm::mat4(1.0f), glm::vec3(10));
+    wall.color = {0.1f, 0.1f, 0.9f, 1.0f};
+    list.meshes.push_back(wall);
+    UiCanvas canvas = UiCanvas::ForWindow(Screen::width(), Screen::height());
+    UiRectDraw panel;
+    panel.rect = {0, 0, 1080, 1920};
+    panel.color = {0.9f, 0.9f, 0.9f, 1.0f};
+    UiMeshViewDraw view;
+    view.rect = {240, 660, 600, 600};  // centre (540, 960)
+    view.viewHeight = 3.0f;
+    MeshDraw box;  // 1 of the view's 3 units: a third of the rect across
+    box.color = {1.0f, 0.1f, 0.1f, 1.0f};
+    view.meshes.push_back(box);
+    MeshDraw wide = box;  // wider than the view: cut at its edge
+    wide.model = glm::translate(glm::mat4(1.0f), glm::vec3(0, -1.2f, 0)) * glm::scale(glm::mat4(1.0f), glm::vec3(10, 0.3f, 1));
+    view.meshes.push_back(wide);
+    UiRectDraw cover;
+    cover.rect = {540, 900, 200, 120};
+    cover.color = {0.2f, 0.8f, 0.3f, 1.0f};
+    list.ui = {panel, view, cover};
+    RgbaImage img = Draw(list);
+
+    auto px = [&](float rx, float ry) {
+        glm::vec2 s = canvas.ToScreen({rx, ry});
+        return glm::ivec2(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    ExpectColor(img, px(480, 960), Color(1.0f, 0.1f, 0.1f), 2, "the box in the view's centre");
+    ExpectColor(img, px(540, 700), Color(0.9f, 0.9f, 0.9f), 1, "the panel around the box, inside the view");
+    ExpectColor(img, px(300, 1200), Color(1.0f, 0.1f, 0.1f), 2, "the wide bar inside the view");
+    ExpectColor(img, px(200, 1200), Color(0.9f, 0.9f, 0.9f), 1, "the bar stops at the view's edge");
+    ExpectColor(img, px(600, 950), Color(0.2f, 0.8f, 0.3f), 1, "UI after the view covers it");
 }
 
 }  // namespace

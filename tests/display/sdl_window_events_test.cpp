@@ -8,38 +8,34 @@
 #include <string>
 #include <vector>
 
-#include "display/xvfb.h"
-#include "platform/log.h"
 #include "platform/sdl/sdl_window.h"
+#include "support/game_test.h"
+#include "support/test_display.h"
 
 using namespace fl;
 
 namespace {
 
-pid_t g_xvfb = 0;
-std::unique_ptr<SdlWindow> g_window;
-std::string g_skipReason;
+std::unique_ptr<fl::testing::TestDisplay> g_display;
+SdlWindow* g_window = nullptr;
 
-class SdlWindowEventsTest : public ::testing::Test {
+class SdlWindowEventsTest : public fl::testing::GameTest {
 protected:
     static void SetUpTestSuite() {
-        Log::SetEcho(false);
         WindowOptions wo;
         wo.width = 200;
         wo.height = 300;
         wo.resizable = false;
         wo.msaaSamples = 0;
-        std::string error;
-        if (std::getenv("DISPLAY")) g_window = SdlWindow::Open(wo, error);
-        if (!g_window && StartXvfb(g_xvfb)) g_window = SdlWindow::Open(wo, error);
-        if (!g_window) g_skipReason = "no X display, no Xvfb, or no GL 3.3 window: " + error;
+        g_display = std::make_unique<fl::testing::TestDisplay>(wo, fl::testing::TestDisplay::Server::Private);
+        g_window = g_display->window();
     }
     static void TearDownTestSuite() {
-        g_window.reset();
-        StopXvfb(g_xvfb);
+        g_window = nullptr;
+        g_display.reset();
     }
     void SetUp() override {
-        if (!g_window) GTEST_SKIP() << g_skipReason;
+        if (!g_window) GTEST_SKIP() << g_display->skipReason();
         g_window->PollEvents();  // whatever the window manager said on opening
     }
 

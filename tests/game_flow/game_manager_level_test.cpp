@@ -11,21 +11,16 @@
 #include "platform/saved_settings.h"
 #include "startup/game_constants.h"
 #include "startup/saved_keys.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
 constexpr int kLevels = 24;
 
-class GameManagerLevelTest : public ::testing::Test {
+class GameManagerLevelTest : public testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
-        GameConstants::RestoreInitialValues();
-        SavedSettings::Install(MakeMemorySettings());
-        Random::InitState(7);
-
         GameObject* camObject = world.CreateGameObject("Main Camera");
         camera = camObject->AddComponent<Camera>();
         levels = world.CreateGameObject("Levels");
@@ -44,9 +39,8 @@ protected:
         gm->ui_IncreaseSpeed = world.CreateGameObject("ui_IncreaseSpeed");
         gm->ui_Shield = world.CreateGameObject("ui_Shield");
         gm->ui_magnetButton = world.CreateGameObject("ui_magnetButton");
-        world.RunFrame(0.02f);  // the game manager's start prepares saved level 1
+        PhysicsSteps(1);  // the game manager's start prepares saved level 1
     }
-    void TearDown() override { GameConstants::RestoreInitialValues(); }
 
     int ShownLevels() const {
         int shown = 0;
@@ -56,7 +50,6 @@ protected:
         return shown;
     }
 
-    World world;
     Camera* camera = nullptr;
     GameObject* levels = nullptr;
     GameObject* bonus = nullptr;

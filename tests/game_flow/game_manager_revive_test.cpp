@@ -1,6 +1,6 @@
 // The revive path through the real ad manager: a rewarded ad closed before its reward sends the
 // player back to the fail screen.
-#include "services/sim_world.h"
+#include "support/sim_world.h"
 
 #include "game_flow/game_manager.h"
 #include "platform/haptics.h"
@@ -15,29 +15,23 @@ class GameManagerReviveTest : public testing::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
-        GameConstants::RestoreInitialValues();
         SystemInfo::OverrideMemorySize(4096);
-        Haptics::ClearPulses();
-    }
-    void TearDown() override {
-        GameConstants::RestoreInitialValues();
-        SimWorldTest::TearDown();
     }
 
     // An ad manager with a rewarded ad loaded, and a game manager on level index 3.
     void Build(const nlohmann::json& rewarded) {
         Configure({}, {{"rewarded", rewarded}});
-        GameObject* adsObject = world->CreateGameObject("AdsManager");
+        GameObject* adsObject = world.CreateGameObject("AdsManager");
         ads = adsObject->AddComponent<MaxAdsManager>();
         ads->InitializeMaxAds();
-        GameObject* gmObject = world->CreateGameObject("GameManager");
-        failPanel = world->CreateGameObject("ui_levelFail", &gmObject->transform());
+        GameObject* gmObject = world.CreateGameObject("GameManager");
+        failPanel = world.CreateGameObject("ui_levelFail", &gmObject->transform());
         failPanel->SetActive(false);
         gm = gmObject->AddComponent<GameManager>();
         gm->ui_levelFail = failPanel;
         gm->AdsManager = adsObject;
         gm->MaxAds = ads;
-        RunFor(3.0);
+        Run(3.0);
         ASSERT_TRUE(GameConstants::isRewardedAdReady);
         gm->m_levelActive = 3;
     }
@@ -53,7 +47,7 @@ TEST_F(GameManagerReviveTest, RewardedAdClosedWithoutRewardFailsTheLevelAgain) {
     gm->Revive();
     EXPECT_FALSE(failPanel->activeSelf());
     EXPECT_TRUE(GameConstants::revive);
-    RunFor(2.0);
+    Run(2.0);
     EXPECT_TRUE(failPanel->activeSelf());
     EXPECT_FALSE(GameConstants::revive);
     EXPECT_EQ(ReadSaved(keys::Restart, -1), 3);
@@ -64,7 +58,7 @@ TEST_F(GameManagerReviveTest, RewardedAdClosedWithoutRewardFailsTheLevelAgain) {
 TEST_F(GameManagerReviveTest, GrantedRewardRevivesWithoutFailingAgain) {
     Build({{"show", "reward"}});
     gm->Revive();
-    RunFor(7.0);
+    Run(7.0);
     EXPECT_FALSE(failPanel->activeSelf());
     EXPECT_FALSE(GameConstants::revive);
     EXPECT_FALSE(HasSaved(keys::Restart));

@@ -7,24 +7,18 @@
 
 #include "game_flow/game_manager.h"
 #include "platform/engine.h"
-#include "platform/random.h"
 #include "platform/saved_settings.h"
 #include "startup/game_constants.h"
 #include "startup/saved_keys.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
-class SavedCountersTest : public ::testing::Test {
+// The base fixture starts each case on a fresh memory store, the game constants' first values
+// and a seeded generator.
+class SavedCountersTest : public fl::testing::GameTest {
 protected:
-    void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
-        GameConstants::RestoreInitialValues();
-        SavedSettings::Install(MakeMemorySettings());
-        Random::InitState(3);
-    }
-    void TearDown() override { GameConstants::RestoreInitialValues(); }
 
     // A game manager over three level objects and one bonus level, started on what is saved.
     GameManager* Start() {
@@ -35,11 +29,9 @@ protected:
         GameManager* gm = world.CreateGameObject("GameManager")->AddComponent<GameManager>();
         gm->Levels = levels;
         gm->BonusLevels = bonus;
-        world.RunFrame(0.02f);
+        Frames(1);
         return gm;
     }
-
-    World world;
 };
 
 TEST_F(SavedCountersTest, CountersAtTheTopStayThereWhenTheGameMovesThemOn) {
@@ -68,9 +60,7 @@ TEST_F(SavedCountersTest, CountersBelowTheirLeastSaneValueReadAsTheirDefaults) {
         WriteSaved(keys::BonuslvlPlayed, c.bonusPlayed);
         EXPECT_EQ(ReadSavedAtLeast(keys::Level, 1, 1), c.level >= 1 ? c.level : 1);
         EXPECT_EQ(ReadSavedAtLeast(keys::BonuslvlPlayed, 0, 0), c.bonusPlayed >= 0 ? c.bonusPlayed : 0);
-        int errors = 0;
-        for (const LogLine& l : Log::Lines()) errors += l.level == LogLevel::Error;
-        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(fl::testing::ErrorLines(), c.errors);
         if (c.errors) {
             EXPECT_TRUE(Log::Contains("\"Level\"") && Log::Contains("\"BonuslvlPlayed\""));
         }

@@ -13,23 +13,19 @@
 #include "platform/saved_settings.h"
 #include "startup/game_constants.h"
 #include "startup/saved_keys.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
 using testing_fixture::BuildGeneratorScene;
 
-class LevelGeneratorTest : public ::testing::Test {
+class LevelGeneratorTest : public testing::GameTest {
 protected:
     void SetUp() override {
-        SavedSettings::Install(MakeMemorySettings());
-        GameConstants::RestoreInitialValues();
-        Log::SetEcho(false);
-        Log::Clear();
         gen = BuildGeneratorScene(world);
-        world.RunFrame(1.0f / 60);
+        Frames(1);
     }
-    void TearDown() override { GameConstants::RestoreInitialValues(); }
 
     void SetRecords(std::vector<Levels> records) { GameConstants::Instance().level = std::move(records); }
     static bool Shown(const Ref<GameObject>& holder, int child) {
@@ -42,7 +38,6 @@ protected:
         return n;
     }
 
-    World world;
     LevelGenerator* gen = nullptr;
 };
 
@@ -114,10 +109,10 @@ TEST_F(LevelGeneratorTest, ASecondBuildClearsTheFirstButKeepsItsLooseDonuts) {
     small._gate = {};
     SetRecords({Record(1), small});
     gen->GenerateLevel(1);
-    world.RunFrame(1.0f / 60);
+    Frames(1);
     WriteSaved(keys::Shape, 2);
     gen->GenerateLevel(2);
-    world.RunFrame(1.0f / 60);
+    Frames(1);
 
     // Two entries: both pieces go on holder 0, and holder 1 is cleared.
     EXPECT_TRUE(Shown(gen->Floor[0], 0));
@@ -180,7 +175,7 @@ TEST_F(LevelGeneratorTest, IndicesTheSceneCannotServeAreLoggedAndSkipped) {
         c.edit(r);
         SetRecords({r});
         gen->GenerateLevel(1);
-        world.RunFrame(1.0f / 60);
+        Frames(1);
         EXPECT_TRUE(Log::Contains(c.logged)) << c.what;
         // One broken entry costs only that entry: the rest of the track is there.
         EXPECT_GE(world.FindGameObjectsWithTag("Coin").size(), 1u) << c.what;
@@ -202,15 +197,12 @@ TEST_F(LevelGeneratorTest, IndicesTheSceneCannotServeAreLoggedAndSkipped) {
 
 // The shipped level data file and the preview scene are written for each other: every record
 // builds whole, with nothing skipped.
-TEST(LevelDataFitTest, EveryShippedRecordBuildsInThePreviewSceneWithoutAnError) {
-    SavedSettings::Install(MakeMemorySettings());
-    GameConstants::RestoreInitialValues();
-    SaveDataProgress::ResetForTests();
+class LevelDataFitTest : public testing::GameTest {};
+
+TEST_F(LevelDataFitTest, EveryShippedRecordBuildsInThePreviewSceneWithoutAnError) {
     Resources::SetRoot(FROSTALOO_ASSET_DIR);
-    Log::SetEcho(false);
-    World world;
     BuildGeneratorPreview(world);
-    world.RunFrame(1.0f / 60);  // the preview loads the file and builds record 1
+    Frames(1);  // the preview loads the file and builds record 1
     const size_t n = GameConstants::Instance().level.size();
     ASSERT_GE(n, 10u);
     auto* gen = world.FindObjectOfType<LevelGenerator>();
@@ -218,7 +210,7 @@ TEST(LevelDataFitTest, EveryShippedRecordBuildsInThePreviewSceneWithoutAnError) 
     for (size_t i = 1; i <= n; ++i) {
         Log::Clear();
         gen->GenerateLevel(static_cast<int>(i));
-        world.RunFrame(1.0f / 60);
+        Frames(1);
         const Levels& r = GameConstants::Instance().level[i - 1];
         EXPECT_FALSE(Log::Contains("LevelGenerator")) << "record " << i << ": " << Log::Lines().front().text;
         EXPECT_EQ(gen->gates.size(), r._gate.size()) << "record " << i;
@@ -227,8 +219,6 @@ TEST(LevelDataFitTest, EveryShippedRecordBuildsInThePreviewSceneWithoutAnError) 
         for (int used : gen->machineIndex) machines += used;
         EXPECT_EQ(machines, static_cast<int>(r._machine.size())) << "record " << i;
     }
-    GameConstants::RestoreInitialValues();
-    SaveDataProgress::ResetForTests();
 }
 
 }  // namespace

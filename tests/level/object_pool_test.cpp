@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/world.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
-constexpr float kDt = 1.0f / 60;
-
-class ObjectPoolTest : public ::testing::Test {
+class ObjectPoolTest : public fl::testing::GameTest {
 protected:
     void SetUp() override {
         popup = Prefab("PricePopup", [](GameObject&) {});
@@ -28,23 +27,22 @@ protected:
         return pool;
     }
 
-    World world;
     Prefab popup, other;
 };
 
 TEST_F(ObjectPoolTest, PoolingTwiceLeavesExactlyTheAmountOfHiddenCopies) {
     ObjectPool* pool = MakePool("Pool", popup, 3);
     pool->PoolObjects();
-    world.RunFrame(kDt);
+    Frames(1);
     pool->PoolObjects();
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(Copies("PricePopup"), 3);
     ASSERT_EQ(pool->pooledObjects.size(), 3u);
     for (auto& c : pool->pooledObjects) EXPECT_FALSE(c->activeSelf());
 
     pool->amountToPool = 0;
     pool->PoolObjects();
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(Copies("PricePopup"), 0);
     EXPECT_EQ(pool->GetPooledObject(), nullptr);
 }
@@ -68,8 +66,7 @@ TEST_F(ObjectPoolTest, ASecondPoolRemovesItselfAndTheFirstKeepsItsSettings) {
     ObjectPool* first = MakePool("Pool", popup, 2);
     EXPECT_EQ(ObjectPool::SharedInstance.get(), first);
     world.LoadScene(1);
-    world.RunFrame(kDt);
-    world.RunFrame(kDt);
+    Frames(2);
     ASSERT_EQ(ObjectPool::SharedInstance.get(), first);  // survived the load
     EXPECT_EQ(world.Find("LaterPool"), nullptr);
     EXPECT_EQ(Copies("LaterPool"), 0);

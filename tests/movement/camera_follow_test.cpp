@@ -5,14 +5,14 @@
 
 #include "platform/engine.h"
 #include "platform/render_components.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
-class CameraFollowTest : public ::testing::Test {
+class CameraFollowTest : public testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
         target = world.CreateGameObject("Target");
         target->transform().SetPosition(Vec3(0, 0, 50));
         cam = world.CreateGameObject("Main Camera");
@@ -26,7 +26,6 @@ protected:
         follow->generalOffset = Vec3(0, 13, -9);
         cam->transform().SetPosition(Vec3(0, 10, 0));
     }
-    World world;
     GameObject* target = nullptr;
     GameObject* cam = nullptr;
     AdvancedCamFollow* follow = nullptr;

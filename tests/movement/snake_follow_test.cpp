@@ -1,5 +1,5 @@
 // The per-step follow of the chain and what the head's physics step does around it.
-#include "chain/chain_scene.h"
+#include "support/chain_scene.h"
 
 #include <functional>
 #include <utility>
@@ -56,13 +56,13 @@ TEST_F(SnakeFollowTest, DonutThatCannotStackHoldsStillWhileItsFollowerFollowsIt)
 
 TEST_F(SnakeFollowTest, MovingStepLocksTheFirstDonutAndDropsDestroyedEntries) {
     GameConstants::LevelStarted = true;
-    Step();  // starts and set-up run
+    PhysicsSteps(1);  // starts and set-up run
     GameObject* first = AddToChain(Vec3(4, 0.45f, -3));
     GameObject* gone = AddToChain(Vec3(0, 0.45f, 5));
     head->transform().SetPosition(Vec3(1, 0, 2));
     movement->startingPos = Vec3(1, 0, 2);
     world.Destroy(gone);
-    Step();  // the destroy happens at the end of this frame
+    PhysicsSteps(1);  // the destroy happens at the end of this frame
     GameConstants::IsPlayerMoving = true;
     movement->playerSpeed = 0;  // keep the head where it is
     snake->FixedUpdate();
@@ -75,7 +75,7 @@ TEST_F(SnakeFollowTest, MovingStepLocksTheFirstDonutAndDropsDestroyedEntries) {
 
 TEST_F(SnakeFollowTest, ProgressPassesOneNearTheEndOfTheFloor) {
     GameConstants::LevelStarted = true;
-    Step();  // the game manager's start prepares the level: far end 200, so 205 - 60 = 145
+    PhysicsSteps(1);  // the game manager's start prepares the level: far end 200, so 205 - 60 = 145
     EXPECT_FLOAT_EQ(snake->maxFloorLength, 205);
     head->transform().SetPosition(Vec3(0, 0, 190));
     snake->FixedUpdate();
@@ -88,7 +88,7 @@ TEST_F(SnakeFollowTest, EmptyChainStillUpdatesProgressAndTheCameraOffsetWhenAske
     cam->AddComponent<Camera>();
     auto* follow = cam->AddComponent<AdvancedCamFollow>();
     GameConstants::LevelStarted = true;
-    Step();
+    PhysicsSteps(1);
     GameConstants::IsPlayerMoving = true;
     head->transform().SetPosition(Vec3(1.5f, 0, 29));
     for (int moveCamera : {0, 1}) {
@@ -104,12 +104,13 @@ TEST_F(SnakeFollowTest, EmptyChainStillUpdatesProgressAndTheCameraOffsetWhenAske
 TEST_F(SnakeFollowTest, GameSettingReadsZeroAfterTheFirstPhysicsStep) {
     WriteSaved(keys::Game_Setting, 2);
     GameConstants::LevelStarted = true;
-    Step();
+    PhysicsSteps(1);
     EXPECT_EQ(gm->gameSetting, 0);
 }
 
-// The follow keeps the chain as raw pointers between steps. Whatever changes between two steps,
-// the next steps must move everything exactly as a head that never saw the chain before would.
+// The follow keeps the chain as raw pointers between steps, and transforms keep their world
+// matrices. Whatever changes between two steps, the next steps must move everything exactly as a
+// head that never saw the chain before would.
 struct ChainChange {
     const char* name;
     std::function<void(World&, SnakeController&, GameObject* spare)> apply;
@@ -179,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
         ChainChange{"FirstBodyDestroyed", [](World& w, SnakeController& s, GameObject*) { w.Destroy(BodyOf(s, 0)); }},
         ChainChange{"EntriesSwapped",
                     [](World&, SnakeController& s, GameObject*) { std::swap(s.BodyParts[1], s.BodyParts[2]); }},
+        // Moves without freeing anything keep the links; the step must read the new poses.
+        ChainChange{"ContainerMoved",
+                    [](World&, SnakeController& s, GameObject*) {
+                        Transform& container = s.m_BodyParts->transform();
+                        container.localPosition = Vec3(1, 0, 2);
+                        container.SetLocalEulerAngles(Vec3(0, 20, 0));
+                    }},
+        ChainChange{"PieceMovedUnderAnotherDonut",
+                    [](World&, SnakeController& s, GameObject*) {
+                        BodyOf(s, 1)->_bodyParts[0]->transform().SetParent(&s.BodyParts[2]->transform(), true);
+                    }},
         ChainChange{"DonutAppended",
                     [](World&, SnakeController& s, GameObject* spare) {
                         spare->AddComponent<SnakeBody>();

@@ -6,25 +6,18 @@
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public fl::testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
         unicorn = world.CreateGameObject("Unicorn");
         rod = world.CreateGameObject("Rod", &unicorn->transform());
         anim = unicorn->AddComponent<Animator>();
-    }
-    void Run(float seconds, float dt = kDt) {
-        int frames = static_cast<int>(std::lround(seconds / dt));
-        for (int i = 0; i < frames; ++i) world.RunFrame(dt);
     }
     // Keeps the game time of every call of the named event, for fired().
     void Record(Animator* a, const std::string& name) {
@@ -34,7 +27,6 @@ protected:
     }
     const std::vector<float>& fired() const { return *log_; }
 
-    World world;
     GameObject* unicorn = nullptr;
     GameObject* rod = nullptr;
     Animator* anim = nullptr;
@@ -107,7 +99,7 @@ TEST_F(AnimatorTest, LoopingClipFiresItsEventsEveryCycleEvenInALongFrame) {
                       .Event(0.2f, "Muptiplier", 4)
                       .SetLength(0.3f));
     anim->On("Muptiplier", [&](const AnimationEvent& e) { zones.push_back(e.intParameter); });
-    Run(0.6f, 0.05f);  // two whole cycles
+    Run(0.6f);  // two whole cycles
     EXPECT_EQ(zones, (std::vector<int>{2, 3, 4, 2, 3, 4, 2}));
     zones.clear();
     world.maxDeltaTime = 1.0f;
@@ -121,18 +113,18 @@ TEST_F(AnimatorTest, RulesPlayClipsFromTriggersAndFlags) {
     anim->AddClip(AnimationClip("Blow").Rotation("Rod", {{0, {0, 0, 0}}, {0.5f, {0, 0, 90}}}));
     anim->SetController(ClipRules().OnTrigger("Walk", "Walk").OnBool("Hit", true, "Blow").After("Blow", "Idle"));
 
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(anim->currentClip(), "Idle");  // the first clip is the default
 
     anim->SetTrigger("Walk");
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(anim->currentClip(), "Walk");
     EXPECT_FALSE(anim->GetTrigger("Walk"));  // consumed
     Run(0.5f);
-    EXPECT_NEAR(rod->transform().localPosition.x, 15 * (0.5f + kDt), 0.01f);
+    EXPECT_NEAR(rod->transform().localPosition.x, 15 * (0.5f + kFrame), 0.01f);
 
     anim->SetBool("Hit", true);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(anim->currentClip(), "Blow");
     Run(0.6f);
     EXPECT_EQ(anim->currentClip(), "Idle");
@@ -154,7 +146,7 @@ TEST_F(AnimatorTest, TracksPoseChildObjectsAndAFullTurnPassesEveryAngle) {
                       .Rotation("Rod", {{0, {0, 0, 0}}, {1, {0, 360, 0}}})
                       .Scale("", {{0, {1, 1, 1}}, {1, {2, 2, 2}}}, Ease::InQuad)
                       .Float("Rod", {{0, 0}, {1, 100}}, [&](GameObject&, float w) { weights.push_back(w); }));
-    Run(0.5f, 0.05f);
+    Run(0.5f);
     // Halfway through 0 -> 360 is a half turn, not the start again.
     EXPECT_LT(1 - std::abs(glm::dot(rod->transform().localRotation, EulerToQuat({0, 180, 0}))), 1e-5f);
     EXPECT_NEAR(unicorn->transform().localScale.x, 1.25f, 1e-3f);
@@ -167,9 +159,7 @@ TEST_F(AnimatorTest, ContentMistakesAreReportedOnce) {
     EXPECT_FALSE(anim->Play("NoSuchClip"));
     anim->Play("Blow");
     Run(0.5f);
-    int lines = 0;
-    for (const LogLine& l : Log::Lines()) lines += l.level == LogLevel::Error;
-    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(fl::testing::ErrorLines(), 3);
     EXPECT_TRUE(Log::Contains("no clip named 'NoSuchClip'"));
     EXPECT_TRUE(Log::Contains("'Missing/Rod'"));
     EXPECT_TRUE(Log::Contains("animation event 'Nobody' has no handler"));
@@ -212,8 +202,8 @@ TEST_F(AnimatorTest, CopyAnimatesOnItsOwnAndKeepsNoHandlersOfTheOriginal) {
 
 TEST_F(AnimatorTest, AnimatorsAdvanceBeforeTheTweensOfTheFrame) {
     // An animation event that starts a tween sees it run in the same frame.
-    anim->AddClip(AnimationClip("Kick").Event(0.0f, [&](Animator&) { Tween::MoveLocal(rod, {0, 0, 1}, kDt); }));
-    world.RunFrame(kDt);
+    anim->AddClip(AnimationClip("Kick").Event(0.0f, [&](Animator&) { Tween::MoveLocal(rod, {0, 0, 1}, kFrame); }));
+    Frames(1);
     EXPECT_EQ(rod->transform().localPosition, Vec3(0, 0, 1));
 }
 

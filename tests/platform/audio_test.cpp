@@ -1,13 +1,15 @@
+#include "platform/audio.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/audio.h"
 #include "platform/audio_synth.h"
 #include "platform/engine.h"
-#include "platform/sdl/sdl_audio.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
@@ -25,15 +27,9 @@ std::vector<std::string> Summary(const SilentAudio& audio) {
     return out;
 }
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public fl::testing::GameTest {
 protected:
     void SetUp() override { audio = &InstallSilentAudio(); }
-    void TearDown() override { AudioBackend::Install(nullptr); }
-    // Advances game time by `seconds` in frames of 0.05 s.
-    void Run(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / 0.05 + 0.5); ++i) world.RunFrame(0.05f);
-    }
-    World world;
     SilentAudio* audio = nullptr;
 };
 
@@ -107,7 +103,7 @@ TEST_F(AudioTest, LengthFollowsClipRateAndPitchAndLoopsNeverRunOut) {
         {44100, 1.0f, true, 5.0, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.frequency << " Hz, pitch " << c.pitch << (c.loop ? ", loop" : ""));
+        SCOPED_TRACE(::testing::Message() << c.frequency << " Hz, pitch " << c.pitch << (c.loop ? ", loop" : ""));
         AudioChannel ch("effects");
         ch.SetClip(MakeClip("c", std::vector<float>(22050, 0.1f), c.frequency));
         ch.SetPitch(c.pitch);
@@ -121,6 +117,31 @@ TEST_F(AudioTest, LengthFollowsClipRateAndPitchAndLoopsNeverRunOut) {
             EXPECT_FALSE(ch.isPlaying());
         }
     }
+}
+
+TEST_F(AudioTest, ALazyClipPlaysSilentlyByItsLengthAndIsMadeOnceWhenItsSamplesAreAskedFor) {
+    std::atomic<int> made{0};
+    ClipRef clip = MakeLazyClip("lazy", 22050, [&made] {
+        ++made;
+        return std::vector<float>(22050, 0.1f);
+    });
+    AudioChannel ch("effects");
+    ch.SetClip(clip);
+    ch.Play();
+    Run(0.45);
+    EXPECT_TRUE(ch.isPlaying());
+    Run(0.1);
+    EXPECT_FALSE(ch.isPlaying()) << "timed by the declared length";
+    EXPECT_EQ(made, 0) << "the silent backend never needs the samples";
+    EXPECT_FALSE(clip->made());
+
+    // Two threads asking at once (a first play and the worker preparing clips) make it once.
+    std::thread other([&clip] { clip->samples(); });
+    const std::vector<float>& samples = clip->samples();
+    other.join();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(clip->made());
+    EXPECT_EQ(samples.size(), 22050u);
 }
 
 TEST_F(AudioTest, AudioSourceStopsWhenItsObjectIsHiddenAndCopiesGetTheirOwnChannel) {
@@ -146,75 +167,6 @@ TEST_F(AudioTest, AudioSourceStopsWhenItsObjectIsHiddenAndCopiesGetTheirOwnChann
     EXPECT_FALSE(src->isPlaying());
     EXPECT_TRUE(copySrc->isPlaying());
     EXPECT_EQ(Summary(*audio), (std::vector<std::string>{"start tune@music", "start tune@music", "stop tune@music"}));
-}
-
-// The play-mode backend on SDL's dummy driver: a real mixer with no sound card behind it.
-TEST(SdlAudio, PlaysCutsPausesAndStopsThroughTheMixer) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Log::SetEcho(false);
-    AudioBackend::Install(OpenSdlAudio());
-    ASSERT_STREQ(AudioBackend::Current().Name(), "sdl") << "the dummy driver should always open";
-    {
-        AudioChannel effects("effects"), music("music");
-        effects.SetClip(ClipOf("pop", 2.0, 22050));
-        effects.SetPitch(1.5f);
-        effects.Play();
-        music.SetClip(ClipOf("tune", 2.0));
-        music.SetLoop(true);
-        music.Play();
-        EXPECT_TRUE(effects.isPlaying());
-        EXPECT_TRUE(music.isPlaying());
-
-        music.Pause();
-        EXPECT_FALSE(music.isPlaying());
-        EXPECT_TRUE(effects.isPlaying()) << "each channel has its own mixer channel";
-        music.UnPause();
-        EXPECT_TRUE(music.isPlaying());
-        music.Pause();
-        music.Play();  // playing again from paused starts afresh, not paused
-        EXPECT_TRUE(music.isPlaying());
-
-        effects.SetClip(ClipOf("ding", 2.0));  // a new clip cuts the old one
-        EXPECT_FALSE(effects.isPlaying());
-        effects.Play();
-        EXPECT_TRUE(effects.isPlaying());
-        effects.Stop();
-        music.Stop();
-        EXPECT_FALSE(effects.isPlaying());
-        EXPECT_FALSE(music.isPlaying());
-
-        AudioChannel empty("effects");
-        empty.SetClip(MakeClip("nothing", {}));
-        empty.Play();  // an empty clip plays nothing and must not crash the mixer
-        EXPECT_FALSE(empty.isPlaying());
-    }
-    AudioBackend::Install(nullptr);  // closes the device
-    EXPECT_STREQ(AudioBackend::Current().Name(), "silent");
-}
-
-TEST(AudioSynth, ClipsAreDeterministicAndEndSilentSoLoopsDoNotClick) {
-    using namespace synth;
-    const Samples a = Noise(0.2, 0.5f, Envelope::Pluck(10), 0.3f, 42);
-    const Samples b = Noise(0.2, 0.5f, Envelope::Pluck(10), 0.3f, 42);
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a, Noise(0.2, 0.5f, Envelope::Pluck(10), 0.3f, 43));
-
-    Samples tone = Tone(Wave::Square, Note(69), 0.25, 0.8f, Envelope::Pad(0.01f, 0.05f));
-    ASSERT_EQ(tone.size(), SampleCount(0.25));
-    EXPECT_NEAR(Peak(tone), 0.8f, 0.01f);
-    EXPECT_NEAR(tone.front(), 0.0f, 1e-3f);
-    EXPECT_NEAR(tone.back(), 0.0f, 1e-3f);
-
-    // A chord's amplitude is the whole chord's, and normalizing sets the peak exactly.
-    Samples chord = Chord(Wave::Sine, {Note(60), Note(64), Note(67)}, 0.5, 0.9f);
-    EXPECT_LE(Peak(chord), 0.9f + 1e-4f);
-    Normalize(chord, 0.5f);
-    EXPECT_NEAR(Peak(chord), 0.5f, 1e-6f);
-
-    // Mixing past the end grows the buffer instead of writing out of range.
-    Samples dst = Silence(0.1);
-    MixInto(dst, Tone(Wave::Sine, 440.0f, 0.1, 0.5f), 0.05);
-    EXPECT_EQ(dst.size(), SampleCount(0.05) + SampleCount(0.1));
 }
 
 }  // namespace

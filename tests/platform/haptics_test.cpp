@@ -2,32 +2,19 @@
 
 #include "platform/engine.h"
 #include "platform/haptics.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
 namespace {
 
-class HapticsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
-        Haptics::ClearPulses();
-        Haptics::hapticsEnabled = true;
-        Haptics::SetPlayMode(false);
-    }
-    void TearDown() override {
-        Haptics::hapticsEnabled = true;
-        Haptics::SetPlayMode(false);
-    }
-    World world;
-};
+class HapticsTest : public fl::testing::GameTest {};
 
 TEST_F(HapticsTest, SwitchOffRecordsThePulseAsNotFelt) {
-    world.RunFrame(0.05f);
+    Run(0.05);
     Haptics::PlayPreset(HapticKind::RigidImpact);
     Haptics::hapticsEnabled = false;
-    world.RunFrame(0.05f);
+    Run(0.05);
     Haptics::PlayPreset(HapticKind::Failure);
 
     ASSERT_EQ(Haptics::Pulses().size(), 2u);

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "movement/movement_input.h"
 #include "platform/engine.h"
 #include "platform/input_actions.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
 namespace {
 
-const std::string kControlsFile = std::string(FROSTALOO_ASSET_DIR) + "/input/frostaloo_controls.json";
+// The game's own description, as it ships inside the game.
+std::unique_ptr<InputActionAsset> GameControls() {
+    return InputActionAsset::FromJson(Movement::Description(), "Movement (built in)");
+}
 
 // Reads the back action in Update, the way the head's movement behaviour does.
 class BackReader : public Behaviour {
@@ -23,19 +29,13 @@ public:
     }
 };
 
-class InputActionsTest : public ::testing::Test {
-protected:
-    void SetUp() override { InputDevices::Reset(); }
-    void TearDown() override { InputDevices::Reset(); }
-};
+class InputActionsTest : public fl::testing::GameTest {};
 
 TEST_F(InputActionsTest, GameMapFindsControlActionAndReportsItPressedWhileBackIsHeld) {
-    World world;
-    InputDevices::AttachTo(world);
-    InputDevices::AttachTo(world);  // a second attach must not commit twice a frame
-    EXPECT_EQ(world.inputHooks.size(), 1u);
+    world.AttachInputDevices();
+    world.AttachInputDevices();  // a second attach must not commit twice a frame
 
-    auto controls = LoadInputMap(kControlsFile);
+    auto controls = GameControls();
     EXPECT_EQ(controls->name(), "Movement");
     InputAction* back = controls->FindAction("Control/Action", true);
     ASSERT_NE(back, nullptr);
@@ -49,19 +49,19 @@ TEST_F(InputActionsTest, GameMapFindsControlActionAndReportsItPressedWhileBackIs
 
     BackReader* reader = world.CreateGameObject("Head")->AddComponent<BackReader>();
     reader->action = back;
-    world.RunFrame(0.02f);
+    Frames(1);
     InputDevices::SetBack(true);
-    world.RunFrame(0.02f);
-    world.RunFrame(0.02f);  // still held
+    Frames(1);
+    Frames(1);  // still held
     InputDevices::SetBack(false);
-    world.RunFrame(0.02f);
+    Frames(1);
 
     EXPECT_EQ(reader->pressed, (std::vector<bool>{false, true, true, false}));
     EXPECT_EQ(reader->pressedThisFrame, (std::vector<bool>{false, true, false, false}));
 }
 
 TEST_F(InputActionsTest, EscapeKeyIsAlsoBackAndAPressReleasedWithinOneFrameStillCounts) {
-    auto controls = LoadInputMap(kControlsFile);
+    auto controls = GameControls();
     controls->Enable();
     InputAction* back = controls->FindAction("Control/Action");
 
@@ -116,7 +116,7 @@ TEST_F(InputActionsTest, DisabledMapReadsNothingAndInitialStateCheckDecidesAKeyA
 }
 
 TEST_F(InputActionsTest, CallbacksFollowThePressAndAListenerCanTakeItsHandlersBack) {
-    auto controls = LoadInputMap(kControlsFile);
+    auto controls = GameControls();
     InputAction* back = controls->FindAction("Control/Action");
     std::vector<std::string> calls;
     int listener = 0;
@@ -141,7 +141,7 @@ TEST_F(InputActionsTest, CallbacksFollowThePressAndAListenerCanTakeItsHandlersBa
 }
 
 TEST_F(InputActionsTest, MoveAxisCompositeAndBindingMask) {
-    auto controls = LoadInputMap(kControlsFile);
+    auto controls = GameControls();
     InputAction* move = controls->FindAction("Move/Action", true);
     EXPECT_EQ(move->expectedControlType(), "Axis");
     const auto bindings = move->bindings();
@@ -207,7 +207,7 @@ TEST_F(InputActionsTest, BadDescriptionsAndFailedLookupsGiveOneClearError) {
     }
 
     EXPECT_THROW(LoadInputMap("/nonexistent/controls.json"), InputMapError);
-    auto controls = LoadInputMap(kControlsFile);
+    auto controls = GameControls();
     EXPECT_EQ(controls->FindAction("Control/Jump"), nullptr);
     try {
         controls->FindAction("Control/Jump", true);

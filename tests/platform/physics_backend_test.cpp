@@ -226,4 +226,34 @@ TEST(PhysicsBackend, TriggerEventsMatchABruteForceCheckThroughShufflesTeleportsA
     EXPECT_FALSE(before.empty());
 }
 
+// The caller's order keys decide the event order, not the order the bodies were added in: here
+// every gate touches every mover at once, the keys are shuffled and spread over more than 16
+// bits, and there are enough pairs that the sort is not the small-list one.
+TEST(PhysicsBackend, EventsComeInTheOrderOfTheGivenKeys) {
+    constexpr int kGates = 20, kMovers = 20;
+    std::vector<uint32_t> orders;
+    for (uint32_t i = 0; i < kGates + kMovers; ++i) orders.push_back(1 + i * 70001u % 5000011u);
+    std::shuffle(orders.begin(), orders.end(), std::mt19937(3));
+    PhysicsBackend backend;
+    std::vector<std::pair<BodyId, uint32_t>> bodies;
+    for (int i = 0; i < kGates + kMovers; ++i) {
+        ColliderDesc d = i < kGates ? Box({0, 0, 0}, true) : Box({0.01f * i, 0, 0}, false, kKinematic);
+        d.size = {4, 4, 4};
+        d.order = orders[i];
+        bodies.emplace_back(backend.AddCollider(d), d.order);
+    }
+    backend.Step(kStep);
+    auto orderOf = [&](BodyId id) {
+        return std::find_if(bodies.begin(), bodies.end(), [&](const auto& b) { return b.first == id; })->second;
+    };
+    std::vector<std::pair<uint32_t, uint32_t>> got;
+    for (const TriggerEvent& e : backend.Events()) {
+        EXPECT_EQ(e.kind, TriggerEvent::Kind::Enter);
+        got.emplace_back(orderOf(e.a), orderOf(e.b));
+    }
+    ASSERT_EQ(got.size(), static_cast<size_t>(kGates * kMovers));
+    for (const auto& [a, b] : got) EXPECT_LT(a, b);
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+}
+
 }  // namespace

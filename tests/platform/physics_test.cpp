@@ -1,35 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
 #include "platform/physics.h"
+#define FL_COUNT_ALLOCATIONS_HERE
+#include "support/count_allocations.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
-// Counts every allocation while `g_countAllocations` is on, to show the step allocates nothing
-// once it has warmed up.
 namespace {
-std::atomic<bool> g_countAllocations{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Out of line, so the compiler never pairs an inlined malloc with a delete expression.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-    if (g_countAllocations) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-constexpr float kStep = 0.02f;
 
 // "who:enter:other" / "who:exit:other", in delivery order.
 std::vector<std::string> g_events;
@@ -43,13 +25,9 @@ public:
 
 enum class Kind { Static, Kinematic, Dynamic };
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public fl::testing::GameTest {
 protected:
-    void SetUp() override {
-        g_events.clear();
-        Log::SetEcho(false);
-        Log::Clear();
-    }
+    void SetUp() override { g_events.clear(); }
 
     GameObject* Box(const std::string& name, Vec3 position, bool trigger, Kind kind, Vec3 size = Vec3(1.0f),
                     bool record = true) {
@@ -67,18 +45,11 @@ protected:
         return go;
     }
 
-    // One frame of exactly one physics step.
-    void Step(int n = 1) {
-        for (int i = 0; i < n; ++i) world.RunFrame(kStep);
-    }
-
     int Count(const std::string& e) const {
         int n = 0;
         for (const auto& x : g_events) n += x == e;
         return n;
     }
-
-    World world;
 };
 
 }  // namespace
@@ -94,7 +65,7 @@ TEST_F(PhysicsTest, DonutMovingThroughAGateEntersAndExitsOnceOnTheStepsTheyStart
     int enterStep = -1, exitStep = -1;
     for (int k = 1; k <= 30; ++k) {
         donut->transform().localPosition.z = -3.0f + 0.2f * static_cast<float>(k);
-        Step();
+        PhysicsSteps(1);
         if (enterStep < 0 && Count("donut:enter:gate") == 1) enterStep = k;
         if (exitStep < 0 && Count("donut:exit:gate") == 1) exitStep = k;
     }
@@ -126,9 +97,9 @@ TEST_P(PairRules, FireOnlyWithATriggerAndARigidBody) {
     const PairCase& c = GetParam();
     Box("a", Vec3(0, 0, 0), c.triggerA, c.kindA);
     GameObject* b = Box("b", Vec3(5, 0, 0), c.triggerB, c.kindB);
-    Step(150);
+    PhysicsSteps(150);
     b->transform().localPosition = Vec3(0.5f, 0.2f, 0);
-    Step(3);
+    PhysicsSteps(3);
     if (c.fires) {
         EXPECT_EQ(g_events, (std::vector<std::string>{"a:enter:b", "b:enter:a"}));
     } else {
@@ -158,7 +129,7 @@ class LeaveContact : public PhysicsTest, public ::testing::WithParamInterface<Le
 TEST_P(LeaveContact, DropsThePairWithoutAnExit) {
     Box("gate", Vec3(0, 0, 0), true, Kind::Static);
     GameObject* donut = Box("donut", Vec3(0, 0, 0.5f), false, Kind::Kinematic);
-    Step(2);
+    PhysicsSteps(2);
     ASSERT_EQ(Count("gate:enter:donut"), 1);
 
     switch (GetParam()) {
@@ -167,18 +138,18 @@ TEST_P(LeaveContact, DropsThePairWithoutAnExit) {
         case Leave::DestroyObject: world.Destroy(donut); break;
         case Leave::DestroyCollider: world.Destroy(donut->GetComponent<BoxCollider>()); break;
     }
-    Step(3);
+    PhysicsSteps(3);
     EXPECT_EQ(Count("gate:exit:donut"), 0);
     EXPECT_EQ(Count("donut:exit:gate"), 0);
 
     if (GetParam() == Leave::DisableCollider || GetParam() == Leave::HideObject) {
         donut->GetComponent<BoxCollider>()->SetEnabled(true);
         donut->SetActive(true);
-        Step();
+        PhysicsSteps(1);
         EXPECT_EQ(Count("gate:enter:donut"), 2);
         // And it is a live pair again: moving away exits.
         donut->transform().localPosition.z = 5;
-        Step();
+        PhysicsSteps(1);
         EXPECT_EQ(Count("gate:exit:donut"), 1);
     }
 }
@@ -192,7 +163,7 @@ TEST_F(PhysicsTest, EventsGoOutInColliderCreationOrderWhateverTheLayout) {
     const float xs[] = {3.0f, -3.0f, 1.0f, -1.0f, 0.0f};
     for (int i = 0; i < 5; ++i) Box("d" + std::to_string(i), Vec3(xs[i], 0, -5), false, Kind::Kinematic);
     Box("gate", Vec3(0, 0, 0), true, Kind::Static, Vec3(10, 2, 1));
-    Step();
+    PhysicsSteps(1);
     // Hidden and shown again, the first two rejoin the physics after everything else; they keep
     // their place in the order.
     for (const char* name : {"d1", "d0"}) {
@@ -200,10 +171,10 @@ TEST_F(PhysicsTest, EventsGoOutInColliderCreationOrderWhateverTheLayout) {
         d->SetActive(false);
         d->SetActive(true);
     }
-    Step();
+    PhysicsSteps(1);
     for (auto& o : world.objects())
         if (o->name != "gate") o->transform().localPosition.z = 0;
-    Step();
+    PhysicsSteps(1);
     std::vector<std::string> expected;
     for (int i = 0; i < 5; ++i) {
         expected.push_back("d" + std::to_string(i) + ":enter:gate");
@@ -223,7 +194,7 @@ TEST_F(PhysicsTest, AColliderSwitchedOffByAHandlerGetsNoFurtherEventsInThatDispa
     gate->AddComponent<SelfClosing>();
     Box("d1", Vec3(0.2f, 0, 0), false, Kind::Kinematic);
     Box("d2", Vec3(-0.2f, 0, 0), false, Kind::Kinematic);
-    Step(3);
+    PhysicsSteps(3);
     EXPECT_EQ(g_events, (std::vector<std::string>{"gate:enter:d1"}));
 }
 
@@ -250,16 +221,46 @@ TEST_F(PhysicsTest, HandlersMayDestroyAndCreateObjectsMidDispatch) {
     Box("d1", Vec3(0.2f, 0, 0), false, Kind::Kinematic);
     Box("d2", Vec3(-0.2f, 0, 0), false, Kind::Kinematic);
     GameObject* d3 = Box("d3", Vec3(0, 0, 0.2f), false, Kind::Kinematic);
-    Step();
+    PhysicsSteps(1);
     // d1 went at once and d2 is on its way out, so neither hears of the contact; d3 is spared and
     // meets the spawned trigger on the next step.
     EXPECT_EQ(g_events, (std::vector<std::string>{"gate:enter:d1", "gate:enter:d2", "gate:enter:d3", "d3:enter:gate"}));
     EXPECT_EQ(world.Find("d1"), nullptr);
     g_events.clear();
-    Step(2);
+    PhysicsSteps(2);
     EXPECT_EQ(g_events, (std::vector<std::string>{"d3:enter:spawn", "spawn:enter:d3"}));
     EXPECT_EQ(world.Find("d2"), nullptr);
     (void)d3;
+}
+
+TEST_F(PhysicsTest, AHandlerThatChangesTheOtherSidesBehavioursIsHeardInTheSameDispatch) {
+    // The gate, first in the order, takes the donut's recorder away and gives it a new one: the
+    // donut's side of that same contact goes to the new behaviour and not to the old one.
+    class Swapper : public Behaviour {
+    public:
+        void OnTriggerEnter(Collider& other) override {
+            GameObject& donut = other.gameObject();
+            donut.world().Destroy(donut.GetComponent<Recorder>());
+            donut.AddComponent<Recorder>()->label = "fresh";
+        }
+    };
+    GameObject* gate = Box("gate", Vec3(0, 0, 0), true, Kind::Static, Vec3(1.0f), false);
+    gate->AddComponent<Swapper>();
+    Box("donut", Vec3(0.2f, 0, 0), false, Kind::Kinematic);
+    PhysicsSteps(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"fresh:enter:gate"}));
+}
+
+TEST_F(PhysicsTest, ABehaviourAddedByAHandlerOnItsOwnObjectHearsTheSameContact) {
+    class Grower : public Behaviour {
+    public:
+        void OnTriggerEnter(Collider&) override { gameObject().AddComponent<Recorder>()->label = "late"; }
+    };
+    Box("gate", Vec3(0, 0, 0), true, Kind::Static, Vec3(1.0f), false);
+    GameObject* donut = Box("donut", Vec3(0.2f, 0, 0), false, Kind::Kinematic);
+    donut->AddComponent<Grower>();
+    PhysicsSteps(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"donut:enter:gate", "late:enter:gate"}));
 }
 
 TEST_F(PhysicsTest, DynamicBodyMovedSidewaysByCodeKeepsFallingAtTheNewX) {
@@ -270,13 +271,13 @@ TEST_F(PhysicsTest, DynamicBodyMovedSidewaysByCodeKeepsFallingAtTheNewX) {
     };
     GameObject* moved = makeFaller("moved", -5);
     GameObject* twin = makeFaller("twin", 5);
-    Step(10);
+    PhysicsSteps(10);
     auto* rb = moved->GetComponent<Rigidbody>();
     const float vyBefore = rb->velocity().y;
-    EXPECT_NEAR(vyBefore, -9.81f * 10 * kStep, 1e-3f);
+    EXPECT_NEAR(vyBefore, -9.81f * 10 * kPhysicsStep, 1e-3f);
 
     moved->transform().localPosition.x = 2;
-    Step(10);
+    PhysicsSteps(10);
     EXPECT_FLOAT_EQ(moved->transform().position().x, 2.0f);
     EXPECT_FLOAT_EQ(moved->transform().position().y, twin->transform().position().y);
     EXPECT_FLOAT_EQ(rb->velocity().y, twin->GetComponent<Rigidbody>()->velocity().y);
@@ -298,18 +299,18 @@ class Jump : public PhysicsTest, public ::testing::WithParamInterface<JumpCase> 
 
 TEST_P(Jump, ReachesTheHeightTheEquationsOfMotionGiveAfterHalfASecond) {
     const JumpCase& c = GetParam();
-    Physics::Of(world).gravity = Vec3(0, c.gravityY, 0);
+    world.physics().gravity = Vec3(0, c.gravityY, 0);
     GameObject* donut = Box("donut", Vec3(1, 0.45f, 0), true, c.startsKinematic ? Kind::Kinematic : Kind::Dynamic);
     auto* rb = donut->GetComponent<Rigidbody>();
-    Step(3);
+    PhysicsSteps(3);
     if (c.startsKinematic) rb->isKinematic = false;
     rb->useGravity = c.useGravity;
     rb->AddForce(Vec3(0, 10, 0), ForceMode::Impulse);
-    Step(25);
+    PhysicsSteps(25);
     const float g = c.useGravity ? -c.gravityY : 0.0f;
     const float t = 0.5f;
     const float v = 10 - g * t;
-    EXPECT_NEAR(donut->transform().position().y, 0.45f + 10 * t - 0.5f * g * t * t, std::abs(v) * kStep);
+    EXPECT_NEAR(donut->transform().position().y, 0.45f + 10 * t - 0.5f * g * t * t, std::abs(v) * kPhysicsStep);
     EXPECT_NEAR(rb->velocity().y, v, 1e-3f);
     EXPECT_FLOAT_EQ(donut->transform().position().x, 1.0f);
 }
@@ -325,13 +326,13 @@ TEST_F(PhysicsTest, ADynamicBodyComesToRestOnASolidFloorEvenWithItsOwnTriggerOff
     Box("Floor", Vec3(0, -0.5f, 0), false, Kind::Static, Vec3(10, 1, 10));
     GameObject* box = Box("box", Vec3(0, 3, 0), false, Kind::Dynamic);
     box->GetComponent<Rigidbody>()->useGravity = true;
-    Step(300);
+    PhysicsSteps(300);
     EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
 
     // A switched-off collider touches nothing, so the box falls through, as a thrown-off donut
     // with its collider disabled does.
     box->GetComponent<BoxCollider>()->SetEnabled(false);
-    Step(50);
+    PhysicsSteps(50);
     EXPECT_LT(box->transform().position().y, -2.0f);
 }
 
@@ -355,10 +356,10 @@ TEST_F(PhysicsTest, BoundsFollowTheTransformWithScaleAndRotation) {
     // x edge of the bounds touches it only after the parent comes over.
     c->isTrigger = true;
     Box("probe", Vec3(5.9f, 1, 25), false, Kind::Kinematic, Vec3(0.2f));
-    Step();
+    PhysicsSteps(1);
     EXPECT_TRUE(g_events.empty());
     parent->transform().localPosition.z = 25;
-    Step();
+    PhysicsSteps(1);
     EXPECT_EQ(Count("probe:enter:child"), 1);
 }
 
@@ -368,9 +369,9 @@ TEST_F(PhysicsTest, ACopyOfALiveObjectHasAColliderOfItsOwn) {
     GameObject* copy = world.Instantiate(*donut);
     copy->GetComponent<Recorder>()->label = "copy";
     copy->transform().localPosition.z = 0;
-    Step(2);
+    PhysicsSteps(2);
     EXPECT_EQ(g_events, (std::vector<std::string>{"gate:enter:donut(Clone)", "copy:enter:gate"}));
-    EXPECT_EQ(Physics::Of(world).colliderCount(), 3u);
+    EXPECT_EQ(world.physics().colliderCount(), 3u);
 }
 
 TEST_F(PhysicsTest, ASteadyRunAllocatesNothingPerStepAfterWarmUp) {
@@ -398,16 +399,15 @@ TEST_F(PhysicsTest, ASteadyRunAllocatesNothingPerStepAfterWarmUp) {
             float& z = d->transform().localPosition.z;
             z = z + 0.2f >= 60 ? z + 0.2f - 60 : z + 0.2f;
         }
-        Physics::Of(world).Step(kStep);
+        world.physics().Step(kPhysicsStep);
     };
     for (int i = 0; i < 600; ++i) advance();
     events = 0;
-    g_allocations = 0;
-    g_countAllocations = true;
+    const long long before = support::AllocationCount();
     for (int i = 0; i < 300; ++i) advance();  // one lap of the 60-unit loop
-    g_countAllocations = false;
+    const long long made = support::AllocationCount() - before;
     // In one lap every donut enters and leaves every gate once, and both sides hear of it (give
     // or take a pair caught mid-gate at either end of the lap).
     EXPECT_NEAR(events, 4 * kGates * kDonuts, 8);
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(made, 0);
 }

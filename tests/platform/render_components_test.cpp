@@ -4,18 +4,17 @@
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/render_components.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
 namespace {
 
-class RenderComponentsTest : public ::testing::Test {
+class RenderComponentsTest : public fl::testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
         Screen::SetSize(540, 960);
     }
-    World world;
 };
 
 void ExpectNear(const Vec3& a, const Vec3& b, float eps) {
@@ -223,7 +222,7 @@ TEST_F(RenderComponentsTest, TrailKeepsRecentPointsOnly) {
     trail->time = 0.25f;
     for (int i = 0; i < 60; ++i) {
         hand->transform().SetPosition({0, 0, static_cast<float>(i) * 0.5f});
-        world.RunFrame(1.0f / 60.0f);
+        Frames(1);
     }
     // 0.25 s at 60 fps: about 15 points, the newest at the hand.
     EXPECT_GE(trail->count(), 14);
@@ -231,8 +230,25 @@ TEST_F(RenderComponentsTest, TrailKeepsRecentPointsOnly) {
     EXPECT_FLOAT_EQ(trail->point(trail->count() - 1).position.z, 29.5f);
     // Standing still adds no points closer than the minimum distance.
     int before = trail->count();
-    world.RunFrame(1.0f / 60.0f);
+    Frames(1);
     EXPECT_LE(trail->count(), before);
 }
 
 }  // namespace
+
+TEST_F(RenderComponentsTest, AParticleSystemHasFrameWorkOnlyWhilePlayingOrShowingParticles) {
+    Frames(1);
+    const int base = world.BehavioursWithFrameWork();
+    auto* p = world.CreateGameObject("fx")->AddComponent<ParticleSystem>();
+    p->burstCount = 4;
+    p->startLifetime = 0.2f;
+    Frames(1);
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base);
+    p->Play();
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base + 1);
+    Frames(2);
+    EXPECT_GT(p->particleCount(), 0) << "an idle effect woken by Play must simulate again";
+    Run(1.5);
+    EXPECT_EQ(p->particleCount(), 0);
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base);
+}

@@ -19,21 +19,17 @@
 
 #include "platform/data_dir.h"
 #include "platform/log.h"
+#include "support/game_test.h"
+#include "support/temp_dir.h"
 
 namespace fl {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char templ[] = "/tmp/frostaloo-settings-test-XXXXXX";
-        path = mkdtemp(templ);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string Settings() const { return path + "/settings.sqlite"; }
-};
+using fl::testing::TempDir;
+
+std::string SettingsIn(const TempDir& dir) { return SettingsPathIn(dir.path); }
 
 std::string ReadBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -53,11 +49,7 @@ void Sql(const std::string& file, const char* sql) {
     sqlite3_close(db);
 }
 
-int ErrorLines() {
-    int n = 0;
-    for (const auto& l : Log::Lines()) n += l.level == LogLevel::Error;
-    return n;
-}
+using fl::testing::ErrorLines;
 
 // Values at the edges of each type; floats are compared by bit pattern.
 const uint32_t kFloatBits[] = {0x80000000u /* -0 */, 0x00000001u /* smallest denormal */,
@@ -87,9 +79,8 @@ struct StoreKind {
     std::function<std::unique_ptr<SavedSettings>(const TempDir&)> make;
 };
 
-class StoreTest : public ::testing::TestWithParam<StoreKind> {
+class StoreTest : public fl::testing::GameTest, public ::testing::WithParamInterface<StoreKind> {
 protected:
-    void SetUp() override { Log::Clear(); }
     TempDir dir;
     std::unique_ptr<SavedSettings> store = GetParam().make(dir);
 };
@@ -152,31 +143,74 @@ TEST_P(StoreTest, KeysAreStoredVerbatim) {
     EXPECT_EQ(listed, sorted);
 }
 
+TEST_P(StoreTest, GroupLandsWhole) {
+    store->SetInt("Restart", 4);
+    SettingsGroup group;
+    group.SetInt("Coins", 1600).SetFloat("Render", 1.0f).SetString("Hands", "010000").DeleteKey("Restart");
+    EXPECT_TRUE(store->Write(group));
+    EXPECT_EQ(store->GetInt("Coins", 0), 1600);
+    EXPECT_EQ(store->GetFloat("Render", 0.0f), 1.0f);
+    EXPECT_EQ(store->GetString("Hands", ""), "010000");
+    EXPECT_FALSE(store->HasKey("Restart"));
+    EXPECT_EQ(ErrorLines(), 0);
+}
+
+// A group abandoned at any of its changes leaves every key as it was before the group, and the
+// one error line names the key that failed.
+TEST_P(StoreTest, GroupFailingAtItsKthChangeLeavesNoneOfIt) {
+    const char* keys[] = {"Coins", "Hands", "ShapePrice", "Restart"};
+    for (size_t failAt = 1; failAt <= std::size(keys); ++failAt) {
+        SCOPED_TRACE(::testing::Message() << "failing change " << failAt);
+        store->DeleteAll();
+        store->SetInt("Coins", 100);
+        store->SetInt("Restart", 4);
+        Log::Clear();
+        SavedSettings::SetGroupFault([failAt](size_t k, std::string_view) { return k == failAt; });
+        SettingsGroup group;
+        group.SetInt("Coins", 1600).SetString("Hands", "010000").SetInt("ShapePrice", 2).DeleteKey("Restart");
+        EXPECT_FALSE(store->Write(group));
+        SavedSettings::SetGroupFault({});
+
+        EXPECT_EQ(store->GetInt("Coins", 0), 100);
+        EXPECT_FALSE(store->HasKey("Hands"));
+        EXPECT_FALSE(store->HasKey("ShapePrice"));
+        EXPECT_EQ(store->GetInt("Restart", 0), 4);
+        EXPECT_EQ(ErrorLines(), 1);
+        EXPECT_TRUE(Log::Contains(fmt::format("key '{}'", keys[failAt - 1])));
+        // The store still takes writes afterwards.
+        EXPECT_TRUE(store->Write(SettingsGroup().SetInt("Coins", 7)));
+        EXPECT_EQ(store->GetInt("Coins", 0), 7);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stores, StoreTest,
     ::testing::Values(StoreKind{"Memory", [](const TempDir&) { return MakeMemorySettings(); }},
-                      StoreKind{"Sqlite", [](const TempDir& d) { return OpenSqliteSettings(d.Settings()); }}),
+                      StoreKind{"Sqlite", [](const TempDir& d) { return OpenSqliteSettings(SettingsIn(d)); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The database ------------------------------------------------------------------------------
 
-TEST(SqliteSettings, ValuesSurviveReopening) {
+// Its cases break files on purpose: the log they write stays quiet.
+class SqliteSettings : public fl::testing::GameTest {};
+
+TEST_F(SqliteSettings, ValuesSurviveReopening) {
     TempDir dir;
     {
-        auto store = OpenSqliteSettings(dir.Settings());
+        auto store = OpenSqliteSettings(SettingsIn(dir));
         WriteSamples(*store);
         store->SetInt("Restart", 4);
         store->DeleteKey("Restart");
-        EXPECT_TRUE(fs::exists(dir.Settings() + "-wal"));  // WAL journal in use
+        EXPECT_TRUE(fs::exists(SettingsIn(dir) + "-wal"));  // WAL journal in use
     }
-    auto store = OpenSqliteSettings(dir.Settings());
+    auto store = OpenSqliteSettings(SettingsIn(dir));
     ExpectSamples(*store);
     EXPECT_FALSE(store->HasKey("Restart"));
 }
 
-TEST(SqliteSettings, EveryReturnedWriteSurvivesSigkill) {
+TEST_F(SqliteSettings, EveryReturnedWriteSurvivesSigkill) {
     TempDir dir;
-    const std::string path = dir.Settings();
+    const std::string path = SettingsIn(dir);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t pid = fork();
@@ -212,12 +246,46 @@ TEST(SqliteSettings, EveryReturnedWriteSurvivesSigkill) {
     EXPECT_LE(stored, reported.size() + 1);
 }
 
+// The player's phone may die between any two statements of a claim or a purchase.
+TEST_F(SqliteSettings, GroupKilledBetweenItsStatementsLeavesNoneOfIt) {
+    for (size_t killAt : {2u, 3u}) {
+        SCOPED_TRACE(::testing::Message() << "killed before change " << killAt);
+        TempDir dir;
+        const std::string path = SettingsIn(dir);
+        OpenSqliteSettings(path)->SetInt("Coins", 100);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            auto store = OpenSqliteSettings(path);
+            SavedSettings::SetGroupFault([killAt](size_t k, std::string_view) {
+                if (k == killAt) raise(SIGKILL);
+                return false;
+            });
+            SettingsGroup group;
+            group.SetInt("Coins", 1600).SetString("LastRewardTime", "2027-01-04T09:00:00.0000000+00:00")
+                .SetInt("LastReward", 1);
+            store->Write(group);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        Log::Clear();
+        auto store = OpenSqliteSettings(path);
+        EXPECT_EQ(ErrorLines(), 0);
+        EXPECT_EQ(store->GetInt("Coins", 0), 100);
+        EXPECT_FALSE(store->HasKey("LastRewardTime"));
+        EXPECT_FALSE(store->HasKey("LastReward"));
+    }
+}
+
 struct BrokenCase {
     const char* name;
     std::function<void(const std::string& path)> make;
 };
 
-TEST(SqliteSettings, BrokenFileIsMovedAsideIntactAndStoreStartsEmpty) {
+TEST_F(SqliteSettings, BrokenFileIsMovedAsideIntactAndStoreStartsEmpty) {
     const BrokenCase cases[] = {
         {"not a database",
          [](const std::string& p) {
@@ -232,7 +300,7 @@ TEST(SqliteSettings, BrokenFileIsMovedAsideIntactAndStoreStartsEmpty) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const std::string path = dir.Settings();
+        const std::string path = SettingsIn(dir);
         // Twice: a second break (often within the same second) must not replace the first.
         for (int round = 1; round <= 2; ++round) {
             c.make(path);
@@ -271,9 +339,9 @@ TEST(SqliteSettings, BrokenFileIsMovedAsideIntactAndStoreStartsEmpty) {
     }
 }
 
-TEST(SqliteSettings, StrangeRowReadsAsDefaultWithOneErrorAndIsKept) {
+TEST_F(SqliteSettings, StrangeRowReadsAsDefaultWithOneErrorAndIsKept) {
     TempDir dir;
-    const std::string path = dir.Settings();
+    const std::string path = SettingsIn(dir);
     OpenSqliteSettings(path)->SetInt("Level", 3);
     // As if edited by hand.
     Sql(path,
@@ -305,7 +373,7 @@ TEST(SqliteSettings, StrangeRowReadsAsDefaultWithOneErrorAndIsKept) {
     EXPECT_EQ(all[0].key, "Level");
 }
 
-TEST(SqliteSettings, MissingFolderFallsBackToMemoryWithOneError) {
+TEST_F(SqliteSettings, MissingFolderFallsBackToMemoryWithOneError) {
     TempDir dir;
     const std::string path = dir.path + "/no/such/folder/settings.sqlite";
     Log::Clear();
@@ -320,62 +388,12 @@ TEST(SqliteSettings, MissingFolderFallsBackToMemoryWithOneError) {
 TEST(SavedSettingsCurrent, MemoryServesUntilAStoreIsInstalled) {
     TempDir dir;
     SavedSettings::Current().SetInt("Coins", 1);
-    SavedSettings::Install(OpenSqliteSettings(dir.Settings()));
+    SavedSettings::Install(OpenSqliteSettings(SettingsIn(dir)));
     EXPECT_EQ(SavedSettings::Current().GetInt("Coins", 0), 0);
     SavedSettings::Current().SetInt("Coins", 2);
     SavedSettings::Install(nullptr);  // closes the database, back to memory
     EXPECT_FALSE(SavedSettings::Current().HasKey("Coins"));
-    EXPECT_EQ(OpenSqliteSettings(dir.Settings())->GetInt("Coins", 0), 2);
-}
-
-// --- The data folder ---------------------------------------------------------------------------
-
-class DataDirTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        for (const char* name : {"HOME", "XDG_DATA_HOME"})
-            if (const char* v = getenv(name)) saved_.emplace_back(name, v);
-    }
-    void TearDown() override {
-        unsetenv("XDG_DATA_HOME");
-        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
-    }
-    TempDir dir;
-    std::vector<std::pair<std::string, std::string>> saved_;
-};
-
-TEST_F(DataDirTest, OptionFolderIsCreatedAndWinsInSimToo) {
-    const std::string want = dir.path + "/a/b";
-    for (bool sim : {false, true}) {
-        EXPECT_EQ(ResolveDataDir(want + "/", sim), want);
-        EXPECT_TRUE(fs::is_directory(want));
-    }
-    EXPECT_EQ(SettingsPathIn(want), want + "/settings.sqlite");
-}
-
-TEST_F(DataDirTest, PlayUsesXdgDataHomeElseHome) {
-    setenv("HOME", (dir.path + "/home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir.path + "/xdg").c_str(), 1);
-    EXPECT_EQ(ResolveDataDir(std::nullopt, false), dir.path + "/xdg/frostaloo");
-    setenv("XDG_DATA_HOME", "relative/xdg", 1);  // ignored, as XDG asks
-    EXPECT_EQ(ResolveDataDir(std::nullopt, false), dir.path + "/home/.local/share/frostaloo");
-    EXPECT_TRUE(fs::is_directory(dir.path + "/home/.local/share/frostaloo"));
-}
-
-TEST_F(DataDirTest, SimGetsAFreshFolderAwayFromThePlayersStore) {
-    setenv("HOME", (dir.path + "/home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir.path + "/xdg").c_str(), 1);
-    const std::string a = ResolveDataDir(std::nullopt, true);
-    const std::string b = ResolveDataDir(std::nullopt, true);
-    for (const auto& d : {a, b}) {
-        EXPECT_TRUE(d.starts_with("/tmp/frostaloo-sim-")) << d;
-        EXPECT_TRUE(fs::is_directory(d) && fs::is_empty(d)) << d;
-    }
-    EXPECT_NE(a, b);
-    EXPECT_FALSE(fs::exists(dir.path + "/xdg"));
-    EXPECT_FALSE(fs::exists(dir.path + "/home"));
-    fs::remove_all(a);
-    fs::remove_all(b);
+    EXPECT_EQ(OpenSqliteSettings(SettingsIn(dir))->GetInt("Coins", 0), 2);
 }
 
 }  // namespace

@@ -7,15 +7,15 @@
 #include "platform/render_components.h"
 #include "platform/scene_render.h"
 #include "platform/ui.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
 namespace {
 
-class SceneRenderTest : public ::testing::Test {
+class SceneRenderTest : public fl::testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
         Screen::SetSize(540, 960);
     }
     RenderList Build() {
@@ -23,7 +23,6 @@ protected:
         BuildRenderList(world, {540, 960, true}, list);
         return list;
     }
-    World world;
 };
 
 TEST_F(SceneRenderTest, OnlyShownRenderersAreDrawnWithTheMaterialTheyShow) {
@@ -166,6 +165,46 @@ TEST_F(SceneRenderTest, WorldCanvasLabelsFollowTheCameraProjection) {
     // Behind the camera it is not drawn.
     popup->transform().SetPosition({0, 0, -20});
     EXPECT_TRUE(Build().ui.empty());
+}
+
+// A mesh under a mesh view is the view's to draw, posed relative to it, at the view's place in
+// the UI order; the 3D scene leaves it out.
+TEST_F(SceneRenderTest, MeshesUnderAMeshViewAreDrawnByTheViewNotTheScene) {
+    GameObject* root = world.CreateGameObject("Canvas");
+    root->AddComponent<RectTransform>()->sizeDelta = {1080, 1920};
+    root->AddComponent<Canvas>();
+    GameObject* backdrop = world.CreateGameObject("Backdrop", &root->transform());
+    backdrop->AddComponent<RectTransform>()->sizeDelta = {1080, 1920};
+    backdrop->AddComponent<Image>();
+    GameObject* viewObject = world.CreateGameObject("Preview", &root->transform());
+    auto* rt = viewObject->AddComponent<RectTransform>();
+    rt->sizeDelta = {400, 400};
+    rt->SetAnchoredPosition({100, 200});
+    viewObject->AddComponent<UiMeshView>()->viewHeight = 4.0f;
+    GameObject* item = world.CreateGameObject("Item", &viewObject->transform());
+    item->transform().localPosition = Vec3(0.5f, 1, 0);
+    item->AddComponent<MeshRenderer>(MeshShape::Torus);
+    GameObject* hiddenItem = world.CreateGameObject("Other", &viewObject->transform());
+    hiddenItem->AddComponent<MeshRenderer>(MeshShape::Box);
+    hiddenItem->SetActive(false);
+    world.CreateGameObject("TrackDonut")->AddComponent<MeshRenderer>(MeshShape::Torus);
+
+    RenderList list = Build();
+    ASSERT_EQ(list.meshes.size(), 1u) << "only the donut on the track is the scene's";
+    ASSERT_EQ(list.ui.size(), 2u);
+    const auto* view = std::get_if<UiMeshViewDraw>(&list.ui[1]);
+    ASSERT_NE(view, nullptr) << "after the backdrop drawn before it";
+    EXPECT_NEAR(view->rect.x, 540.0f + 100 - 200, 0.01f);
+    EXPECT_NEAR(view->rect.y, 960.0f - 200 - 200, 0.01f);
+    EXPECT_EQ(view->viewHeight, 4.0f);
+    ASSERT_EQ(view->meshes.size(), 1u);
+    EXPECT_EQ(view->meshes[0].kind, MeshKind::Torus);
+    EXPECT_EQ(glm::vec3(view->meshes[0].model[3]), glm::vec3(0.5f, 1, 0));
+
+    viewObject->SetActive(false);
+    list = Build();
+    EXPECT_EQ(list.meshes.size(), 1u);
+    EXPECT_EQ(list.ui.size(), 1u);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // real one unless told to fail, so no test needs root, a tiny disk or permissions it cannot undo.
 #include <gtest/gtest.h>
 #include <sqlite3.h>  // the fault layer and hand-made files
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,8 @@
 
 #include "platform/log.h"
 #include "platform/saved_settings.h"
+#include "support/game_test.h"
+#include "support/temp_dir.h"
 
 namespace fl {
 namespace {
@@ -185,21 +186,14 @@ int BrokenFiles(const std::string& dir) {
     return n;
 }
 
-class StoreFailureTest : public ::testing::Test {
+// The base fixture keeps the log quiet and empty for each case.
+class StoreFailureTest : public fl::testing::GameTest {
 protected:
     void SetUp() override {
         InstallFaultLayer();
         g_fault = Fault::None;
-        Log::SetEcho(false);
-        Log::Clear();
-        char templ[] = "/tmp/frostaloo-store-faults-XXXXXX";
-        dir = mkdtemp(templ);
-        path = dir + "/settings.sqlite";
     }
-    void TearDown() override {
-        g_fault = Fault::None;
-        fs::remove_all(dir);
-    }
+    void TearDown() override { g_fault = Fault::None; }
 
     // The player's store from earlier runs: 4321 coins at level 5, closed cleanly.
     void SeedStore() {
@@ -222,7 +216,8 @@ protected:
         ASSERT_GT(fs::file_size(path + "-wal"), 0u);
     }
 
-    std::string dir, path;
+    fl::testing::TempDir tmp{"frostaloo-store-faults"};
+    const std::string dir = tmp.path, path = tmp.File("settings.sqlite");
 };
 
 // ---- a store that cannot be written ---------------------------------------------------------
@@ -263,6 +258,14 @@ TEST_F(StoreFailureTest, AStoreThatCannotBeWrittenShowsItsValuesKeepsThemAndRepo
             EXPECT_FALSE(store->DeleteKey("Level"));
             EXPECT_EQ(store->GetInt("Coins", 100), 10);
             EXPECT_EQ(ErrorLines().size(), 1u);  // said once, at the start
+            // A group pays for something: one that cannot be kept lands nothing and says so.
+            EXPECT_FALSE(store->Write(SettingsGroup().SetInt("Coins", 20).SetString("Shapes", "012345")));
+            EXPECT_EQ(store->GetInt("Coins", 100), 10);
+            EXPECT_FALSE(store->HasKey("Shapes"));
+            errors = ErrorLines();
+            ASSERT_EQ(errors.size(), 2u);
+            EXPECT_NE(errors[1].find(path), std::string::npos) << errors[1];
+            EXPECT_NE(errors[1].find("was not saved"), std::string::npos) << errors[1];
         }
         EXPECT_EQ(BrokenFiles(dir), 0);
         EXPECT_EQ(Bytes(path), fileBefore);
@@ -290,9 +293,15 @@ TEST_F(StoreFailureTest, WritesThatFailMidRunAreReportedNotKeptOncePerKeyAndTheL
     EXPECT_NE(errors[0].find("\"Coins\""), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("\"PlayerName\""), std::string::npos) << errors[1];
     EXPECT_EQ(store->GetInt("Coins", 0), 5000);  // what the file holds, not what failed
+    // A grouped write on the full disk fails whole, the store as it was.
+    EXPECT_FALSE(store->Write(SettingsGroup().SetInt("Coins", 8000).SetInt("RewardDay", 3)));
+    EXPECT_EQ(store->GetInt("Coins", 0), 5000);
+    EXPECT_FALSE(store->HasKey("RewardDay"));
     store.reset();
     g_fault = Fault::None;
-    EXPECT_EQ(OpenSqliteSettings(path)->GetInt("Coins", 0), 5000);
+    store = OpenSqliteSettings(path);
+    EXPECT_EQ(store->GetInt("Coins", 0), 5000);
+    EXPECT_FALSE(store->HasKey("RewardDay"));
 }
 
 // ---- what proves a file damaged -------------------------------------------------------------

@@ -1,35 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <csignal>
-#include <limits>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <thread>
 
-#include "platform/crash_report.h"
 #include "platform/remote_config.h"
 #include "platform/ui.h"
-#include "platform/resources.h"
 #include "platform/sim/sim_ads.h"
 #include "platform/sim/sim_analytics.h"
-#include "services/sim_world.h"
+#include "support/sim_world.h"
 
 using namespace fl;
 using fl::testing::SimWorldTest;
 
 namespace {
 
-
 class SimServicesTest : public SimWorldTest {
 protected:
     // Starts the simulated SDK and runs until it reports started.
     void StartAds() {
         Services::Ads().InitializeSdk();
-        RunFor(1.1);
+        Run(1.1);
         ASSERT_TRUE(Services::Ads().IsInitialized());
     }
     sim::SimAds& ads() { return *sim::CurrentAds(); }
@@ -61,21 +54,21 @@ TEST_F(SimServicesTest, ALoadAnswersFromTheServiceThreadInTheFrameItFallsDue) {
         }
         EXPECT_EQ(unit, "0123456789abcdef");
         EXPECT_EQ(info.AdFormat, "REWARDED");
-        MainThread::Post([&] { handedOverAt = world->clock(); });
+        MainThread::Post([&] { handedOverAt = world.clock(); });
     };
     Services::Ads().SetRewardedCallbacks(cb);
-    const double askedAt = world->clock();
+    const double askedAt = world.clock();
     Services::Ads().LoadRewardedAd("0123456789abcdef");
     EXPECT_FALSE(Services::Ads().IsRewardedAdReady("0123456789abcdef"));
 
-    RunFor(0.9);
+    Run(0.9);
     EXPECT_EQ(handedOverAt, -1) << "no answer before the load time";
-    RunFor(0.3);
+    Run(0.3);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(onMainThread);
     // The first frame whose clock reaches the due time runs the handed-over work.
     EXPECT_GE(handedOverAt, askedAt + 1.0);
-    EXPECT_LT(handedOverAt, askedAt + 1.0 + 1.0 / 60.0 + 1e-9);
+    EXPECT_LT(handedOverAt, askedAt + 1.0 + kFrame + 1e-9);
     EXPECT_TRUE(Services::Ads().IsRewardedAdReady("0123456789abcdef"));
     EXPECT_FALSE(Services::Ads().IsRewardedAdReady("ffffffffffffffff")) << "ready for the unit it loaded only";
 }
@@ -84,18 +77,18 @@ TEST_F(SimServicesTest, ALoadAnswersFromTheServiceThreadInTheFrameItFallsDue) {
 // work belongs to the next frame's batch, and this frame's hand-over must not wait for it.
 TEST_F(SimServicesTest, WorkAskedForInTheInputPhaseLandsNextFrameWithoutStallingThisOne) {
     Configure();
-    RunFor(0.1);
+    Run(0.1);
     int frame = 0;
     int landedInFrame = -1;
     bool ask = false;
-    world->inputHooks.push_back([&] {
+    world.SetScriptSteps([&] {
         if (!ask) return;
         ask = false;
         sim::Scheduler::Instance().Schedule(0.0, {}, [&] { landedInFrame = frame; });
     });
     ask = true;
     const auto started = std::chrono::steady_clock::now();
-    for (frame = 1; frame <= 3; ++frame) world->RunFrame(1.0f / 60.0f);
+    for (frame = 1; frame <= 3; ++frame) Frames(1);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_FALSE(Log::Contains("never arrived"));
     EXPECT_EQ(landedInFrame, 2);
@@ -125,10 +118,10 @@ TEST_F(SimServicesTest, LoadOutcomesFollowTheSettings) {
             // A loaded ad is used up by showing it, so the next load is a fresh attempt.
             if (Services::Ads().IsInterstitialReady("aaaaaaaaaaaaaaaa")) {
                 Services::Ads().ShowInterstitial("aaaaaaaaaaaaaaaa");
-                RunFor(3.2);
+                Run(3.2);
             }
             Services::Ads().LoadInterstitial("aaaaaaaaaaaaaaaa");
-            RunFor(0.6);
+            Run(0.6);
         }
         EXPECT_EQ(results, c.expected) << c.format.dump();
     }
@@ -168,16 +161,16 @@ TEST_F(SimServicesTest, CardsPauseTheAppExceptAppOpenAndRewardComesBeforeHidden)
             if (f == "app_open") Services::Ads().ShowAppOpenAd(unit);
         };
         load();
-        RunFor(0.6);
+        Run(0.6);
         size_t before = AdEvents().size();
         show();
-        const double shownAt = world->clock();
-        RunFor(0.05);
-        EXPECT_EQ(world->applicationPaused(), c.pauses);
+        const double shownAt = world.clock();
+        Run(0.05);
+        EXPECT_EQ(world.applicationPaused(), c.pauses);
         ASSERT_TRUE(ads().CurrentCard().has_value());
-        EXPECT_NEAR(ads().CurrentCard()->Countdown(world->clock()), c.closesAfter - 0.05, 0.02);
+        EXPECT_NEAR(ads().CurrentCard()->Countdown(world.clock()), c.closesAfter - 0.05, 0.02);
         RunUntil(shownAt + c.closesAfter + 0.05);
-        EXPECT_FALSE(world->applicationPaused());
+        EXPECT_FALSE(world.applicationPaused());
         EXPECT_FALSE(ads().CurrentCard().has_value());
         auto all = AdEvents();
         std::vector<std::string> after(all.begin() + static_cast<long>(before), all.end());
@@ -195,14 +188,14 @@ TEST_F(SimServicesTest, ShowingWithoutAReadyAdOrWithAFailingShowReportsADisplayF
     };
     Services::Ads().SetInterstitialCallbacks(cb);
     Services::Ads().ShowInterstitial("cccccccccccccccc");  // nothing loaded
-    RunFor(0.1);
+    Run(0.1);
     EXPECT_EQ(failures, 1);
     Services::Ads().LoadInterstitial("cccccccccccccccc");
-    RunFor(0.6);
+    Run(0.6);
     Services::Ads().ShowInterstitial("cccccccccccccccc");
-    RunFor(0.1);
+    Run(0.1);
     EXPECT_EQ(failures, 2);
-    EXPECT_FALSE(world->applicationPaused());
+    EXPECT_FALSE(world.applicationPaused());
     EXPECT_FALSE(Services::Ads().IsInterstitialReady("cccccccccccccccc")) << "a failed show uses the ad up";
 }
 
@@ -237,7 +230,7 @@ TEST_F(SimServicesTest, BadSettingsAreRefusedWithTheKeyNamedAndChangeNothing) {
 
 TEST_F(SimServicesTest, AnalyticsFilesHoldTheSameLinesAsMemoryInOneSequence) {
     Configure();
-    world->RunFrame(0.1f);
+    Run(0.1);
     Services::Analytics1().LogEvent("ad_impression", {{"ad_platform", "AppLovin"}, {"value", 0.5}, {"Level", 3}});
     Services::Analytics3().CustomEvent("Splash_Screen", "Viewed");
     Services::Analytics2().AddDesignEvent("Daily_Prize: Claimed: Prize");
@@ -277,109 +270,24 @@ TEST_F(SimServicesTest, AnalyticsFilesHoldTheSameLinesAsMemoryInOneSequence) {
     EXPECT_EQ(memory[4]["fields"][0]["value"], "Failed");
 }
 
-TEST(AdSettingsTest, TheShippedFileIsValidAndBadFilesNameTheKeyWithoutItsValue) {
-    AdConfig shipped;
-    std::string error;
-    ASSERT_TRUE(LoadAdConfig(Resources::Root() + "/config/ads.json", shipped, error)) << error;
-    EXPECT_EQ(shipped.sdkKey.size(), 86u);
-    EXPECT_EQ(shipped.rewarded.size(), 16u);
-
-    auto dir = std::filesystem::temp_directory_path() / ("frostaloo-adcfg-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    nlohmann::json good = {{"sdk_key", shipped.sdkKey}, {"interstitial", "0123456789abcdef"},
-                           {"rewarded", "0123456789abcdef"}, {"banner", "0123456789abcdef"},
-                           {"mrec", "0123456789abcdef"}, {"app_open", "0123456789abcdef"}};
-    struct Case {
-        std::function<void(nlohmann::json&)> change;
-        std::string error;
-    } cases[] = {
-        {[](nlohmann::json& j) { j.erase("mrec"); }, "key \"mrec\" is missing"},
-        {[](nlohmann::json& j) { j["extra"] = 1; }, "unknown key \"extra\""},
-        {[](nlohmann::json& j) { j["banner"] = "0123456789ABCDEF"; }, "key \"banner\" must be 16 lowercase"},
-        {[](nlohmann::json& j) { j["rewarded"] = 5; }, "key \"rewarded\" must be text"},
-        {[](nlohmann::json& j) { j["sdk_key"] = std::string(85, 'k'); }, "key \"sdk_key\" must be 86"},
-        {[](nlohmann::json& j) { j["sdk_key"] = std::string(85, 'k') + "!"; }, "key \"sdk_key\" must be 86"},
-    };
-    for (const Case& c : cases) {
-        nlohmann::json j = good;
-        c.change(j);
-        std::string path = (dir / "ads.json").string();
-        std::ofstream(path) << j.dump();
-        AdConfig out;
-        std::string err;
-        EXPECT_FALSE(LoadAdConfig(path, out, err));
-        EXPECT_NE(err.find(path), std::string::npos) << err;
-        EXPECT_NE(err.find(c.error), std::string::npos) << err;
-        EXPECT_EQ(err.find("kkkkkkkk"), std::string::npos) << "the key's value stays out of messages";
-    }
-    std::filesystem::remove_all(dir);
-}
-
-TEST(CrashReportTest, AFatalSignalWritesAReportOnlyWhileSwitchedOn) {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    for (bool on : {true, false}) {
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("frostaloo-crash-" + std::to_string(::getpid()) + (on ? "-on" : "-off"));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        EXPECT_EXIT(
-            {
-                CrashReport::SetDataDir(dir.string());
-                CrashReport::SetCrashCollectionEnabled(true);
-                if (!on) CrashReport::SetCrashCollectionEnabled(false);
-                std::raise(SIGABRT);
-            },
-            ::testing::KilledBySignal(SIGABRT), "");
-        std::ifstream in(dir / "crash_report.txt");
-        EXPECT_EQ(static_cast<bool>(in), on);
-        if (on) {
-            std::string text((std::istreambuf_iterator<char>(in)), {});
-            EXPECT_NE(text.find("signal: 6 SIGABRT"), std::string::npos) << text;
-            EXPECT_NE(text.find("version: " + Application::version()), std::string::npos) << text;
-        }
-        std::filesystem::remove_all(dir);
-    }
-}
-
 TEST_F(SimServicesTest, TheCardShowsItsCountdownAndItsCloseButtonEndsARewardedAdWithoutReward) {
     Configure();
     StartAds();
     const std::string unit = "dddddddddddddddd";
     Services::Ads().LoadRewardedAd(unit);
-    RunFor(0.6);
+    Run(0.6);
     Services::Ads().ShowRewardedAd(unit);
-    RunFor(0.05);
-    GameObject* label = UiDriver::Find(*world, "AdCard/Countdown");
+    Run(0.05);
+    GameObject* label = UiDriver::Find(world, "AdCard/Countdown");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetComponent<Text>()->text, "5");
-    RunFor(1.0);
+    Run(1.0);
     EXPECT_EQ(label->GetComponent<Text>()->text, "4") << "the countdown runs on while the app is paused";
-    EXPECT_EQ(UiDriver::Click(*world, "AdCard/Close"), UiClickResult::Clicked);
-    RunFor(0.05);
-    EXPECT_FALSE(world->applicationPaused());
-    EXPECT_EQ(UiDriver::Find(*world, "AdCard"), nullptr);
+    EXPECT_EQ(UiDriver::Click(world, "AdCard/Close"), UiClickResult::Clicked);
+    Run(0.05);
+    EXPECT_FALSE(world.applicationPaused());
+    EXPECT_EQ(UiDriver::Find(world, "AdCard"), nullptr);
     auto events = AdEvents();
     EXPECT_EQ(std::count(events.begin(), events.end(), "rewarded:reward"), 0);
     EXPECT_EQ(events.back(), "rewarded:hidden");
-}
-
-TEST(ConfigValueTest, DoublesOutsideTheIntegerRangeReadAsTheLimitsAndNaNAsZero) {
-    struct Case {
-        double number;
-        int64_t expected;
-    };
-    const Case cases[] = {
-        {2.9, 2},
-        {-2.9, -2},
-        {std::nan(""), 0},
-        {1e300, std::numeric_limits<int64_t>::max()},
-        {-1e300, std::numeric_limits<int64_t>::min()},
-        {std::numeric_limits<double>::infinity(), std::numeric_limits<int64_t>::max()},
-    };
-    for (const Case& c : cases) {
-        ConfigValue v;
-        v.kind = ConfigValue::Kind::Double;
-        v.number = c.number;
-        EXPECT_EQ(v.LongValue(), c.expected) << c.number;
-    }
 }

@@ -8,12 +8,11 @@
 #include "platform/pointer_input.h"
 #include "platform/touch_translate.h"
 #include "platform/ui.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
 namespace {
-
-constexpr float kDt = 1.0f / 60.0f;
 
 // Stands in for the head's own sideways limit, which runs in Update at the default order.
 class ClampX : public Behaviour {
@@ -26,20 +25,14 @@ public:
     }
 };
 
-class TouchTranslateTest : public ::testing::Test {
+class TouchTranslateTest : public fl::testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
         Screen::SetSize(540, 960);
         head = world.CreateGameObject("Head");
         translate = head->AddComponent<TouchTranslate>();
         translate->multiplier = 10.0f;  // a whole screen width of drag = 10 units
         translate->damping = 10.0f;
-    }
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world.RunFrame(kDt);
     }
 
     float X() const { return head->transform().position().x; }
@@ -56,7 +49,6 @@ protected:
         return panel;
     }
 
-    World world;
     GameObject* head = nullptr;
     TouchTranslate* translate = nullptr;
 };
@@ -64,8 +56,8 @@ protected:
 TEST_F(TouchTranslateTest, DragMovesByDeltaTimesMultiplierEasedByDamping) {
     PointerInput::Press(100, 800);
     PointerInput::Move(154, 800);  // 54 px = a tenth of the width: 1 unit
-    world.RunFrame(kDt);
-    EXPECT_NEAR(X(), 1.0f - std::exp(-10.0f * kDt), 1e-5f);
+    Frames(1);
+    EXPECT_NEAR(X(), 1.0f - std::exp(-10.0f * kFrame), 1e-5f);
     EXPECT_EQ(head->transform().position().y, 0.0f);  // only along the axis
 
     PointerInput::Release(154, 800);
@@ -77,7 +69,7 @@ TEST_F(TouchTranslateTest, DragMovesByDeltaTimesMultiplierEasedByDamping) {
     translate->damping = 0.0f;
     PointerInput::Press(300, 800);
     PointerInput::Move(273, 800);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_NEAR(X(), 0.5f, 1e-5f);
 }
 
@@ -85,8 +77,8 @@ TEST_F(TouchTranslateTest, PressThatStartsOnAShownPanelDoesNotSteer) {
     GameObject* panel = MakeLowerPanel();
     PointerInput::Press(100, 800);
     PointerInput::Move(300, 300);  // leaving the panel does not hand the press over
-    world.RunFrame(kDt);
-    EXPECT_TRUE(PointerInput::For(world).pressOwnedByUi());
+    Frames(1);
+    EXPECT_TRUE(world.pointer().pressOwnedByUi());
     PointerInput::Release(300, 300);
     Frames(10);
     EXPECT_EQ(X(), 0.0f);
@@ -102,7 +94,7 @@ TEST_F(TouchTranslateTest, PressThatStartsOnAShownPanelDoesNotSteer) {
 TEST_F(TouchTranslateTest, SwitchedOffItIgnoresDragsAndDropsWhatWasStillToTravel) {
     PointerInput::Press(100, 800);
     PointerInput::Move(154, 800);
-    world.RunFrame(kDt);
+    Frames(1);
     float moved = X();
     translate->SetEnabled(false);
     PointerInput::Move(400, 800);
@@ -123,7 +115,7 @@ TEST_F(TouchTranslateTest, RunsBeforeTheHeadsClampInTheSameFrame) {
     translate->SetEnabled(false);
     PointerInput::Press(100, 800);
     PointerInput::Move(154, 800);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_FLOAT_EQ(clampedHead->transform().position().x, 0.5f);
 }
 
@@ -140,9 +132,9 @@ TEST_F(TouchTranslateTest, ScriptedDragMovesTheAskedWorldDistance) {
         std::string error;
         ASSERT_TRUE(StartScriptedDrag(world, c.units, c.over, std::nullopt, &error)) << error;
         Frames(2);
-        EXPECT_EQ(PointerInput::For(world).dragInProgress(), c.over > 2 * kDt);
+        EXPECT_EQ(world.pointer().dragInProgress(), c.over > 2 * kFrame);
         Frames(300);
-        EXPECT_FALSE(PointerInput::For(world).isDown());
+        EXPECT_FALSE(world.pointer().isDown());
         EXPECT_NEAR(X() - start, c.units, 1e-4f);
     }
     translate->multiplier = 10.0f;

@@ -7,49 +7,22 @@
 #include "platform/render_components.h"
 #include "platform/tween.h"
 #include "platform/value_tween.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
 namespace {
-
-constexpr float kDt = 1.0f / 60.0f;
 
 // Same orientation, whatever the quaternion's sign.
 bool SameRotation(const Quat& a, const Quat& b, float eps = 1e-4f) {
     return 1.0f - std::abs(glm::dot(glm::normalize(a), glm::normalize(b))) < eps;
 }
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public fl::testing::GameTest {
 protected:
-    void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
-        Random::InitState(7);
-        go = world.CreateGameObject("Donut");
-    }
-    void Run(float seconds, float dt = kDt) {
-        int frames = static_cast<int>(std::lround(seconds / dt));
-        for (int i = 0; i < frames; ++i) world.RunFrame(dt);
-    }
-    World world;
+    void SetUp() override { go = world.CreateGameObject("Donut"); }
     GameObject* go = nullptr;
 };
-
-TEST(EaseTest, EveryCurveStartsAtZeroAndEndsAtOne) {
-    for (int i = 0; i <= static_cast<int>(Ease::OutBounce); ++i) {
-        Ease e = static_cast<Ease>(i);
-        SCOPED_TRACE(i);
-        EXPECT_EQ(EaseValue(e, 0.0f), 0.0f);
-        EXPECT_EQ(EaseValue(e, 1.0f), 1.0f);
-        EXPECT_EQ(EaseValue(e, -0.5f), 0.0f);
-        EXPECT_EQ(EaseValue(e, 1.5f), 1.0f);
-        // No jump next to the ends: the curve is continuous there.
-        EXPECT_NEAR(EaseValue(e, 1e-4f), 0.0f, 0.01f);
-        EXPECT_NEAR(EaseValue(e, 1.0f - 1e-4f), 1.0f, 0.01f);
-    }
-    EXPECT_GT(EaseValue(Ease::OutBack, 0.7f), 1.0f);
-    EXPECT_LT(EaseValue(Ease::InBack, 0.3f), 0.0f);
-}
 
 TEST_F(TweenTest, EaseShapesTheTravelAndDefaultsToOutExpo) {
     struct Case {
@@ -68,9 +41,9 @@ TEST_F(TweenTest, EaseShapesTheTravelAndDefaultsToOutExpo) {
         go->transform().SetPosition({0, 0, 0});
         TweenHandle h = Tween::Move(go, {10, 0, 0}, 1.0f);
         if (c.setEase) h.SetEase(c.ease);
-        Run(0.1f, 0.05f);
+        Run(0.1f);
         EXPECT_NEAR(go->transform().position().x, 10 * c.expected, 0.01f) << static_cast<int>(c.ease);
-        Run(1.0f, 0.05f);
+        Run(1.0f);
         EXPECT_EQ(go->transform().position().x, 10.0f);
         EXPECT_FALSE(h.IsActive());
     }
@@ -81,7 +54,7 @@ TEST_F(TweenTest, PunchScaleSwingsAndReturnsExactlyToTheStartScale) {
     Tween::PunchScale(go, Vec3(0.6f), 0.5f);
     float highest = 0, lowest = 10;
     for (int i = 0; i < 30; ++i) {
-        world.RunFrame(kDt);
+        Frames(1);
         highest = std::max(highest, go->transform().localScale.x);
         lowest = std::min(lowest, go->transform().localScale.x);
     }
@@ -107,7 +80,7 @@ TEST_F(TweenTest, PunchWithoutElasticityNeverSwingsPastTheStart) {
     go->transform().localPosition = {1, 0, 0};
     Tween::PunchPosition(go, {2, 0, 0}, 1.0f, 10, 0.0f);
     for (int i = 0; i < 60; ++i) {
-        world.RunFrame(kDt);
+        Frames(1);
         EXPECT_GE(go->transform().localPosition.x, 1.0f - 1e-6f);
     }
     EXPECT_EQ(go->transform().localPosition, Vec3(1, 0, 0));
@@ -149,7 +122,7 @@ TEST_F(TweenTest, KillStopsTheTargetsTweensWhereTheyAreWithoutOnComplete) {
 TEST_F(TweenTest, KillWithCompleteJumpsToTheEndAndCallsOnComplete) {
     int completed = 0;
     Tween::Move(go, {4, 0, 0}, 1.0f).OnComplete([&] { ++completed; });
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(Tween::Kill(go, true), 1);
     EXPECT_EQ(go->transform().position(), Vec3(4, 0, 0));
     EXPECT_EQ(completed, 1);
@@ -192,7 +165,7 @@ TEST_F(TweenTest, ScaleFromStartsAtTheGivenValueAndReturnsToTheCurrentOne) {
     go->transform().localScale = {1.5f, 1.5f, 1.5f};
     Tween::ScaleFrom(go, {0.3f, 0.3f, 0}, 0.25f);
     EXPECT_EQ(go->transform().localScale, Vec3(0.3f, 0.3f, 0));  // at once, before any frame
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_GT(go->transform().localScale.x, 0.3f);
     EXPECT_LT(go->transform().localScale.x, 1.5f);
     Run(0.25f);
@@ -205,10 +178,10 @@ TEST_F(TweenTest, RotateByAFullTurnPassesEveryAngleAndEndsWhereItBegan) {
     Tween::RotateBy(go, {0, 360, 0}, 1.0f).SetEase(Ease::Linear);
     const float expected[] = {110, 200, 290};
     for (float y : expected) {
-        Run(0.25f, 0.05f);
+        Run(0.25f);
         EXPECT_NEAR(go->transform().localEulerAngles().y, y, 0.05f);
     }
-    Run(0.25f, 0.05f);
+    Run(0.25f);
     EXPECT_TRUE(SameRotation(go->transform().localRotation, start));
     EXPECT_FALSE(Tween::IsTweening(go));
 }
@@ -216,9 +189,9 @@ TEST_F(TweenTest, RotateByAFullTurnPassesEveryAngleAndEndsWhereItBegan) {
 TEST_F(TweenTest, RotateTakesTheShortestWay) {
     go->transform().SetEulerAngles({0, 350, 0});
     Tween::Rotate(go, Vec3(0, 10, 0), 1.0f).SetEase(Ease::Linear);
-    Run(0.5f, 0.05f);
+    Run(0.5f);
     EXPECT_NEAR(DeltaAngle(0, go->transform().eulerAngles().y), 0.0f, 0.05f);
-    Run(0.5f, 0.05f);
+    Run(0.5f);
     EXPECT_TRUE(SameRotation(go->transform().rotation(), EulerToQuat({0, 10, 0})));
 }
 
@@ -261,7 +234,7 @@ TEST_F(TweenTest, ShakeStaysWithinItsStrengthEndsAtTheStartAndRepeatsWithTheSeed
         Tween::ShakePosition(go, {0, 0.4f, 0}, 0.2f);
         std::vector<float> ys;
         for (int i = 0; i < 12; ++i) {
-            world.RunFrame(kDt);
+            Frames(1);
             ys.push_back(go->transform().localPosition.y);
             EXPECT_LE(std::abs(ys.back() - 1.0f), 0.4f + 1e-5f);
             EXPECT_EQ(go->transform().localPosition.x, 0.0f);  // no strength on x, no shake there
@@ -284,20 +257,20 @@ TEST_F(TweenTest, JumpLandsExactlyOnTheTargetAfterItsArcs) {
     for (Case c : {Case{1, 5.0f}, Case{2, 0.0f}}) {
         go->transform().SetPosition({0, 0.45f, 0});
         ValueTween::Jump(go, {3, 2, 12}, 5, c.jumps, 1.0f).SetEase(Ease::Linear);
-        Run(0.5f, 0.05f);
+        Run(0.5f);
         Vec3 p = go->transform().position();
         float lineY = LerpUnclamped(0.45f, 2.0f, 0.5f);
         EXPECT_NEAR(p.y - lineY, c.midHeightAboveLine, 0.05f) << c.jumps;
         EXPECT_NEAR(p.z, 6.0f, 0.05f);
-        Run(0.5f, 0.05f);
+        Run(0.5f);
         EXPECT_EQ(go->transform().position(), Vec3(3, 2, 12));
     }
 }
 
 TEST_F(TweenTest, JumpWithSnappingWritesWholeUnits) {
     ValueTween::Jump(go, {5, 0, 9}, 2.5f, 1, 1.0f, true);
-    for (int i = 0; i < 20; ++i) {
-        world.RunFrame(0.05f);
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
         Vec3 p = go->transform().position();
         EXPECT_EQ(p, glm::round(p));
     }
@@ -316,9 +289,9 @@ TEST_F(TweenTest, ColourBlendUsesTheValueTweensOwnDefaultEase) {
         ValueTween::defaultEase = c.defaultEase;
         renderer->material()->color = Color::white();
         ValueTween::BlendColor(*renderer, Color::red(), 0.2f);
-        Run(0.1f, 0.05f);
+        Run(0.1f);
         EXPECT_NEAR(renderer->material()->color.g, c.expectedGreen, 1e-3f);
-        Run(0.1f, 0.05f);
+        Run(0.1f);
         EXPECT_EQ(renderer->material()->color, Color::red());
     }
     ValueTween::defaultEase = saved;
@@ -349,9 +322,9 @@ TEST_F(TweenTest, ColourBlendDiesWithItsGuardOrItsMaterial) {
 TEST_F(TweenTest, ValueRotateTakesTheShortestWayAndValuePunchReturns) {
     go->transform().localRotation = EulerToQuat({0, 0, 350});
     ValueTween::RotateLocal(go, {0, 0, 10}, 1.0f).SetEase(Ease::Linear);
-    Run(0.5f, 0.05f);
+    Run(0.5f);
     EXPECT_NEAR(DeltaAngle(0, go->transform().localEulerAngles().z), 0.0f, 0.05f);
-    Run(0.5f, 0.05f);
+    Run(0.5f);
     Quat landed = go->transform().localRotation;
     EXPECT_TRUE(SameRotation(landed, EulerToQuat({0, 0, 10})));
 
@@ -370,7 +343,7 @@ TEST_F(TweenTest, EachWorldRunsItsOwnTweens) {
         World inner;  // becomes current; the outer world's tween does not move with it
         GameObject* g = inner.CreateGameObject("Inner");
         Tween::Move(g, {0, 2, 0}, 0.5f);
-        for (int i = 0; i < 40; ++i) inner.RunFrame(kDt);
+        for (int i = 0; i < 40; ++i) inner.RunFrame(kFrame);
         EXPECT_EQ(g->transform().position(), Vec3(0, 2, 0));
         EXPECT_EQ(go->transform().position(), Vec3(0, 0, 0));
     }

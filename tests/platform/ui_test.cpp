@@ -8,20 +8,16 @@
 #include "platform/engine.h"
 #include "platform/pointer_input.h"
 #include "platform/ui.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-class UiTest : public ::testing::Test {
+class UiTest : public fl::testing::GameTest {
 protected:
     void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
         Screen::SetSize(540, 960);  // half the reference canvas: 1 screen pixel = 2 reference pixels
-        PointerInput::Install(world);
     }
 
     GameObject* MakeCanvas(const std::string& name, int sortingOrder = 0,
@@ -60,8 +56,6 @@ protected:
         EXPECT_TRUE(r.has_value());
         return r.value_or(UiRect{});
     }
-
-    World world;
 };
 
 void ExpectRect(const UiRect& r, float x, float y, float w, float h) {
@@ -192,7 +186,7 @@ TEST_F(UiTest, LayoutStacksShownChildrenWithSpacing) {
         block->transform().localScale = Vec3(0.4f, 0.3f, 0.4f);
         blocks.push_back(block);
     }
-    world.RunFrame(kDt);  // laid out in LateUpdate
+    Frames(1);  // laid out in LateUpdate
     EXPECT_NEAR(blocks[0]->transform().localPosition.y, 0.15f, 1e-5f);
     EXPECT_NEAR(blocks[1]->transform().localPosition.y, 0.45f, 1e-5f);
     EXPECT_NEAR(blocks[2]->transform().localPosition.y, 0.75f, 1e-5f);
@@ -253,24 +247,24 @@ TEST_F(UiTest, PointerClicksOnReleaseOverTheSameInteractableButton) {
     Button* button = MakeButton("Play", menu, {400, 200}, {0, 0}, &clicks);
 
     PointerInput::Press(270, 480);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_TRUE(button->isPressed());
     EXPECT_EQ(clicks, 0);  // not on press
     PointerInput::Release(280, 490);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(button->isPressed());
 
     PointerInput::Press(270, 480);  // slid off before letting go
     PointerInput::Move(270, 900);
     PointerInput::Release(270, 900);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(clicks, 1);
 
     button->interactable = false;
     PointerInput::Press(270, 480);
     PointerInput::Release(270, 480);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(button->currentTint(), button->disabledColor);
 }
@@ -294,11 +288,11 @@ TEST_F(UiTest, SliderClampsNotifiesAndFollowsThePointer) {
     ExpectRect(RectOf(fill), 20, 455, 125, 50);
 
     PointerInput::Press(20 + 500 * 0.75f, 480);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_NEAR(slider->value(), 0.75f, 1e-5f);
     PointerInput::Move(0, 480);  // past the left end
     PointerInput::Release(0, 480);
-    world.RunFrame(kDt);
+    Frames(1);
     EXPECT_FLOAT_EQ(slider->value(), 0.0f);
 }
 
@@ -340,6 +334,40 @@ TEST_F(UiTest, DriverClicksByPathAndReportsWhyOthersDoNothing) {
     EXPECT_EQ(claim, 1);
     EXPECT_EQ(locked + offClicks + hiddenClicks, 0);
     EXPECT_EQ(UiDriver::Find(world, "Canvas/ui_levelFail/Retry"), &fail->transform().GetChild(0)->gameObject());
+}
+
+// A finger on the centre of a control presses whatever is drawn there on top.
+TEST_F(UiTest, DriverClickUnderAGraphicDrawnAboveItDoesNothing) {
+    GameObject* canvas = MakeCanvas("Canvas");
+    int under = 0, labelled = 0, overPanel = 0, besideCover = 0;
+    MakeButton("Under", canvas, {200, 100}, {0, -400}, &under);
+    Button* withLabel = MakeButton("Labelled", canvas, {200, 100}, {0, 400}, &labelled);
+    // Its own label takes presses too: a descendant is part of the control.
+    MakeElement("Label", &withLabel->gameObject(), {200, 100})->gameObject().AddComponent<Image>();
+    RectTransform* cover = MakeElement("ui_useNowPanel", canvas, {1080, 300}, {0, -400});
+    cover->gameObject().AddComponent<Image>();
+    // A button drawn after (above) a panel that lies under it is not covered by the panel.
+    MakeButton("OnTop", canvas, {200, 100}, {300, -400}, &overPanel);
+    // A label that lets presses through covers nothing.
+    RectTransform* see = MakeElement("SeeThrough", canvas, {400, 400}, {0, 400});
+    see->gameObject().AddComponent<Text>()->raycastTarget = false;
+    MakeButton("Beside", canvas, {200, 100}, {-300, 0}, &besideCover);
+
+    Log::Clear();
+    EXPECT_EQ(UiDriver::Click(world, "Canvas/Under"), UiClickResult::Covered);
+    EXPECT_TRUE(Log::Contains("UI click 'Canvas/Under': covered by 'Canvas/ui_useNowPanel'"));
+    EXPECT_EQ(UiDriver::Click(world, "Canvas/Labelled"), UiClickResult::Clicked);
+    EXPECT_EQ(UiDriver::Click(world, "Canvas/OnTop"), UiClickResult::Clicked);
+
+    // The ad views cover their own rectangles (screen pixels).
+    UiDriver::SetCoverSource([](int, int) { return std::vector<UiCoverRect>{{"the MREC", {0, 380, 540, 200}}}; });
+    EXPECT_EQ(UiDriver::Click(world, "Canvas/Beside"), UiClickResult::Covered);
+    EXPECT_TRUE(Log::Contains("UI click 'Canvas/Beside': covered by the MREC"));
+    UiDriver::SetCoverSource(nullptr);
+    EXPECT_EQ(UiDriver::Click(world, "Canvas/Beside"), UiClickResult::Clicked);
+
+    EXPECT_EQ(under, 0);
+    EXPECT_EQ(labelled + overPanel + besideCover, 3);
 }
 
 TEST_F(UiTest, ListShownGivesPathsLabelsAndFills) {

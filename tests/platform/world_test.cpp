@@ -1,9 +1,15 @@
+#include "platform/world.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/pointer_input.h"
+#include "support/game_test.h"
 
 using namespace fl;
 
@@ -45,15 +51,9 @@ public:
     }
 };
 
-class WorldTest : public ::testing::Test {
+class WorldTest : public fl::testing::GameTest {
 protected:
-    void SetUp() override {
-        g_calls.clear();
-        Log::SetEcho(false);
-        Log::Clear();
-    }
-    World world;
-    const float dt = 1.0f / 60.0f;
+    void SetUp() override { g_calls.clear(); }
 };
 
 int CountOf(const std::string& call) {
@@ -79,7 +79,7 @@ TEST_F(WorldTest, HandlesReadEmptyOnlyAfterTheEndOfFrameDestroyAndChildrenGoWith
 
     world.Destroy(parent);
     EXPECT_TRUE(parentRef);  // deferred to the end of the frame
-    world.RunFrame(dt);
+    Frames(1);
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(probeRef);
@@ -101,7 +101,7 @@ TEST_F(WorldTest, StartRunsOnceBeforeTheFirstFixedUpdateAndUpdateAlsoForObjectsM
     };
     world.CreateGameObject("early")->AddComponent<Probe>()->label = "early";
     world.CreateGameObject("spawner")->AddComponent<Spawner>();
-    for (int i = 0; i < 4; ++i) world.RunFrame(dt);
+    Frames(4);
 
     for (std::string who : {"early", "late"}) {
         SCOPED_TRACE(who);
@@ -148,7 +148,7 @@ TEST_F(WorldTest, HidingAParentDisablesChildBehavioursAndEndsTheirRoutines) {
     auto* counter = child->AddComponent<Counter>();
     child->AddComponent<Probe>();
     counter->StartCoroutine(counter->Count(0.1f));
-    for (int i = 0; i < 15; ++i) world.RunFrame(dt);
+    Frames(15);
     int before = counter->ticks;
     EXPECT_GE(before, 1);
     EXPECT_EQ(world.routineCount(), 1u);
@@ -156,7 +156,7 @@ TEST_F(WorldTest, HidingAParentDisablesChildBehavioursAndEndsTheirRoutines) {
     parent->SetActive(false);
     EXPECT_FALSE(child->activeInHierarchy());
     EXPECT_EQ(CountOf("probe:OnDisable"), 1);
-    for (int i = 0; i < 30; ++i) world.RunFrame(dt);
+    Frames(30);
     EXPECT_EQ(counter->ticks, before);
     EXPECT_EQ(world.routineCount(), 0u);
 
@@ -212,32 +212,6 @@ TEST_F(WorldTest, ReparentingKeepsTheWorldPoseWhenAskedAndTheLocalOneOtherwise) 
     EXPECT_EQ(other->transform().GetSiblingIndex(), 1);
 }
 
-TEST(Euler, AnglesComposeZThenXThenY) {
-    // (90, 90, 0): x first tips forward (+z) down to -y; y then leaves it pointing down.
-    Quat q = EulerToQuat({0, 90, 90});
-    // z first: +x goes to +y; x (0): nothing; y 90: +y stays +y.
-    Vec3 v = q * Vec3(1, 0, 0);
-    EXPECT_NEAR(v.y, 1, 1e-5);
-    // Applied as z, then x, then y.
-    Vec3 e(30, 45, 60);
-    Quat composed = glm::angleAxis(glm::radians(45.f), Vec3(0, 1, 0)) *
-                    glm::angleAxis(glm::radians(30.f), Vec3(1, 0, 0)) *
-                    glm::angleAxis(glm::radians(60.f), Vec3(0, 0, 1));
-    Vec3 a = EulerToQuat(e) * Vec3(0.3f, -0.2f, 1), b = composed * Vec3(0.3f, -0.2f, 1);
-    EXPECT_NEAR(glm::distance(a, b), 0, 1e-5);
-    // Positive x tips the forward axis down, positive y turns it to the right.
-    Vec3 f = EulerToQuat({30, 0, 0}) * kForward;
-    EXPECT_LT(f.y, 0);
-    f = EulerToQuat({0, 30, 0}) * kForward;
-    EXPECT_GT(f.x, 0);
-    // And the angles read back.
-    Vec3 back = QuatToEuler(EulerToQuat(e));
-    EXPECT_NEAR(back.x, 30, 1e-3);
-    EXPECT_NEAR(back.y, 45, 1e-3);
-    EXPECT_NEAR(back.z, 60, 1e-3);
-    EXPECT_NEAR(QuatToEuler(EulerToQuat({0, -90, 0})).y, 270, 1e-3);
-}
-
 TEST_F(WorldTest, WaitForSecondsResumesInTheFirstFrameThatReachesItsTime) {
     class Waiter : public Behaviour {
     public:
@@ -250,12 +224,52 @@ TEST_F(WorldTest, WaitForSecondsResumesInTheFirstFrameThatReachesItsTime) {
         }
     };
     auto* w = world.CreateGameObject("w")->AddComponent<Waiter>();
-    world.RunFrame(dt);  // time = 1/60
+    Frames(1);  // time = 1/60
     w->StartCoroutine(w->Wait(0.5f));
-    for (int i = 0; i < 60; ++i) world.RunFrame(dt);
+    Frames(60);
     // Started at frame 1 (t = 1/60); due at t >= 31/60: frame 31.
     EXPECT_EQ(w->resumedFrame, 31);
     EXPECT_NEAR(w->resumedAt, 31.0 / 60.0, 1e-6);
+}
+
+TEST_F(WorldTest, AWaitOfZeroSecondsStartedInUpdateResumesInTheNextFrameNeverTheSameOne) {
+    // The routine phase comes after Update in the same frame, and its time has already been
+    // reached: resuming there would turn "wait" into "carry on".
+    class ZeroWaiter : public Behaviour {
+    public:
+        bool realtime = false;
+        long startFrame = -1;
+        long resumedFrame = -1;
+        void Update() override {
+            if (startFrame >= 0) return;
+            startFrame = Time::frameCount();
+            StartCoroutine(Wait());
+        }
+        Routine Wait() {
+            if (realtime) {
+                co_await WaitForSecondsRealtime(0);
+            } else {
+                co_await WaitForSeconds(0);
+            }
+            resumedFrame = Time::frameCount();
+        }
+    };
+    struct Case {
+        bool realtime;
+        float nextFrameDt;  // 0: a frame in which no time passes still counts as the next one
+    } cases[] = {{false, kFrame}, {false, 0}, {true, kFrame}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.realtime ? "realtime" : "game time") + ", next frame dt " +
+                     std::to_string(c.nextFrameDt));
+        World fresh;
+        auto* w = fresh.CreateGameObject("w")->AddComponent<ZeroWaiter>();
+        w->realtime = c.realtime;
+        fresh.RunFrame(kFrame);
+        ASSERT_GE(w->startFrame, 0);
+        EXPECT_EQ(w->resumedFrame, -1) << "resumed in the frame that started it";
+        fresh.RunFrame(c.nextFrameDt);
+        EXPECT_EQ(w->resumedFrame, w->startFrame + 1);
+    }
 }
 
 TEST_F(WorldTest, AwaitingARoutineAndStoppingOne) {
@@ -282,22 +296,22 @@ TEST_F(WorldTest, AwaitingARoutineAndStoppingOne) {
     auto* c = world.CreateGameObject("c")->AddComponent<Chain>();
     c->StartCoroutine(c->Outer());
     EXPECT_EQ(c->steps, (std::vector<std::string>{"outer-start", "inner-start"}));
-    world.RunFrame(dt);
+    Frames(1);
     EXPECT_EQ(c->steps, (std::vector<std::string>{"outer-start", "inner-start", "inner-end", "outer-end"}));
 
     c->steps.clear();
     RoutineHandle h = c->StartCoroutine(c->Forever());
-    world.RunFrame(dt);
-    world.RunFrame(dt);
+    Frames(1);
+    Frames(1);
     c->StopCoroutine(h);
-    world.RunFrame(dt);
+    Frames(1);
     EXPECT_EQ(c->steps.size(), 2u);
     // Invoke is a routine too.
     bool called = false;
     c->Invoke([&] { called = true; }, 0.05f);
-    for (int i = 0; i < 2; ++i) world.RunFrame(dt);
+    Frames(2);
     EXPECT_FALSE(called);
-    for (int i = 0; i < 2; ++i) world.RunFrame(dt);
+    Frames(2);
     EXPECT_TRUE(called);
 }
 
@@ -314,7 +328,7 @@ TEST_F(WorldTest, ARoutineThatDestroysItsOwnObjectEndsSafely) {
     };
     auto* s = world.CreateGameObject("s")->AddComponent<SelfDestruct>();
     s->StartCoroutine(s->Run());
-    for (int i = 0; i < 4; ++i) world.RunFrame(dt);
+    Frames(4);
     EXPECT_EQ(world.objects().size(), 0u);
     EXPECT_EQ(world.routineCount(), 0u);
 }
@@ -330,7 +344,7 @@ TEST_F(WorldTest, PhysicsStepsCatchUpWithGameTimeAndReadTheStepTime) {
         }
     };
     auto* p = world.CreateGameObject("p")->AddComponent<StepProbe>();
-    for (int i = 0; i < 60; ++i) world.RunFrame(dt);
+    Frames(60);
     EXPECT_EQ(p->steps, 50);  // one second of 0.02 s steps
     EXPECT_FLOAT_EQ(p->dtSeen, 0.02f);
     // A long stall is capped, so it cannot run hundreds of steps.
@@ -348,12 +362,12 @@ TEST_F(WorldTest, AHeldAsyncLoadReportsPointNineUntilActivationIsAllowed) {
     world.CreateGameObject("scene0-object");
     auto op = world.LoadSceneAsync(1);
     op->allowSceneActivation = false;
-    for (int i = 0; i < 120; ++i) world.RunFrame(dt);
+    Frames(120);
     EXPECT_FLOAT_EQ(op->progress(), 0.9f);
     EXPECT_FALSE(op->isDone());
     EXPECT_EQ(world.activeScene(), 0);
     op->allowSceneActivation = true;
-    world.RunFrame(dt);
+    Frames(1);
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(world.activeScene(), 1);
     EXPECT_EQ(builtScene1, 1);
@@ -368,12 +382,12 @@ TEST_F(WorldTest, ASurvivingObjectKeepsItsRoutinesAndHandlesAcrossALoad) {
     world.DontDestroyOnLoad(keeper);
     Ref<Counter> ref(counter);
     counter->StartCoroutine(counter->Count(0.05f));
-    world.RunFrame(dt);
+    Frames(1);
     world.LoadScene(1);
-    world.RunFrame(dt);
+    Frames(1);
     EXPECT_EQ(world.activeScene(), 1);
     int before = counter->ticks;
-    for (int i = 0; i < 30; ++i) world.RunFrame(dt);
+    Frames(30);
     ASSERT_TRUE(ref);
     EXPECT_GT(ref->ticks, before);
     EXPECT_EQ(keeper->scene(), kDontDestroyScene);
@@ -387,62 +401,8 @@ TEST_F(WorldTest, ExecutionOrderValuesRunEarlierTypesFirst) {
     };
     world.CreateGameObject("a")->AddComponent<Late>()->label = "late";
     world.CreateGameObject("b")->AddComponent<Early>()->label = "early";
-    world.RunFrame(dt);
+    Frames(1);
     EXPECT_LT(IndexOf("early:Update"), IndexOf("late:Update"));
-}
-
-TEST(RandomTest, RangesAndSeeds) {
-    Random::InitState(7);
-    std::vector<int> first;
-    bool sawMin = false, sawMaxMinusOne = false;
-    for (int i = 0; i < 2000; ++i) {
-        int v = Random::Range(0, 10);
-        ASSERT_GE(v, 0);
-        ASSERT_LT(v, 10);
-        sawMin |= v == 0;
-        sawMaxMinusOne |= v == 9;
-        if (i < 20) first.push_back(v);
-        float f = Random::Range(-1.0f, 1.0f);
-        ASSERT_GE(f, -1.0f);
-        ASSERT_LE(f, 1.0f);
-    }
-    EXPECT_TRUE(sawMin && sawMaxMinusOne);
-    Random::InitState(7);
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(Random::Range(0, 10), first[i]);
-        Random::Range(-1.0f, 1.0f);
-    }
-    EXPECT_EQ(Random::Range(5, 5), 5);
-}
-
-namespace {
-struct LevelRecordProbe {
-    int leveltype = 0;
-    float speed = 20.0f;
-    std::vector<int> machines;
-};
-FL_JSON_RECORD(LevelRecordProbe, leveltype, speed, machines)
-}  // namespace
-
-TEST(ResourcesTest, JsonMapsByKeyNameAndErrorsNameTheFieldOrPosition) {
-    LevelRecordProbe r;
-    std::string err;
-    ASSERT_TRUE(FromJson(R"({"leveltype": 11, "machines": [1, 2], "extra": true})", "t", r, err)) << err;
-    EXPECT_EQ(r.leveltype, 11);
-    EXPECT_FLOAT_EQ(r.speed, 20.0f);  // missing key keeps its default
-    EXPECT_EQ(r.machines, (std::vector<int>{1, 2}));
-
-    EXPECT_FALSE(FromJson(R"({"leveltype": "eleven"})", "LevelJson/data", r, err));
-    EXPECT_NE(err.find("LevelJson/data"), std::string::npos);
-    EXPECT_NE(err.find("leveltype"), std::string::npos);
-
-    EXPECT_FALSE(FromJson("{\"leveltype\": 1,,}", "LevelJson/data", r, err));
-    EXPECT_NE(err.find("byte 17"), std::string::npos) << err;
-
-    auto missing = Resources::LoadText("no/such/thing", &err);
-    EXPECT_FALSE(missing);
-    EXPECT_NE(err.find("no/such/thing"), std::string::npos);
-    EXPECT_FALSE(Resources::LoadText("../etc/passwd", &err));
 }
 
 TEST_F(WorldTest, MainThreadWaitsForDueWorkFromOtherThreads) {
@@ -455,9 +415,72 @@ TEST_F(WorldTest, MainThreadWaitsForDueWorkFromOtherThreads) {
             ran = true;
         });
     });
-    world.RunFrame(0.02f);  // clock 0.02: not due yet
+    Frames(1);  // clock 1/60: not due yet
     EXPECT_FALSE(ran);
-    world.RunFrame(0.04f);  // clock 0.06: due, so the frame waits for it
+    RunUntil(0.06);  // the frame that reaches 0.05 waits for it
     EXPECT_TRUE(ran);
     worker.join();
+}
+
+// The app's slots run by name in their phases: the services' clock, then the script's steps, then
+// pointer input (so a press the script makes is seen by this frame's Update), and the renderer
+// after LateUpdate.
+TEST_F(WorldTest, AppSlotsRunInTheirPlacesOfTheFrame) {
+    class Reader : public Behaviour {
+    public:
+        void Update() override { g_calls.push_back(gameObject().world().pointer().isDown() ? "Update:down" : "Update:up"); }
+        void LateUpdate() override { g_calls.push_back("LateUpdate"); }
+    };
+    world.CreateGameObject("reader")->AddComponent<Reader>();
+    world.SetScriptSteps([&] {
+        g_calls.push_back("script");
+        world.pointer().QueuePress({10, 10});
+    });
+    world.SetServicesClock([] { g_calls.push_back("clock"); });
+    world.SetRenderer([] { g_calls.push_back("render"); });
+    world.RunFrame(kFrame);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"clock", "script", "Update:down", "LateUpdate", "render"}));
+}
+
+// Each world keeps its own clocks: a second world made and run meanwhile leaves the first's time
+// and time scale as they were.
+TEST_F(WorldTest, ASecondWorldLeavesTheFirstWorldsClocksAlone) {
+    Time::SetTimeScale(0.5f);
+    world.RunFrame(0.1f);
+    {
+        World other;
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+        other.RunFrame(0.05f);
+        EXPECT_FLOAT_EQ(Time::time(), 0.05f);
+    }
+    EXPECT_FLOAT_EQ(Time::time(), 0.05f);
+    EXPECT_EQ(Time::timeScale(), 0.5f);
+    EXPECT_EQ(Time::frameCount(), 1);
+}
+
+namespace {
+
+class Walker : public Behaviour {
+public:
+    void LateUpdate() override {}
+};
+class Resting : public Behaviour {
+public:
+    void OnTriggerEnter(Collider&) override {}
+};
+
+}  // namespace
+
+TEST_F(WorldTest, OnlyShownBehavioursWithCallbacksOfTheirOwnCountAsFrameWork) {
+    Frames(1);
+    const int base = world.BehavioursWithFrameWork();
+    GameObject* g = world.CreateGameObject("g");
+    g->AddComponent<Walker>();
+    g->AddComponent<Resting>();
+    // Until its callbacks have run once nothing is known of a new behaviour.
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base + 2);
+    Frames(1);
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base + 1);
+    g->SetActive(false);
+    EXPECT_EQ(world.BehavioursWithFrameWork(), base);
 }

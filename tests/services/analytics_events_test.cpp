@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/analytics_events.h"
-#include "services/sim_world.h"
+#include "support/sim_world.h"
 #include "startup/data.h"
 
 using namespace fl;
@@ -22,7 +22,7 @@ protected:
         return out;
     }
     void Ready(bool loaded) {
-        if (!Data::HasInstance()) world->CreateGameObject("Data")->AddComponent<Data>();
+        if (!Data::HasInstance()) world.CreateGameObject("Data")->AddComponent<Data>();
         Data::Instance()->firebaseLoaded = loaded;
     }
 };

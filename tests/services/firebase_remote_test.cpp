@@ -5,7 +5,7 @@
 #include "platform/crash_report.h"
 #include "services/firebase_remote.h"
 #include "services/max_ads_manager.h"
-#include "services/sim_world.h"
+#include "support/sim_world.h"
 #include "startup/data.h"
 #include "startup/game_constants.h"
 #include "startup/saved_keys.h"
@@ -16,17 +16,7 @@ namespace {
 
 class FirebaseRemoteTest : public fl::testing::SimWorldTest {
 protected:
-    void SetUp() override {
-        SimWorldTest::SetUp();
-        GameConstants::RestoreInitialValues();
-        FirebaseRemote::versionNumber.clear();
-    }
-    void TearDown() override {
-        CrashReport::SetCrashCollectionEnabled(false);
-        SimWorldTest::TearDown();
-    }
-
-    FirebaseRemote* MakeRemote() { return world->CreateGameObject("FirebaseRemote")->AddComponent<FirebaseRemote>(); }
+    FirebaseRemote* MakeRemote() { return world.CreateGameObject("FirebaseRemote")->AddComponent<FirebaseRemote>(); }
 
     // One fetch with the given values on top of the shipped remote file, run to its end.
     FirebaseRemote* FetchWith(const nlohmann::json& remote, const nlohmann::json& extra = {}) {
@@ -35,7 +25,7 @@ protected:
         Configure(services);
         FirebaseRemote* r = MakeRemote();
         r->FetchFirebaseData();
-        RunFor(1.0);
+        Run(1.0);
         return r;
     }
 
@@ -62,12 +52,12 @@ TEST_F(FirebaseRemoteTest, CreationLoadsTheLastReceivedValuesWithTheirDefaults) 
     EXPECT_EQ(r->moveCamera, 0);
 
     // A second copy (the boot scene loaded again) goes away; the first stays the instance.
-    GameObject* second = world->CreateGameObject("FirebaseRemote");
+    GameObject* second = world.CreateGameObject("FirebaseRemote");
     second->AddComponent<FirebaseRemote>();
-    world->RunFrame(1.0f / 60);
+    Frames(1);
     EXPECT_EQ(FirebaseRemote::Instance.get(), r);
     int copies = 0;
-    for (const auto& o : world->objects()) copies += o->name == "FirebaseRemote" && !o->destroyPending();
+    for (const auto& o : world.objects()) copies += o->name == "FirebaseRemote" && !o->destroyPending();
     EXPECT_EQ(copies, 1);
 }
 
@@ -120,7 +110,7 @@ TEST_F(FirebaseRemoteTest, TheVersionRuleAndTheLimitsThatSwitchAdsOffOrOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        world = std::make_unique<World>();
+        NewWorld();
         SavedSettings::Install(MakeMemorySettings());
         FirebaseRemote* r = FetchWith(c.remote);
         EXPECT_EQ(ReadSaved(keys::ShowMaxAds, -1), c.showMaxAds);
@@ -136,9 +126,9 @@ TEST_F(FirebaseRemoteTest, MissingLevelPerAdStoresZeroAndAZeroMemoryLimitStartsA
     EXPECT_EQ(GameConstants::memorySize, 0);
 
     SystemInfo::OverrideMemorySize(1);
-    MaxAdsManager* m = world->CreateGameObject("AdsManager")->AddComponent<MaxAdsManager>();
+    MaxAdsManager* m = world.CreateGameObject("AdsManager")->AddComponent<MaxAdsManager>();
     m->InitializeMaxAds();
-    RunFor(1.1);
+    Run(1.1);
     EXPECT_TRUE(GameConstants::isMaxInitialized);
 }
 
@@ -161,7 +151,7 @@ TEST_F(FirebaseRemoteTest, AFetchThatDoesNotSucceedOnlyLogsAndKeepsTheSavedValue
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fetch);
-        world = std::make_unique<World>();
+        NewWorld();
         Log::Clear();
         WriteSaved(keys::LevelPerAd, 5);
         FetchWith({{"LevelPerAd", 2}}, {{"fetch", c.fetch}});
@@ -175,15 +165,15 @@ TEST_F(FirebaseRemoteTest, AFetchThatDoesNotSucceedOnlyLogsAndKeepsTheSavedValue
 TEST_F(FirebaseRemoteTest, TheBootCheckAnswersOnTheServiceThreadAndOnlyAnAvailableServiceFetches) {
     for (const char* deps : {"available", "unavailable_missing"}) {
         SCOPED_TRACE(deps);
-        world = std::make_unique<World>();
+        NewWorld();
         SavedSettings::Install(MakeMemorySettings());
         Log::Clear();
         Configure({{"dependencies", deps}, {"remote", {{"LevelPerAd", 6}}}});
         MakeRemote();
-        Data* data = world->CreateGameObject("Data")->AddComponent<Data>();
-        RunFor(0.4);
+        Data* data = world.CreateGameObject("Data")->AddComponent<Data>();
+        Run(0.4);
         EXPECT_FALSE(data->firebaseLoaded.load());
-        RunFor(0.7);  // check answered at 0.5 s, fetch (0.5 s) done by 1.0 s
+        Run(0.7);  // check answered at 0.5 s, fetch (0.5 s) done by 1.0 s
         const bool ok = std::string(deps) == "available";
         EXPECT_EQ(data->firebaseLoaded.load(), ok);
         EXPECT_EQ(ReadSaved(keys::LevelPerAd, -1), ok ? 6 : -1);

@@ -5,7 +5,7 @@
 #include "game_flow/game_manager.h"
 #include "platform/sim/sim_ads.h"
 #include "services/max_ads_manager.h"
-#include "services/sim_world.h"
+#include "support/sim_world.h"
 #include "startup/data.h"
 #include "startup/game_constants.h"
 #include "startup/saved_keys.h"
@@ -18,14 +18,11 @@ class MaxAdsManagerTest : public fl::testing::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
-        GameConstants::RestoreInitialValues();
-        MaxAdsManager::OnAdsLoaded.Clear();
-        MaxAdsManager::OnAdsLoadedFailed.Clear();
         SystemInfo::OverrideMemorySize(4096);
     }
 
     MaxAdsManager* MakeManager() {
-        GameObject* go = world->CreateGameObject("AdsManager");
+        GameObject* go = world.CreateGameObject("AdsManager");
         return go->AddComponent<MaxAdsManager>();
     }
 
@@ -34,7 +31,7 @@ protected:
         Configure({}, ads);
         MaxAdsManager* m = MakeManager();
         m->InitializeMaxAds();
-        RunFor(1.05);
+        Run(1.05);
         EXPECT_TRUE(GameConstants::isMaxInitialized);
         return m;
     }
@@ -53,7 +50,7 @@ protected:
 
 TEST_F(MaxAdsManagerTest, FailedRewardedLoadsRetryAfterDoublingDelaysThatStopAt64Seconds) {
     MaxAdsManager* m = Started({{"rewarded", {{"load", "fail"}, {"load_seconds", 0.0}}}});
-    RunFor(2 + 4 + 8 + 16 + 32 + 64 + 64 + 1);
+    Run(2 + 4 + 8 + 16 + 32 + 64 + 64 + 1);
     nlohmann::json ads = Ads();
     const auto& requests = ads["rewarded"]["requests"];
     ASSERT_EQ(requests.size(), 8u);
@@ -82,7 +79,7 @@ TEST_F(MaxAdsManagerTest, ASuccessfulLoadAfterFailuresResetsTheCountAndPublishes
     int loadedCalls = 0, failedCalls = 0;
     MaxAdsManager::OnAdsLoaded.Add([&] { ++loadedCalls; });
     MaxAdsManager::OnAdsLoadedFailed.Add([&] { ++failedCalls; });
-    RunFor(1 + 2 + 4 + 0.5);
+    Run(1 + 2 + 4 + 0.5);
     EXPECT_EQ(failedCalls, 2);
     EXPECT_EQ(loadedCalls, 1);
     EXPECT_EQ(m->retryAttempt, 0);
@@ -100,8 +97,8 @@ TEST_F(MaxAdsManagerTest, TheSdkStartsOnlyWhenTheDeviceHasTheMemoryLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.deviceMb) + " MB device, limit " + std::to_string(c.limitMb));
         Configure();
-        world = std::make_unique<World>();
-        sim::AttachToWorld(*world);
+        NewWorld();
+        sim::AttachToWorld(world);
         GameConstants::RestoreInitialValues();
         SystemInfo::OverrideMemorySize(c.deviceMb);
         GameConstants::memorySize = c.limitMb;
@@ -113,7 +110,7 @@ TEST_F(MaxAdsManagerTest, TheSdkStartsOnlyWhenTheDeviceHasTheMemoryLimit) {
         // Restarting drops the ad buttons' subscriptions and the pacing count, started or not.
         EXPECT_EQ(MaxAdsManager::OnAdsLoaded.size(), 1u);
         EXPECT_EQ(GameConstants::AdsCounter, 1);
-        RunFor(3);
+        Run(3);
         EXPECT_EQ(GameConstants::isMaxInitialized, c.starts);
         EXPECT_EQ(Services::Ads().IsInitialized(), c.starts);
         EXPECT_EQ(GameConstants::isRewardedAdReady, c.starts);
@@ -130,15 +127,15 @@ TEST_F(MaxAdsManagerTest, SavedShowMaxAdsZeroNeverStartsTheSdk) {
     for (int showMaxAds : {0, 1}) {
         SCOPED_TRACE(showMaxAds);
         Configure();
-        world = std::make_unique<World>();
-        sim::AttachToWorld(*world);
+        NewWorld();
+        sim::AttachToWorld(world);
         GameConstants::RestoreInitialValues();
         WriteSaved(keys::ShowMaxAds, showMaxAds);
-        GameObject* adsObject = world->CreateGameObject("AdsManager");
+        GameObject* adsObject = world.CreateGameObject("AdsManager");
         adsObject->AddComponent<MaxAdsManager>();
-        GameObject* boot = world->CreateGameObject("Data");
+        GameObject* boot = world.CreateGameObject("Data");
         boot->AddComponent<Data>()->AdsManager = adsObject;
-        RunFor(4);  // the boot controller asks at 2 s; the SDK would be up at 3 s
+        Run(4);  // the boot controller asks at 2 s; the SDK would be up at 3 s
         EXPECT_EQ(GameConstants::isMaxInitialized, showMaxAds == 1);
         EXPECT_EQ(Ads()["sdk"]["initialized"], showMaxAds == 1);
     }
@@ -179,7 +176,7 @@ TEST_F(MaxAdsManagerTest, ACallbackFromTheServiceThreadTouchesGameStateOnlyOnThe
         subscriberOnMain = MainThread::IsMainThread();
         readyInSubscriber = GameConstants::isRewardedAdReady;
     });
-    RunFor(2);
+    Run(2);
     EXPECT_EQ(probe->calls.load(), 1);
     EXPECT_FALSE(probe->calledOnMain.load());
     EXPECT_FALSE(probe->flagSetBeforeHandOver.load());
@@ -201,16 +198,16 @@ TEST_F(MaxAdsManagerTest, ClosingARewardedAdRunsTheRewardOrTheRevivesFailOrLetsT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.show) + (c.revive ? " revive" : " magnet"));
-        world = std::make_unique<World>();
+        NewWorld();
         SavedSettings::Install(MakeMemorySettings());
         GameConstants::RestoreInitialValues();
         Log::Clear();
         MaxAdsManager* m = Started({{"rewarded", {{"show", c.show}}}});
         // A game manager whose own lifecycle stays out of the way: only LevelFail matters here.
-        GameManager* gm = world->CreateGameObject("GameManager")->AddComponent<GameManager>();
+        GameManager* gm = world.CreateGameObject("GameManager")->AddComponent<GameManager>();
         gm->SetEnabled(false);
         GameManager::inst = gm;
-        RunFor(0.6);
+        Run(0.6);
         ASSERT_TRUE(GameConstants::isRewardedAdReady);
         GameConstants::revive = c.revive;
         GameConstants::magnetAd = c.magnet;
@@ -218,18 +215,18 @@ TEST_F(MaxAdsManagerTest, ClosingARewardedAdRunsTheRewardOrTheRevivesFailOrLetsT
         bool rewarded = false;
         m->ShowRewardedAd([&] { rewarded = true; });
         EXPECT_FALSE(GameConstants::canShowAd);
-        RunFor(c.closesAfter + 0.1);
+        Run(c.closesAfter + 0.1);
         EXPECT_EQ(rewarded, c.rewarded);
         EXPECT_FALSE(GameConstants::revive);
         EXPECT_EQ(HasSaved(keys::Restart), c.levelFailed) << "LevelFail saves the level to replay";
         EXPECT_EQ(GameConstants::IsPlayerMoving, c.moving);
-        EXPECT_EQ(GameConstants::magnetAd, c.magnet && !c.rewarded);
+        EXPECT_FALSE(GameConstants::magnetAd) << "cleared by the reward or by the resume";
         EXPECT_EQ(Log::Contains("Rewarded user: 1 Reward"), c.rewarded);
         // The next rewarded ad is on its way, and the app-open gate opens 5 s after the close.
         EXPECT_EQ(Ads()["rewarded"]["requests"].size(), 2u);
-        RunFor(4.8);
+        Run(4.8);
         EXPECT_FALSE(GameConstants::canShowAd);
-        RunFor(0.2);
+        Run(0.2);
         EXPECT_TRUE(GameConstants::canShowAd);
         GameManager::inst.reset();
     }
@@ -241,24 +238,24 @@ TEST_F(MaxAdsManagerTest, ResumingShowsAnAppOpenAdOnlyWhileAllowedAndAdsAreNotRe
     } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("canShowAd ") + (c.canShowAd ? "on" : "off") + (c.adsRemoved ? ", removed" : ""));
-        world = std::make_unique<World>();
+        NewWorld();
         GameConstants::RestoreInitialValues();
         Configure();
-        GameObject* adsObject = world->CreateGameObject("AdsManager");
+        GameObject* adsObject = world.CreateGameObject("AdsManager");
         adsObject->AddComponent<MaxAdsManager>();
-        world->CreateGameObject("Data")->AddComponent<Data>()->AdsManager = adsObject;
-        RunFor(3.6);  // SDK up at 3 s, app-open ad loaded half a second later
+        world.CreateGameObject("Data")->AddComponent<Data>()->AdsManager = adsObject;
+        Run(3.6);  // SDK up at 3 s, app-open ad loaded half a second later
         ASSERT_TRUE(Services::Ads().IsAppOpenAdReady(MaxAdsManager::AppOpenAdUnitId));
         GameConstants::canShowAd = c.canShowAd;
         GameConstants::AdsRemoved = c.adsRemoved;
-        world->SetApplicationPaused(true);
-        RunFor(1);
-        world->SetApplicationPaused(false);
-        RunFor(0.1);
+        world.SetApplicationPaused(true);
+        Run(1);
+        world.SetApplicationPaused(false);
+        Run(0.1);
         EXPECT_EQ(Ads()["app_open"]["shows"].size(), c.shows ? 1u : 0u);
         EXPECT_EQ(sim::CurrentAds()->CurrentCard().has_value(), c.shows);
-        EXPECT_FALSE(world->applicationPaused()) << "an app-open card leaves the app running";
-        RunFor(2.1);
+        EXPECT_FALSE(world.applicationPaused()) << "an app-open card leaves the app running";
+        Run(2.1);
         // Dismissed: the next one is loaded.
         if (c.shows) {
             EXPECT_EQ(Ads()["app_open"]["requests"].size(), 2u);
@@ -269,21 +266,21 @@ TEST_F(MaxAdsManagerTest, ResumingShowsAnAppOpenAdOnlyWhileAllowedAndAdsAreNotRe
 TEST_F(MaxAdsManagerTest, AnInterstitialShutsTheAppOpenGateUntilAClickReopensIt) {
     for (bool click : {false, true}) {
         SCOPED_TRACE(click ? "clicked" : "not clicked");
-        world = std::make_unique<World>();
+        NewWorld();
         GameConstants::RestoreInitialValues();
         nlohmann::json inter = {{"click_seconds", click ? nlohmann::json(1.0) : nlohmann::json()}};
         GameObject* adsObject = nullptr;
         Configure({}, {{"interstitial", inter}});
-        adsObject = world->CreateGameObject("AdsManager");
+        adsObject = world.CreateGameObject("AdsManager");
         MaxAdsManager* m = adsObject->AddComponent<MaxAdsManager>();
-        world->CreateGameObject("Data")->AddComponent<Data>()->AdsManager = adsObject;
-        RunFor(3.6);
+        world.CreateGameObject("Data")->AddComponent<Data>()->AdsManager = adsObject;
+        Run(3.6);
         GameConstants::canShowAd = true;
         m->ShowInterstitial();
         EXPECT_FALSE(GameConstants::canShowAd);
-        RunFor(3.2);  // the card pauses the app and closes after 3 s: the resume must not show an app-open ad
+        Run(3.2);  // the card pauses the app and closes after 3 s: the resume must not show an app-open ad
         EXPECT_EQ(Ads()["app_open"]["shows"].size(), 0u);
-        RunFor(5);
+        Run(5);
         EXPECT_EQ(GameConstants::canShowAd, click);
         // Closing it reloaded the next interstitial and told the third service it was watched.
         EXPECT_EQ(Ads()["interstitial"]["requests"].size(), 2u);
@@ -297,24 +294,24 @@ TEST_F(MaxAdsManagerTest, AnInterstitialShutsTheAppOpenGateUntilAClickReopensIt)
 TEST_F(MaxAdsManagerTest, BannerAndMrecWaitForTheServicesWhileFullScreenRevenueAlwaysGoesOut) {
     for (bool servicesReady : {false, true}) {
         SCOPED_TRACE(servicesReady ? "services ready" : "services unavailable");
-        world = std::make_unique<World>();
+        NewWorld();
         GameConstants::RestoreInitialValues();
         Log::Clear();
         Configure({{"dependencies", servicesReady ? "available" : "unavailable_missing"}});
-        GameObject* adsObject = world->CreateGameObject("AdsManager");
+        GameObject* adsObject = world.CreateGameObject("AdsManager");
         MaxAdsManager* m = adsObject->AddComponent<MaxAdsManager>();
-        world->CreateGameObject("Data")->AddComponent<Data>()->AdsManager = adsObject;
+        world.CreateGameObject("Data")->AddComponent<Data>()->AdsManager = adsObject;
 
         m->ShowMrec();  // the SDK has not started: nothing
         EXPECT_FALSE(m->isMRecShowing);
-        RunFor(3.6);  // SDK up at 3 s, banner and MREC loaded half a second later
+        Run(3.6);  // SDK up at 3 s, banner and MREC loaded half a second later
         ASSERT_TRUE(GameConstants::isMaxInitialized);
         m->ShowBanner();
         m->ShowMrec();
         m->ShowMrec();  // already showing: no second show
         EXPECT_TRUE(m->isMRecShowing);
         m->ShowInterstitial();
-        RunFor(3.5);  // the interstitial card comes and goes
+        Run(3.5);  // the interstitial card comes and goes
 
         EXPECT_EQ(Ads()["mrec"]["shows"].size(), 1u);
         EXPECT_TRUE(Log::Contains("Showing Bannert"));

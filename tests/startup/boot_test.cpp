@@ -6,6 +6,7 @@
 #include "content/scenes.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/main_thread.h"
 #include "platform/saved_settings.h"
 #include "platform/sim/sim_analytics.h"
 #include "platform/sim/sim_config.h"
@@ -18,44 +19,26 @@
 #include "startup/save_data_progress.h"
 #include "startup/saved_keys.h"
 #include "startup/smooth_loader.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
 using json = nlohmann::json;
-constexpr float kFrame = 1.0f / 60;
 
-class BootTest : public ::testing::Test {
+class BootTest : public testing::GameTest {
 protected:
-    void SetUp() override {
-        Log::SetEcho(false);
-        Log::Clear();
-        SavedSettings::Install(MakeMemorySettings());
-        GameConstants::RestoreInitialValues();
-        SaveDataProgress::ResetForTests();
-        SystemInfo::OverrideMemorySize(4096);
-        MainThread::Reset();
-    }
-    void TearDown() override {
-        sim::Scheduler::Instance().CancelAll();
-        MainThread::Reset();
-        GameConstants::RestoreInitialValues();
-    }
+    void SetUp() override { SystemInfo::OverrideMemorySize(4096); }
 
-    // Boots with the given simulated services; frame 1 is the boot scene's first frame.
-    void Boot(json services = json::object(), int scene = 0) {
+    // Boots with the given simulated services; frame 1 is the boot scene's first frame. The two
+    // frames of no time switch to the scene and run its first frame at clock 0.
+    void Boot(json services = json::object(), int scene = 0, json ads = json::object()) {
         std::string error;
-        ASSERT_TRUE(sim::ConfigureServices(services, json::object(), "", error)) << error;
+        ASSERT_TRUE(sim::ConfigureServices(services, ads, "", error)) << error;
         RegisterGameScenes(world);
         world.LoadScene(scene);
         world.RunFrame(0);
         world.RunFrame(0);
-    }
-    void RunUntil(double clock, const std::function<void()>& eachFrame = {}) {
-        while (world.clock() < clock - 1e-9) {
-            world.RunFrame(kFrame);
-            if (eachFrame) eachFrame();
-        }
     }
     std::string Label() const {
         GameObject* go = UiDriver::Find(const_cast<World&>(world), "Canvas/LoadingText");
@@ -67,8 +50,6 @@ protected:
             for (auto& e : log->Events()) out.push_back(e.value("service", "") + ":" + e.value("name", ""));
         return out;
     }
-
-    World world;
 };
 
 TEST_F(BootTest, TheBarFillsAtHalfPerSecondAndTheHandOverComesAfterTwoSeconds) {
@@ -120,18 +101,13 @@ TEST_F(BootTest, TheDependencyCheckDecidesFirebaseLoadedAndTheSplashEvents) {
     };
     for (Case c : {Case{"available", true}, Case{"unavailable_missing", false}}) {
         SCOPED_TRACE(c.dependencies);
-        World fresh;  // a process of its own
+        NewWorld();  // a process of its own
         Log::Clear();
         GameConstants::RestoreInitialValues();
-        std::string error;
-        ASSERT_TRUE(sim::ConfigureServices({{"dependencies", c.dependencies}}, json::object(), "", error)) << error;
-        RegisterGameScenes(fresh);
-        fresh.LoadScene(0);
-        fresh.RunFrame(0);
-        fresh.RunFrame(0);
-        while (fresh.clock() < 3.0) fresh.RunFrame(kFrame);
+        Boot({{"dependencies", c.dependencies}});
+        RunUntil(3.0);
 
-        EXPECT_EQ(fresh.activeScene(), 1);  // the game goes on either way
+        EXPECT_EQ(world.activeScene(), 1);  // the game goes on either way
         EXPECT_EQ(Data::Instance()->firebaseLoaded.load(), c.loaded);
         EXPECT_EQ(Log::Contains("Could not resolve all Firebase dependencies"), !c.loaded);
         std::vector<std::string> names = AnalyticsNames();
@@ -169,6 +145,69 @@ TEST_F(BootTest, ResumingShowsAnAppOpenAdOnlyWhileAllowed) {
     RunUntil(4.2);
     json dump = sim::AdsDump()["app_open"];
     EXPECT_TRUE(dump["shows"].size() + dump["requests"].size() > before) << dump.dump();
+}
+
+TEST_F(BootTest, TheBootsAdStartJudgesTheDeviceByTheSavedMemoryLimit) {
+    // The hand-over reads "AdmobMemoryLimit" into memorySize; the boot's start must see it, not
+    // the initial 1024 MB.
+    struct Case {
+        int savedLimitMb;
+        int deviceMb;
+        bool starts;
+    } cases[] = {{0, 512, true}, {8192, 4096, false}, {1024, 4096, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.deviceMb) + " MB device, saved limit " + std::to_string(c.savedLimitMb));
+        World fresh;  // a process of its own
+        GameConstants::RestoreInitialValues();
+        SavedSettings::Install(MakeMemorySettings());
+        WriteSaved(keys::AdmobMemoryLimit, c.savedLimitMb);
+        SystemInfo::OverrideMemorySize(c.deviceMb);
+        // This session's remote values confirm it (they are saved at 0.5 s, before the hand-over).
+        std::string error;
+        json services = {{"remote", {{"AdmobMemoryLimit", c.savedLimitMb}}}};
+        ASSERT_TRUE(sim::ConfigureServices(services, json::object(), "", error)) << error;
+        RegisterGameScenes(fresh);
+        fresh.LoadScene(0);
+        fresh.RunFrame(0);
+        fresh.RunFrame(0);
+        double startedAt = -1;
+        while (fresh.clock() < 4.0) {
+            fresh.RunFrame(kFrame);
+            if (startedAt < 0 && sim::AdsDump()["sdk"]["initialized"] == true) startedAt = fresh.clock();
+        }
+        ASSERT_EQ(fresh.activeScene(), 1);
+        EXPECT_EQ(GameConstants::memorySize, c.savedLimitMb);
+        EXPECT_EQ(GameConstants::isMaxInitialized, c.starts);
+        EXPECT_EQ(startedAt >= 0, c.starts);
+        if (c.starts) {
+            // The SDK's one-second start-up after the start, which comes just after the hand-over.
+            EXPECT_GT(startedAt, 3.0);
+            EXPECT_LT(startedAt, 3.1);
+        }
+        sim::Scheduler::Instance().CancelAll();
+        MainThread::Reset();
+    }
+}
+
+TEST_F(BootTest, AnSdkThatStartsAtOnceKeepsItsStartThroughTheHandOver) {
+    // With no start-up delay the SDK reports started in the frame after the start; the
+    // hand-over's InitializeConstants, which clears isMaxInitialized, must be over by then, or
+    // banners and app-open ads would never show in this session.
+    Boot(json::object(), 0, {{"start_seconds", 0}});
+    RunUntil(3.0);
+    ASSERT_EQ(world.activeScene(), 1);
+    EXPECT_TRUE(GameConstants::isMaxInitialized);
+
+    RunUntil(8.0);  // the level's start screen asks for the banner 5 s after it is shown
+    EXPECT_TRUE(GameConstants::isMaxInitialized);
+    EXPECT_FALSE(sim::AdsDump()["banner"]["shows"].empty()) << sim::AdsDump()["banner"].dump();
+    EXPECT_TRUE(Log::Contains("Showing Bannert"));
+
+    ASSERT_TRUE(GameConstants::canShowAd);
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(false);
+    RunUntil(8.1);
+    EXPECT_EQ(sim::AdsDump()["app_open"]["shows"].size(), 1u) << sim::AdsDump()["app_open"].dump();
 }
 
 TEST_F(BootTest, TheRestartScreenRelaysBackIntoTheGameplaySceneWithoutResettingConstants) {

@@ -2,23 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device.h"
 #include "platform/saved_settings.h"
-#include "platform/world.h"
-#include "startup/generic_singleton_class.h"
 #include "startup/saved_keys.h"
+#include "support/game_test.h"
 
 namespace fl {
 namespace {
 
-class GameConstantsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SavedSettings::Install(MakeMemorySettings());
-        GameConstants::RestoreInitialValues();
-    }
-    void TearDown() override { GameConstants::RestoreInitialValues(); }
-};
+class GameConstantsTest : public testing::GameTest {};
 
 TEST_F(GameConstantsTest, InstanceIsCreatedEmptyOnFirstReadAndAWriteReplacesIt) {
     GameConstants& first = GameConstants::Instance();
@@ -98,69 +89,6 @@ TEST_F(GameConstantsTest, ResetCountersZeroesEveryToppingCounterOnly) {
     GameConstants::ResetCounters();
     for (int* c : counters) EXPECT_EQ(*c, 0);
     EXPECT_EQ(GameConstants::scoreToAdd, 9);
-}
-
-TEST(SavedKeysTest, LookupByNameGivesTheTypeOfTheTable) {
-    struct Case {
-        const char* name;
-        SettingType type;
-    };
-    for (Case c : {Case{"Render", SettingType::Float}, Case{"Level", SettingType::Int},
-                   Case{"Shapes", SettingType::Text}, Case{"LastRewardTime", SettingType::Text},
-                   Case{"Internet_Must", SettingType::Int}, Case{"BonuslvlPlayed", SettingType::Int}}) {
-        const SavedKeyInfo* k = FindSavedKey(c.name);
-        ASSERT_NE(k, nullptr) << c.name;
-        EXPECT_EQ(k->type, c.type) << c.name;
-    }
-    EXPECT_EQ(FindSavedKey("level"), nullptr);  // case-sensitive
-    EXPECT_EQ(FindSavedKey("Bonuslvlplayed"), nullptr);
-}
-
-// ---- one instance per process
-
-struct Keeper : GenericSingletonClass<Keeper> {
-    int setups = 0;
-    int starts = 0;
-    void AwakeSingleton() override { ++setups; }
-    void Start() override { ++starts; }
-};
-
-TEST(GenericSingletonTest, ASecondCopyRemovesItsWholeObjectAndTheFirstSurvivesALoad) {
-    World world;
-    Screen::sleepTimeout = 30;
-    world.RegisterScene(0, [](World& w) { w.CreateGameObject("boot")->AddComponent<Keeper>(); });
-    world.RegisterScene(1, [](World& w) { w.CreateGameObject("level"); });
-    world.LoadScene(0);
-    world.RunFrame(0);
-    Keeper* first = Keeper::Instance();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->gameObject().name, "boot");
-    EXPECT_EQ(Screen::sleepTimeout, Screen::kNeverSleep);
-
-    world.LoadScene(1);
-    world.RunFrame(1.0f / 60);
-    world.LoadScene(0);  // the boot scene again: its copy must go
-    world.RunFrame(1.0f / 60);
-    world.RunFrame(1.0f / 60);
-
-    EXPECT_EQ(Keeper::Instance(), first);
-    EXPECT_EQ(first->setups, 1);
-    EXPECT_EQ(first->starts, 1);
-    int boots = 0;
-    for (auto& o : world.objects())
-        if (o->name == "boot") ++boots;
-    EXPECT_EQ(boots, 1);
-    EXPECT_EQ(first->gameObject().scene(), kDontDestroyScene);
-}
-
-struct Lonely : GenericSingletonClass<Lonely> {};
-
-TEST(GenericSingletonTest, InstanceMakesAnObjectNamedAfterTheTypeWhenNoneExists) {
-    World world;
-    Lonely* made = Lonely::Instance();
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->gameObject().name, "Lonely");
-    EXPECT_EQ(Lonely::Instance(), made);
 }
 
 }  // namespace

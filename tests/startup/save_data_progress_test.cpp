@@ -7,35 +7,26 @@
 
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "support/game_test.h"
+#include "support/temp_dir.h"
 
 namespace fl {
 namespace {
 
 namespace fs = std::filesystem;
 
-class LoadDataTest : public ::testing::Test {
+// The level data file is read from an asset folder of the case's own.
+class LoadDataTest : public testing::GameTest {
 protected:
     void SetUp() override {
-        savedRoot = Resources::Root();
-        root = fs::temp_directory_path() / ("frostaloo-leveldata-" + std::to_string(::getpid()));
         fs::create_directories(root / "LevelJson");
         Resources::SetRoot(root.string());
-        GameConstants::RestoreInitialValues();
-        SaveDataProgress::ResetForTests();
         SaveDataProgress::persistentDataFolder = "/data/frostaloo";
-        Log::SetEcho(false);
-        Log::Clear();
-    }
-    void TearDown() override {
-        Resources::SetRoot(savedRoot);
-        fs::remove_all(root);
-        GameConstants::RestoreInitialValues();
-        SaveDataProgress::ResetForTests();
     }
     void WriteFile(const std::string& text) { std::ofstream(root / "LevelJson" / "data.json") << text; }
 
-    std::string savedRoot;
-    fs::path root;
+    testing::TempDir assets;
+    fs::path root = assets.path;
 };
 
 TEST_F(LoadDataTest, ReadsTheRecordsOnceAndFillsMissingKeysWithTheirInitialValues) {

@@ -130,6 +130,36 @@ bool Overlaps(const Obb& a, const Obb& b) {
     return true;
 }
 
+// Sorts by `key`, eight bits at a time from the lowest, skipping every byte that is the same in
+// all keys: keys made of two creation numbers below 65,536 take four passes. The touching set is
+// sorted every step and grows with the number of bodies, so a comparison sort's extra log factor
+// showed in how the step scaled. Keys are unique, so the result is the same as any sort's.
+template <class T>
+void RadixSortByKey(std::vector<T>& items, std::vector<T>& buffer) {
+    const size_t n = items.size();
+    if (n < 128) {
+        std::sort(items.begin(), items.end(), [](const T& x, const T& y) { return x.key < y.key; });
+        return;
+    }
+    uint32_t counts[8][256] = {};
+    for (const T& item : items) {
+        for (int d = 0; d < 8; ++d) ++counts[d][(item.key >> (8 * d)) & 0xffu];
+    }
+    buffer.resize(n);
+    for (int d = 0; d < 8; ++d) {
+        uint32_t* count = counts[d];
+        if (count[(items[0].key >> (8 * d)) & 0xffu] == n) continue;
+        uint32_t offset = 0;
+        for (int v = 0; v < 256; ++v) {
+            const uint32_t c = count[v];
+            count[v] = offset;
+            offset += c;
+        }
+        for (const T& item : items) buffer[count[(item.key >> (8 * d)) & 0xffu]++] = item;
+        items.swap(buffer);
+    }
+}
+
 btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -166,7 +196,7 @@ struct PhysicsBackend::Impl {
         btRigidBody* Body() const { return hasBody ? static_cast<btRigidBody*>(object.get()) : nullptr; }
     };
 
-    // A touching pair; `key` is (seq of the older body, seq of the younger).
+    // A touching pair; `key` is (seq of the body of lower order, seq of the other).
     struct Touch {
         uint64_t key;
         uint32_t slotA, slotB;
@@ -182,7 +212,7 @@ struct PhysicsBackend::Impl {
     // What the pair walk reads, by slot, apart from Slot so the walk stays in cache.
     struct Hot {
         Obb obb;
-        uint32_t seq = 0;    // creation order, for the event order
+        uint32_t seq = 0;    // the event order: the description's, else creation order
         uint32_t epoch = 0;  // moves on whenever the body's pairs are dropped silently
     };
 
@@ -196,6 +226,7 @@ struct PhysicsBackend::Impl {
     std::vector<SweepBroadphase::Pair> candidates;
     std::vector<Touch> touching;  // sorted by key
     std::vector<Touch> scratch;
+    std::vector<Touch> sortBuffer;
     std::vector<TriggerEvent> events;
 
     Impl() {
@@ -408,7 +439,7 @@ struct PhysicsBackend::Impl {
                 scratch.push_back({(uint64_t{ha.seq} << 32) | hb.seq, a, b, ha.epoch, hb.epoch});
             }
         }
-        std::sort(scratch.begin(), scratch.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+        RadixSortByKey(scratch, sortBuffer);
 
         // Merge the two sorted sets: in the old one only = exit, in the new one only = enter.
         // Old pairs whose body was disabled or removed since are dropped without a word.
@@ -450,7 +481,7 @@ BodyId PhysicsBackend::AddCollider(const ColliderDesc& desc) {
     Impl::Slot& s = m.slots[index];
     if (s.generation == 0) s.generation = 1;
     s.alive = true;
-    m.hot[index].seq = m.nextSeq++;
+    m.hot[index].seq = desc.order != 0 ? desc.order : m.nextSeq++;
     s.position = desc.position;
     s.rotation = Normalized(desc.rotation);
     s.scale = desc.scale;

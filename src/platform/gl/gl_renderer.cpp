@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -202,6 +203,30 @@ struct GlRenderer::Impl {
         }
         uiBatches.back().count += 6;
     }
+
+    // What every pass of one frame shares.
+    struct FrameView {
+        glm::mat4 viewProjection;
+        glm::vec3 cameraPosition;
+        glm::vec3 cameraForward;
+        int width, height;
+    };
+    // The passes, in the order a frame runs them.
+    FrameView BeginFrame(const RenderCamera& camera, int width, int height);
+    void DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light, const glm::vec3& sky,
+                    const FrameView& view, RenderStats& stats);
+    void BeginOverlays();
+    void DrawParticles(const RenderList& list, const FrameView& view, RenderStats& stats);
+    void DrawWorldLabels(const RenderList& list, const FrameView& view, RenderStats& stats);
+    void DrawUi(const RenderList& list, const FrameView& view, RenderStats& stats);
+    void EndFrame(RenderStats& stats);
+
+    void GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view);
+    void FlushUi(const FrameView& view, RenderStats& stats);
+    void DrawMeshView(const UiMeshViewDraw& mv, const DirectionalLight& light, const UiCanvas& canvas,
+                      const FrameView& view, RenderStats& stats);
+    void AddUiRect(const UiRectDraw& r, const UiCanvas& canvas);
+    void AddUiText(const UiTextDraw& t, const UiCanvas& canvas);
 };
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options, std::string& error) {
@@ -212,8 +237,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
         return nullptr;
     }
     std::unique_ptr<GlRenderer> r(new GlRenderer());
-    r->m_impl = std::make_unique<Impl>();
-    Impl& im = *r->m_impl;
+    r->impl_ = std::make_unique<Impl>();
+    Impl& im = *r->impl_;
 
     im.meshProgram = gl::CompileProgram("mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, error);
     if (!im.meshProgram) return nullptr;
@@ -309,43 +334,47 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
 
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::TextAvailable() const { return m_impl->text && m_impl->text->Available(); }
+bool GlRenderer::TextAvailable() const { return impl_->text && impl_->text->Available(); }
 
-void GlRenderer::Render(const RenderList& list, int width, int height) {
-    Impl& im = *m_impl;
-    m_width = std::max(1, width);
-    m_height = std::max(1, height);
-    m_stats = {};
+// ---- the passes of a frame, in drawing order
 
-    glViewport(0, 0, m_width, m_height);
-    const glm::vec4& sky = list.camera.clearColor;
+GlRenderer::Impl::FrameView GlRenderer::Impl::BeginFrame(const RenderCamera& camera, int width, int height) {
+    glViewport(0, 0, width, height);
+    const glm::vec4& sky = camera.clearColor;
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const float aspect = static_cast<float>(m_width) / static_cast<float>(m_height);
-    const glm::mat4 view = list.camera.ViewMatrix();
-    const glm::mat4 viewProjection = list.camera.ProjectionMatrix(aspect) * view;
-    const glm::vec3 cameraForward = list.camera.Forward();
-    const glm::vec3 cameraPosition = list.camera.position;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    return {camera.ProjectionMatrix(aspect) * camera.ViewMatrix(), camera.position, camera.Forward(), width, height};
+}
 
-    // ---- meshes: opaque ones grouped by mesh and drawn instanced, blended ones sorted
-    for (auto& g : im.groups) g.clear();
-    im.blended.clear();
-    for (const MeshDraw& d : list.meshes) {
+// Opaque meshes go into one group per mesh kind; blended ones are sorted far to near. Both end up
+// in one upload, opaque groups first.
+void GlRenderer::Impl::GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view) {
+    for (auto& g : groups) g.clear();
+    blended.clear();
+    for (const MeshDraw& d : list) {
         if (d.color.a <= 0.0f) continue;
-        int mesh = im.MeshIndex(d);
+        int mesh = MeshIndex(d);
         if (d.color.a < 1.0f) {
             glm::vec3 at(d.model[3]);
-            im.blended.push_back({glm::dot(at - cameraPosition, cameraForward), mesh, Impl::MakeInstance(d)});
+            blended.push_back({glm::dot(at - view.cameraPosition, view.cameraForward), mesh, MakeInstance(d)});
         } else {
-            im.groups[static_cast<std::size_t>(mesh)].push_back(Impl::MakeInstance(d));
+            groups[static_cast<std::size_t>(mesh)].push_back(MakeInstance(d));
         }
     }
-    std::sort(im.blended.begin(), im.blended.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
-    im.uploads.clear();
-    for (const auto& g : im.groups) im.uploads.insert(im.uploads.end(), g.begin(), g.end());
-    for (const auto& b : im.blended) im.uploads.push_back(b.instance);
+    std::sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
+    uploads.clear();
+    for (const auto& g : groups) uploads.insert(uploads.end(), g.begin(), g.end());
+    for (const auto& b : blended) uploads.push_back(b.instance);
+}
+
+// Opaque meshes drawn instanced, one draw per mesh kind, then blended ones back to front
+// without writing depth.
+void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light,
+                                  const glm::vec3& sky, const FrameView& view, RenderStats& stats) {
+    GatherMeshes(list, view);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -355,174 +384,242 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    if (uploads.empty()) return;
 
-    if (!im.uploads.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, im.instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.uploads.size() * sizeof(Instance)), im.uploads.data(),
-                     GL_STREAM_DRAW);
-        glUseProgram(im.meshProgram);
-        glUniformMatrix4fv(im.meshViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-        glm::vec3 toLight = -glm::normalize(list.light.direction);
-        glm::vec3 lightColor = list.light.color * list.light.intensity;
-        glUniform3fv(im.meshToLight, 1, &toLight[0]);
-        glUniform3fv(im.meshLightColor, 1, &lightColor[0]);
-        glUniform3fv(im.meshAmbient, 1, &list.light.ambient[0]);
-        glUniform3f(im.meshSky, sky.r, sky.g, sky.b);
-        glUniform3fv(im.meshCamera, 1, &cameraPosition[0]);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploads.size() * sizeof(Instance)), uploads.data(),
+                 GL_STREAM_DRAW);
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+    glm::vec3 toLight = -glm::normalize(light.direction);
+    glm::vec3 lightColor = light.color * light.intensity;
+    glUniform3fv(meshToLight, 1, &toLight[0]);
+    glUniform3fv(meshLightColor, 1, &lightColor[0]);
+    glUniform3fv(meshAmbient, 1, &light.ambient[0]);
+    glUniform3f(meshSky, sky.r, sky.g, sky.b);
+    glUniform3fv(meshCamera, 1, &view.cameraPosition[0]);
 
-        std::size_t first = 0;
-        for (std::size_t m = 0; m < im.groups.size(); ++m) {
-            const auto& g = im.groups[m];
-            if (g.empty()) continue;
-            glBindVertexArray(im.meshes[m].vao);
-            im.PointInstances(first);
-            glDrawElementsInstanced(GL_TRIANGLES, im.meshes[m].indexCount, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(g.size()));
-            first += g.size();
-            ++m_stats.drawCalls;
-            m_stats.meshInstances += static_cast<int>(g.size());
-        }
-        if (!im.blended.empty()) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            for (const auto& b : im.blended) {
-                glBindVertexArray(im.meshes[static_cast<std::size_t>(b.mesh)].vao);
-                im.PointInstances(first++);
-                glDrawElementsInstanced(GL_TRIANGLES, im.meshes[static_cast<std::size_t>(b.mesh)].indexCount,
-                                        GL_UNSIGNED_INT, nullptr, 1);
-                ++m_stats.drawCalls;
-                ++m_stats.meshInstances;
-            }
-            glDepthMask(GL_TRUE);
-        }
+    std::size_t first = 0;
+    for (std::size_t m = 0; m < groups.size(); ++m) {
+        const auto& g = groups[m];
+        if (g.empty()) continue;
+        glBindVertexArray(meshes[m].vao);
+        PointInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes[m].indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(g.size()));
+        first += g.size();
+        ++stats.drawCalls;
+        stats.meshInstances += static_cast<int>(g.size());
     }
+    if (blended.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const auto& b : blended) {
+        const GpuMesh& mesh = meshes[static_cast<std::size_t>(b.mesh)];
+        glBindVertexArray(mesh.vao);
+        PointInstances(first++);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        ++stats.drawCalls;
+        ++stats.meshInstances;
+    }
+    glDepthMask(GL_TRUE);
+}
 
+// Everything after the meshes is blended and drawn from both sides.
+void GlRenderer::Impl::BeginOverlays() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
 
-    // ---- particles: soft billboards, depth-tested but not writing depth
-    if (!list.particles.empty()) {
-        im.particles.clear();
-        for (const ParticleDraw& p : list.particles)
-            im.particles.push_back({{p.position.x, p.position.y, p.position.z, p.size}, {p.color.r, p.color.g, p.color.b, p.color.a}});
-        glDepthMask(GL_FALSE);
-        glUseProgram(im.particleProgram);
-        glUniformMatrix4fv(im.particleViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-        glm::vec3 right = list.camera.Right(), up = list.camera.Up();
-        glUniform3fv(im.particleRight, 1, &right[0]);
-        glUniform3fv(im.particleUp, 1, &up[0]);
-        glBindVertexArray(im.quadVao);
-        glBindBuffer(GL_ARRAY_BUFFER, im.particleVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.particles.size() * sizeof(ParticleInstance)),
-                     im.particles.data(), GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(im.particles.size()));
-        ++m_stats.drawCalls;
-        glDepthMask(GL_TRUE);
+// Soft billboards in one instanced draw, depth-tested but not writing depth.
+void GlRenderer::Impl::DrawParticles(const RenderList& list, const FrameView& view, RenderStats& stats) {
+    if (list.particles.empty()) return;
+    particles.clear();
+    for (const ParticleDraw& p : list.particles)
+        particles.push_back({{p.position.x, p.position.y, p.position.z, p.size}, {p.color.r, p.color.g, p.color.b, p.color.a}});
+    glDepthMask(GL_FALSE);
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(particleViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+    glm::vec3 right = list.camera.Right(), up = list.camera.Up();
+    glUniform3fv(particleRight, 1, &right[0]);
+    glUniform3fv(particleUp, 1, &up[0]);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particles.size() * sizeof(ParticleInstance)),
+                 particles.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particles.size()));
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+// Labels in the world, one textured quad each; labels behind the near plane are skipped.
+void GlRenderer::Impl::DrawWorldLabels(const RenderList& list, const FrameView& view, RenderStats& stats) {
+    if (list.worldTexts.empty() || !text->Available()) return;
+    glDepthMask(GL_FALSE);
+    glUseProgram(textProgram);
+    glUniformMatrix4fv(textViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+    glUniform1i(textTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(quadVao);
+    const float tanHalf = std::tan(glm::radians(list.camera.fovYDegrees) * 0.5f);
+    for (const WorldTextDraw& t : list.worldTexts) {
+        if (t.text.empty() || t.color.a <= 0.0f) continue;
+        float depth = glm::dot(t.position - view.cameraPosition, view.cameraForward);
+        if (depth <= list.camera.nearClip) continue;
+        // Rasterise at about the size it shows on screen, so it stays crisp and cheap.
+        float onScreen = t.size / (2.0f * depth * tanHalf) * static_cast<float>(view.height);
+        int pixelSize = static_cast<int>(std::clamp(std::round(onScreen / 4.0f) * 4.0f, 12.0f, 160.0f));
+        const gl::TextTexture* tex = text->Get(t.text, pixelSize, t.bold, 0, gl::TextAlign::Center);
+        if (!tex) continue;
+        float perPixel = t.size / static_cast<float>(pixelSize);
+        glm::vec3 axisX = (t.billboard ? list.camera.Right() : t.rotation * glm::vec3(1, 0, 0)) * (static_cast<float>(tex->width) * perPixel);
+        glm::vec3 axisY = (t.billboard ? list.camera.Up() : t.rotation * glm::vec3(0, 1, 0)) * (static_cast<float>(tex->height) * perPixel);
+        glUniform3fv(textOrigin, 1, &t.position[0]);
+        glUniform3fv(textAxisX, 1, &axisX[0]);
+        glUniform3fv(textAxisY, 1, &axisY[0]);
+        glUniform4fv(textColor, 1, &t.color[0]);
+        glBindTexture(GL_TEXTURE_2D, tex->texture);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++stats.drawCalls;
     }
+    glDepthMask(GL_TRUE);
+}
 
-    // ---- labels in the world
-    if (!list.worldTexts.empty() && im.text->Available()) {
-        glDepthMask(GL_FALSE);
-        glUseProgram(im.textProgram);
-        glUniformMatrix4fv(im.textViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
-        glUniform1i(im.textTexture, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindVertexArray(im.quadVao);
-        const float tanHalf = std::tan(glm::radians(list.camera.fovYDegrees) * 0.5f);
-        for (const WorldTextDraw& t : list.worldTexts) {
-            if (t.text.empty() || t.color.a <= 0.0f) continue;
-            float depth = glm::dot(t.position - cameraPosition, cameraForward);
-            if (depth <= list.camera.nearClip) continue;
-            // Rasterise at about the size it shows on screen, so it stays crisp and cheap.
-            float onScreen = t.size / (2.0f * depth * tanHalf) * static_cast<float>(m_height);
-            int pixelSize = static_cast<int>(std::clamp(std::round(onScreen / 4.0f) * 4.0f, 12.0f, 160.0f));
-            const gl::TextTexture* tex = im.text->Get(t.text, pixelSize, t.bold, 0, gl::TextAlign::Center);
-            if (!tex) continue;
-            float perPixel = t.size / static_cast<float>(pixelSize);
-            glm::vec3 axisX = (t.billboard ? list.camera.Right() : t.rotation * glm::vec3(1, 0, 0)) * (static_cast<float>(tex->width) * perPixel);
-            glm::vec3 axisY = (t.billboard ? list.camera.Up() : t.rotation * glm::vec3(0, 1, 0)) * (static_cast<float>(tex->height) * perPixel);
-            glUniform3fv(im.textOrigin, 1, &t.position[0]);
-            glUniform3fv(im.textAxisX, 1, &axisX[0]);
-            glUniform3fv(im.textAxisY, 1, &axisY[0]);
-            glUniform4fv(im.textColor, 1, &t.color[0]);
-            glBindTexture(GL_TEXTURE_2D, tex->texture);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
-            ++m_stats.drawCalls;
-        }
-        glDepthMask(GL_TRUE);
-    }
+void GlRenderer::Impl::AddUiRect(const UiRectDraw& r, const UiCanvas& canvas) {
+    glm::vec2 p = canvas.ToScreen({r.rect.x, r.rect.y});
+    float method = static_cast<float>(static_cast<int>(r.fillMethod) + (r.fillFromEnd ? 4 : 0) +
+                                      8 * (std::clamp(r.fillOrigin, 0, 3)));
+    AddUiQuad(p.x, p.y, r.rect.width * canvas.scale, r.rect.height * canvas.scale, r.color,
+              r.cornerRadius * canvas.scale, std::clamp(r.fillAmount, 0.0f, 1.0f), method,
+              static_cast<float>(SpriteIndex(r.sprite)), 0.0f, whiteTexture);
+}
 
-    // ---- screen-space UI on the reference canvas, in list order
-    if (!list.ui.empty()) {
-        im.uiVertices.clear();
-        im.uiBatches.clear();
-        UiCanvas canvas = UiCanvas::ForWindow(m_width, m_height);
-        for (const UiDraw& item : list.ui) {
-            if (const auto* r = std::get_if<UiRectDraw>(&item)) {
-                glm::vec2 p = canvas.ToScreen({r->rect.x, r->rect.y});
-                float method = static_cast<float>(static_cast<int>(r->fillMethod) + (r->fillFromEnd ? 4 : 0) +
-                                                  8 * (std::clamp(r->fillOrigin, 0, 3)));
-                im.AddUiQuad(p.x, p.y, r->rect.width * canvas.scale, r->rect.height * canvas.scale, r->color,
-                             r->cornerRadius * canvas.scale, std::clamp(r->fillAmount, 0.0f, 1.0f), method,
-                             static_cast<float>(SpriteIndex(r->sprite)), 0.0f, im.whiteTexture);
-            } else if (const auto* t = std::get_if<UiTextDraw>(&item)) {
-                if (t->text.empty() || !im.text->Available()) continue;
-                int pixelSize = std::max(4, static_cast<int>(std::lround(t->size * canvas.scale)));
-                gl::TextAlign align = t->alignH == TextAlignH::Left    ? gl::TextAlign::Left
-                                      : t->alignH == TextAlignH::Right ? gl::TextAlign::Right
-                                                                       : gl::TextAlign::Center;
-                int wrap = t->wrap ? std::max(1, static_cast<int>(t->rect.width * canvas.scale)) : 0;
-                const gl::TextTexture* tex = im.text->Get(t->text, pixelSize, t->bold, wrap, align);
-                if (!tex) continue;
-                glm::vec2 p = canvas.ToScreen({t->rect.x, t->rect.y});
-                float rw = t->rect.width * canvas.scale, rh = t->rect.height * canvas.scale;
-                float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
-                float x = t->alignH == TextAlignH::Left ? p.x : t->alignH == TextAlignH::Right ? p.x + rw - tw : p.x + (rw - tw) * 0.5f;
-                float y = t->alignV == TextAlignV::Top ? p.y : t->alignV == TextAlignV::Bottom ? p.y + rh - th : p.y + (rh - th) * 0.5f;
-                // Whole pixels keep glyphs sharp: the texture maps texel to pixel.
-                im.AddUiQuad(std::round(x), std::round(y), tw, th, t->color, 0, 1, 0, 0, 1.0f, tex->texture);
-            }
-        }
-        if (!im.uiVertices.empty()) {
-            glDisable(GL_DEPTH_TEST);
-            glUseProgram(im.uiProgram);
-            glUniform2f(im.uiScreen, static_cast<float>(m_width), static_cast<float>(m_height));
-            glUniform1i(im.uiTexture, 0);
-            glActiveTexture(GL_TEXTURE0);
-            glBindVertexArray(im.uiVao);
-            glBindBuffer(GL_ARRAY_BUFFER, im.uiVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.uiVertices.size() * sizeof(UiVertex)),
-                         im.uiVertices.data(), GL_STREAM_DRAW);
-            for (const auto& b : im.uiBatches) {
-                glBindTexture(GL_TEXTURE_2D, b.texture);
-                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
-                ++m_stats.drawCalls;
-            }
-            glEnable(GL_DEPTH_TEST);
+void GlRenderer::Impl::AddUiText(const UiTextDraw& t, const UiCanvas& canvas) {
+    if (t.text.empty() || !text->Available()) return;
+    int pixelSize = std::max(4, static_cast<int>(std::lround(t.size * canvas.scale)));
+    gl::TextAlign align = t.alignH == TextAlignH::Left    ? gl::TextAlign::Left
+                          : t.alignH == TextAlignH::Right ? gl::TextAlign::Right
+                                                          : gl::TextAlign::Center;
+    int wrap = t.wrap ? std::max(1, static_cast<int>(t.rect.width * canvas.scale)) : 0;
+    const gl::TextTexture* tex = text->Get(t.text, pixelSize, t.bold, wrap, align);
+    if (!tex) return;
+    glm::vec2 p = canvas.ToScreen({t.rect.x, t.rect.y});
+    float rw = t.rect.width * canvas.scale, rh = t.rect.height * canvas.scale;
+    float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
+    float x = t.alignH == TextAlignH::Left ? p.x : t.alignH == TextAlignH::Right ? p.x + rw - tw : p.x + (rw - tw) * 0.5f;
+    float y = t.alignV == TextAlignV::Top ? p.y : t.alignV == TextAlignV::Bottom ? p.y + rh - th : p.y + (rh - th) * 0.5f;
+    // Whole pixels keep glyphs sharp: the texture maps texel to pixel.
+    AddUiQuad(std::round(x), std::round(y), tw, th, t.color, 0, 1, 0, 0, 1.0f, tex->texture);
+}
+
+// Screen-space UI on the reference canvas, in list order, over everything else: one vertex
+// upload and one draw per run of shapes or per text texture, between the mesh views (each drawn
+// where it stands in the list, so what comes before lies under it and what comes after on top).
+void GlRenderer::Impl::DrawUi(const RenderList& list, const FrameView& view, RenderStats& stats) {
+    if (list.ui.empty()) return;
+    uiVertices.clear();
+    uiBatches.clear();
+    UiCanvas canvas = UiCanvas::ForWindow(view.width, view.height);
+    for (const UiDraw& item : list.ui) {
+        if (const auto* r = std::get_if<UiRectDraw>(&item)) {
+            AddUiRect(*r, canvas);
+        } else if (const auto* t = std::get_if<UiTextDraw>(&item)) {
+            AddUiText(*t, canvas);
+        } else if (const auto* mv = std::get_if<UiMeshViewDraw>(&item)) {
+            FlushUi(view, stats);
+            DrawMeshView(*mv, list.light, canvas, view, stats);
         }
     }
+    FlushUi(view, stats);
+}
 
+void GlRenderer::Impl::FlushUi(const FrameView& view, RenderStats& stats) {
+    if (uiVertices.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(uiProgram);
+    glUniform2f(uiScreen, static_cast<float>(view.width), static_cast<float>(view.height));
+    glUniform1i(uiTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices.size() * sizeof(UiVertex)), uiVertices.data(),
+                 GL_STREAM_DRAW);
+    for (const auto& b : uiBatches) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+    }
+    glEnable(GL_DEPTH_TEST);
+    uiVertices.clear();
+    uiBatches.clear();
+}
+
+// The view's meshes in a viewport of its own over its rect, with the depth cleared there: a
+// camera at the view's centre looking along +z, without perspective.
+void GlRenderer::Impl::DrawMeshView(const UiMeshViewDraw& mv, const DirectionalLight& light, const UiCanvas& canvas,
+                                    const FrameView& view, RenderStats& stats) {
+    const glm::vec2 topLeft = canvas.ToScreen({mv.rect.x, mv.rect.y});
+    const int x = static_cast<int>(std::lround(topLeft.x));
+    const int w = static_cast<int>(std::lround(mv.rect.width * canvas.scale));
+    const int h = static_cast<int>(std::lround(mv.rect.height * canvas.scale));
+    const int y = view.height - static_cast<int>(std::lround(topLeft.y)) - h;  // GL rows run upwards
+    if (w <= 0 || h <= 0 || mv.meshes.empty() || mv.viewHeight <= 0.0f) return;
+    constexpr float kDistance = 50.0f;
+    RenderCamera camera;
+    camera.position = glm::vec3(0.0f, 0.0f, -kDistance);
+    const float half = mv.viewHeight * 0.5f;
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    const glm::mat4 projection = glm::ortho(-half * aspect, half * aspect, -half, half, 0.1f, 2.0f * kDistance);
+    const FrameView meshView{projection * camera.ViewMatrix(), camera.position, camera.Forward(), w, h};
+
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawMeshes(mv.meshes, light, glm::vec3(1.0f), meshView, stats);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, view.width, view.height);
+    BeginOverlays();
+}
+
+void GlRenderer::Impl::EndFrame(RenderStats& stats) {
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    im.text->EndFrame();
-    m_stats.cachedTexts = static_cast<int>(im.text->Size());
+    text->EndFrame();
+    stats.cachedTexts = static_cast<int>(text->Size());
+}
+
+void GlRenderer::Render(const RenderList& list, int width, int height) {
+    Impl& im = *impl_;
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    stats_ = {};
+
+    const Impl::FrameView view = im.BeginFrame(list.camera, width_, height_);
+    im.DrawMeshes(list.meshes, list.light, glm::vec3(list.camera.clearColor), view, stats_);
+    im.BeginOverlays();
+    im.DrawParticles(list, view, stats_);
+    im.DrawWorldLabels(list, view, stats_);
+    im.DrawUi(list, view, stats_);
+    im.EndFrame(stats_);
 }
 
 RgbaImage GlRenderer::ReadPixels() const {
     RgbaImage img;
-    img.width = m_width;
-    img.height = m_height;
-    img.pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4);
+    img.width = width_;
+    img.height = height_;
+    img.pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
     std::vector<std::uint8_t> raw(img.pixels.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     // GL's rows run bottom to top; images run top to bottom.
-    const std::size_t row = static_cast<std::size_t>(m_width) * 4;
-    for (int y = 0; y < m_height; ++y)
-        std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(m_height - 1 - y) * row),
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height_ - 1 - y) * row),
                     row, img.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
     // The window is opaque whatever alpha the blending left behind.
     for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;

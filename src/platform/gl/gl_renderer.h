@@ -61,16 +61,16 @@ public:
     // Writes ReadPixels() as a PNG; false (and an error naming the path) when it cannot.
     bool SavePng(const std::string& path) const;
 
-    const RenderStats& LastFrameStats() const { return m_stats; }
+    const RenderStats& LastFrameStats() const { return stats_; }
     bool TextAvailable() const;
 
 private:
     GlRenderer() = default;
     struct Impl;
-    std::unique_ptr<Impl> m_impl;
-    RenderStats m_stats;
-    int m_width = 0;
-    int m_height = 0;
+    std::unique_ptr<Impl> impl_;
+    RenderStats stats_;
+    int width_ = 0;
+    int height_ = 0;
 };
 
 }  // namespace fl

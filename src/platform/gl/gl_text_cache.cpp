@@ -28,58 +28,58 @@ constexpr std::size_t kMaxOpenFonts = 24;
 }  // namespace
 
 TextCache::TextCache(std::string regularPath, std::string boldPath, std::size_t capacity)
-    : m_paths{std::move(regularPath), std::move(boldPath)}, m_capacity(std::max<std::size_t>(capacity, 1)),
-      m_fonts(std::make_unique<FontSet>()) {
+    : paths_{std::move(regularPath), std::move(boldPath)}, capacity_(std::max<std::size_t>(capacity, 1)),
+      fonts_(std::make_unique<FontSet>()) {
     for (int i = 0; i < 2; ++i) {
-        m_exists[i] = FileExists(m_paths[i]);
-        if (!m_exists[i]) Log::Errorf("font file not found: {} (text in that style is drawn with the other font, or not at all)", m_paths[i]);
+        exists_[i] = FileExists(paths_[i]);
+        if (!exists_[i]) Log::Errorf("font file not found: {} (text in that style is drawn with the other font, or not at all)", paths_[i]);
     }
-    if (!m_exists[0] && !m_exists[1]) return;
+    if (!exists_[0] && !exists_[1]) return;
     if (TTF_Init() != 0) {
         Log::Errorf("SDL_ttf does not start: {} (text is not drawn)", TTF_GetError());
         return;
     }
-    m_ttfStarted = true;
-    m_available = true;
+    ttfStarted_ = true;
+    available_ = true;
 }
 
 TextCache::~TextCache() {
-    for (auto& [key, e] : m_entries) glDeleteTextures(1, &e.tex.texture);
-    for (auto& [key, font] : m_fonts->open) TTF_CloseFont(font);
-    if (m_ttfStarted) TTF_Quit();
+    for (auto& [key, e] : entries_) glDeleteTextures(1, &e.tex.texture);
+    for (auto& [key, font] : fonts_->open) TTF_CloseFont(font);
+    if (ttfStarted_) TTF_Quit();
 }
 
 void* TextCache::Font(int pixelSize, bool bold) {
     int style = bold ? 1 : 0;
-    if (!m_exists[style]) style = 1 - style;
+    if (!exists_[style]) style = 1 - style;
     auto key = std::make_pair(pixelSize, style);
-    auto it = m_fonts->open.find(key);
-    if (it != m_fonts->open.end()) return it->second;
-    if (m_fonts->open.size() >= kMaxOpenFonts) {
+    auto it = fonts_->open.find(key);
+    if (it != fonts_->open.end()) return it->second;
+    if (fonts_->open.size() >= kMaxOpenFonts) {
         // Sizes change together when the window does, so dropping all of them is fine.
-        for (auto& [k, f] : m_fonts->open) TTF_CloseFont(f);
-        m_fonts->open.clear();
+        for (auto& [k, f] : fonts_->open) TTF_CloseFont(f);
+        fonts_->open.clear();
     }
-    TTF_Font* font = TTF_OpenFont(m_paths[style].c_str(), pixelSize);
+    TTF_Font* font = TTF_OpenFont(paths_[style].c_str(), pixelSize);
     if (!font) {
-        Log::Errorf("font file cannot be opened: {} ({}); text is not drawn", m_paths[style], TTF_GetError());
-        m_available = false;
+        Log::Errorf("font file cannot be opened: {} ({}); text is not drawn", paths_[style], TTF_GetError());
+        available_ = false;
         return nullptr;
     }
-    m_fonts->open[key] = font;
+    fonts_->open[key] = font;
     return font;
 }
 
 const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlign align) {
-    if (!m_available || text.empty()) return nullptr;
+    if (!available_ || text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 4, 512);
     bool multiline = wrapWidth > 0 || text.find('\n') != std::string_view::npos;
-    m_key.assign(text);
-    m_key += fmt::format("\x1f{}|{}|{}|{}", pixelSize, bold ? 1 : 0, multiline ? std::max(wrapWidth, 0) : -1,
+    key_.assign(text);
+    key_ += fmt::format("\x1f{}|{}|{}|{}", pixelSize, bold ? 1 : 0, multiline ? std::max(wrapWidth, 0) : -1,
                          multiline ? static_cast<int>(align) : 0);
-    auto it = m_entries.find(m_key);
-    if (it != m_entries.end()) {
-        it->second.lastUsed = m_frame;
+    auto it = entries_.find(key_);
+    if (it != entries_.end()) {
+        it->second.lastUsed = frame_;
         return &it->second.tex;
     }
 
@@ -126,29 +126,29 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    auto& entry = m_entries[m_key];
+    auto& entry = entries_[key_];
     entry.tex = tex;
-    entry.lastUsed = m_frame;
+    entry.lastUsed = frame_;
     return &entry.tex;
 }
 
 void TextCache::EndFrame() {
-    if (m_entries.size() > m_capacity) {
+    if (entries_.size() > capacity_) {
         std::vector<std::pair<std::uint64_t, const std::string*>> byAge;
-        byAge.reserve(m_entries.size());
-        for (auto& [key, e] : m_entries)
-            if (e.lastUsed < m_frame) byAge.emplace_back(e.lastUsed, &key);  // this frame's stay
+        byAge.reserve(entries_.size());
+        for (auto& [key, e] : entries_)
+            if (e.lastUsed < frame_) byAge.emplace_back(e.lastUsed, &key);  // this frame's stay
         std::sort(byAge.begin(), byAge.end());
-        std::size_t excess = m_entries.size() - m_capacity;
+        std::size_t excess = entries_.size() - capacity_;
         std::vector<std::string> doomed;
         for (std::size_t i = 0; i < byAge.size() && i < excess; ++i) doomed.push_back(*byAge[i].second);
         for (const auto& key : doomed) {
-            auto it = m_entries.find(key);
+            auto it = entries_.find(key);
             glDeleteTextures(1, &it->second.tex.texture);
-            m_entries.erase(it);
+            entries_.erase(it);
         }
     }
-    ++m_frame;
+    ++frame_;
 }
 
 }  // namespace fl::gl

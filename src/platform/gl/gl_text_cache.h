@@ -29,7 +29,7 @@ public:
     TextCache& operator=(const TextCache&) = delete;
 
     // False when neither font could be found: text is skipped.
-    bool Available() const { return m_available; }
+    bool Available() const { return available_; }
 
     // The texture for `text` at `pixelSize`; null for empty text or when text is unavailable.
     // `wrapWidth` > 0 breaks lines at that many pixels; '\n' always breaks lines.
@@ -37,7 +37,7 @@ public:
 
     // Called once a frame: drops the least recently used textures beyond the capacity.
     void EndFrame();
-    std::size_t Size() const { return m_entries.size(); }
+    std::size_t Size() const { return entries_.size(); }
 
 private:
     struct Entry {
@@ -47,15 +47,15 @@ private:
     struct FontSet;
     void* Font(int pixelSize, bool bold);
 
-    std::string m_paths[2];  // regular, bold; either may stand in for the other
-    bool m_exists[2] = {false, false};
-    bool m_available = false;
-    bool m_ttfStarted = false;
-    std::size_t m_capacity;
-    std::uint64_t m_frame = 1;
-    std::unordered_map<std::string, Entry> m_entries;
-    std::string m_key;  // reused lookup key
-    std::unique_ptr<FontSet> m_fonts;
+    std::string paths_[2];  // regular, bold; either may stand in for the other
+    bool exists_[2] = {false, false};
+    bool available_ = false;
+    bool ttfStarted_ = false;
+    std::size_t capacity_;
+    std::uint64_t frame_ = 1;
+    std::unordered_map<std::string, Entry> entries_;
+    std::string key_;  // reused lookup key
+    std::unique_ptr<FontSet> fonts_;
 };
 
 }  // namespace fl::gl

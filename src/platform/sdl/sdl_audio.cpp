@@ -31,7 +31,7 @@ public:
 
     void StartVoice(const AudioChannel& channel) override {
         const ClipRef& clip = channel.clip();
-        if (!clip || clip->samples.empty()) return;
+        if (!clip || clip->samplesCount() == 0) return;
         Mix_Chunk* chunk = ChunkFor(clip, channel.pitch());
         if (!chunk) return;
         const int mc = MixerChannel(channel);
@@ -119,7 +119,7 @@ private:
         const ChunkKey key{clip.get(), cents};
         if (auto it = chunks_.find(key); it != chunks_.end()) return it->second.chunk;
 
-        const std::vector<float>& in = clip->samples;
+        const std::vector<float>& in = clip->samples();
         const double step = (static_cast<double>(clip->frequency) / frequency_) * (cents / 100.0);
         const size_t frames = static_cast<size_t>(std::floor((in.size() - 1) / step)) + 1;
         ChunkEntry entry;

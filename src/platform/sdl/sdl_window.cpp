@@ -117,47 +117,47 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
         Log::Infof("v-sync is not available here ({}); frames are paced by the frame loop only", SDL_GetError());
 
     std::unique_ptr<SdlWindow> result(new SdlWindow());
-    result->m_impl = std::make_unique<Impl>();
-    result->m_impl->window = window;
-    result->m_impl->context = context;
+    result->impl_ = std::make_unique<Impl>();
+    result->impl_->window = window;
+    result->impl_->context = context;
     return result;
 }
 
 SdlWindow::~SdlWindow() {
-    if (!m_impl) return;
-    if (m_impl->context) SDL_GL_DeleteContext(m_impl->context);
-    if (m_impl->window) SDL_DestroyWindow(m_impl->window);
+    if (!impl_) return;
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 int SdlWindow::Width() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(m_impl->window, &w, &h);
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
     return w;
 }
 
 int SdlWindow::Height() const {
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(m_impl->window, &w, &h);
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
     return h;
 }
 
-void SdlWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(m_impl->window, title.c_str()); }
+void SdlWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
 
 std::string SdlWindow::VideoDriver() const {
     const char* name = SDL_GetCurrentVideoDriver();
     return name ? name : "";
 }
 
-void SdlWindow::SwapBuffers() { SDL_GL_SwapWindow(m_impl->window); }
+void SdlWindow::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
 
-void SdlWindow::MakeCurrent() { SDL_GL_MakeCurrent(m_impl->window, m_impl->context); }
+void SdlWindow::MakeCurrent() { SDL_GL_MakeCurrent(impl_->window, impl_->context); }
 
 void SdlWindow::ToDrawable(float& x, float& y) const {
     // Mouse positions come in window units, which differ from pixels on scaled displays.
     int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(m_impl->window, &ww, &wh);
-    SDL_GL_GetDrawableSize(m_impl->window, &dw, &dh);
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    SDL_GL_GetDrawableSize(impl_->window, &dw, &dh);
     if (ww > 0 && wh > 0) {
         x *= static_cast<float>(dw) / static_cast<float>(ww);
         y *= static_cast<float>(dh) / static_cast<float>(wh);
@@ -167,51 +167,51 @@ void SdlWindow::ToDrawable(float& x, float& y) const {
 void SdlWindow::ReleaseAllPointers() {
     // A drag cut short by a focus change never gets its button-up; end it here so the head does
     // not keep steering after the app comes back.
-    if (m_mouseDown) {
-        m_events.push_back({WindowEventType::PointerUp, PointerSource::Mouse, 0, 0, 0, 0, 0});
-        m_mouseDown = false;
+    if (mouseDown_) {
+        events_.push_back({WindowEventType::PointerUp, PointerSource::Mouse, 0, 0, 0, 0, 0});
+        mouseDown_ = false;
     }
-    for (std::int64_t id : m_fingersDown)
-        m_events.push_back({WindowEventType::PointerUp, PointerSource::Touch, id, 0, 0, 0, 0});
-    m_fingersDown.clear();
+    for (std::int64_t id : fingersDown_)
+        events_.push_back({WindowEventType::PointerUp, PointerSource::Touch, id, 0, 0, 0, 0});
+    fingersDown_.clear();
 }
 
 void SdlWindow::UpdatePause() {
     bool paused = Paused();
-    if (paused == m_reportedPause) return;
-    m_reportedPause = paused;
+    if (paused == reportedPause_) return;
+    reportedPause_ = paused;
     if (paused) ReleaseAllPointers();
-    m_events.push_back({paused ? WindowEventType::Pause : WindowEventType::Resume,
+    events_.push_back({paused ? WindowEventType::Pause : WindowEventType::Resume,
                         PointerSource::Mouse, 0, 0, 0, 0, 0});
 }
 
 const std::vector<WindowEvent>& SdlWindow::PollEvents() {
-    m_events.clear();
+    events_.clear();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
-            m_events.push_back({WindowEventType::Quit, PointerSource::Mouse, 0, 0, 0, 0, 0});
+            events_.push_back({WindowEventType::Quit, PointerSource::Mouse, 0, 0, 0, 0, 0});
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            m_minimised = true;
+            minimised_ = true;
             UpdatePause();
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            m_minimised = false;
+            minimised_ = false;
             UpdatePause();
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST: m_focusLost = true; break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: m_focusLost = false; break;
-            case SDL_WINDOWEVENT_MINIMIZED: m_minimised = true; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: focusLost_ = true; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost_ = false; break;
+            case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: m_minimised = false; break;
+            case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 WindowEvent r{WindowEventType::Resized, PointerSource::Mouse, 0, 0, 0, Width(), Height()};
-                m_events.push_back(r);
+                events_.push_back(r);
                 break;
             }
             default: break;
@@ -222,19 +222,19 @@ const std::vector<WindowEvent>& SdlWindow::PollEvents() {
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            if (down == m_mouseDown) break;
-            m_mouseDown = down;
+            if (down == mouseDown_) break;
+            mouseDown_ = down;
             float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
             ToDrawable(x, y);
-            m_events.push_back({down ? WindowEventType::PointerDown : WindowEventType::PointerUp,
+            events_.push_back({down ? WindowEventType::PointerDown : WindowEventType::PointerUp,
                                 PointerSource::Mouse, 0, x, y, 0, 0});
             break;
         }
         case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
             float x = static_cast<float>(e.motion.x), y = static_cast<float>(e.motion.y);
             ToDrawable(x, y);
-            m_events.push_back({WindowEventType::PointerMove, PointerSource::Mouse, 0, x, y, 0, 0});
+            events_.push_back({WindowEventType::PointerMove, PointerSource::Mouse, 0, x, y, 0, 0});
             break;
         }
         case SDL_FINGERDOWN:
@@ -244,20 +244,20 @@ const std::vector<WindowEvent>& SdlWindow::PollEvents() {
             float x = e.tfinger.x * static_cast<float>(Width());
             float y = e.tfinger.y * static_cast<float>(Height());
             std::int64_t id = static_cast<std::int64_t>(e.tfinger.fingerId);
-            auto it = std::find(m_fingersDown.begin(), m_fingersDown.end(), id);
+            auto it = std::find(fingersDown_.begin(), fingersDown_.end(), id);
             WindowEventType type;
             if (e.type == SDL_FINGERDOWN) {
-                if (it == m_fingersDown.end()) m_fingersDown.push_back(id);
+                if (it == fingersDown_.end()) fingersDown_.push_back(id);
                 type = WindowEventType::PointerDown;
             } else if (e.type == SDL_FINGERMOTION) {
-                if (it == m_fingersDown.end()) break;  // its down was eaten by a pause
+                if (it == fingersDown_.end()) break;  // its down was eaten by a pause
                 type = WindowEventType::PointerMove;
             } else {
-                if (it == m_fingersDown.end()) break;
-                m_fingersDown.erase(it);
+                if (it == fingersDown_.end()) break;
+                fingersDown_.erase(it);
                 type = WindowEventType::PointerUp;
             }
-            m_events.push_back({type, PointerSource::Touch, id, x, y, 0, 0});
+            events_.push_back({type, PointerSource::Touch, id, x, y, 0, 0});
             break;
         }
         case SDL_KEYDOWN:
@@ -265,14 +265,14 @@ const std::vector<WindowEvent>& SdlWindow::PollEvents() {
             SDL_Keycode key = e.key.keysym.sym;
             if (key != SDLK_ESCAPE && key != SDLK_AC_BACK) break;
             if (e.type == SDL_KEYDOWN && e.key.repeat) break;
-            m_events.push_back({e.type == SDL_KEYDOWN ? WindowEventType::BackPressed : WindowEventType::BackReleased,
+            events_.push_back({e.type == SDL_KEYDOWN ? WindowEventType::BackPressed : WindowEventType::BackReleased,
                                 PointerSource::Mouse, 0, 0, 0, 0, 0});
             break;
         }
         default: break;
         }
     }
-    return m_events;
+    return events_;
 }
 
 }  // namespace fl

@@ -41,7 +41,7 @@ public:
     // Drawable size in pixels (what the renderer draws into and what pointer events use).
     int Width() const;
     int Height() const;
-    bool Paused() const { return m_focusLost || m_minimised; }
+    bool Paused() const { return focusLost_ || minimised_; }
     void SetTitle(const std::string& title);
     // The name SDL reports for the video driver in use ("x11", ...).
     std::string VideoDriver() const;
@@ -53,13 +53,13 @@ private:
     void ToDrawable(float& x, float& y) const;
 
     struct Impl;
-    std::unique_ptr<Impl> m_impl;
-    std::vector<WindowEvent> m_events;
-    bool m_focusLost = false;
-    bool m_minimised = false;
-    bool m_reportedPause = false;
-    bool m_mouseDown = false;
-    std::vector<std::int64_t> m_fingersDown;
+    std::unique_ptr<Impl> impl_;
+    std::vector<WindowEvent> events_;
+    bool focusLost_ = false;
+    bool minimised_ = false;
+    bool reportedPause_ = false;
+    bool mouseDown_ = false;
+    std::vector<std::int64_t> fingersDown_;
 };
 
 }  // namespace fl

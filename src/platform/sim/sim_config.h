@@ -22,8 +22,8 @@
 //
 // "ads":
 //   config_file           text    DefaultAdConfigPath()   ad unit identifiers and SDK key
-//   start_seconds         number  1.0           the SDK's start-up (so it finishes after the
-//                                               hand-over to the gameplay scene)
+//   start_seconds         number  1.0           the SDK's start-up, from InitializeSdk to its
+//                                               initialised callback
 //   interstitial, rewarded, app_open, banner, mrec: objects with
 //     load                text    "ok"          "ok" or "fail" (every attempt)
 //     fail_first          integer 0             the first N attempts fail, then "load" holds

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/main_thread.h"
 #include "platform/world.h"
 
 namespace fl::sim {
@@ -108,6 +109,9 @@ void Scheduler::Schedule(double delaySeconds, std::function<void()> onWorker, st
         uint64_t ticket = !t_onService && due <= i->published ? 0 : MainThread::Expect(due);
         uint64_t seq = i->nextSeq++;
         i->jobs.emplace(std::make_pair(due, seq), Impl::Job{ticket, std::move(onWorker), std::move(onMain), t_onService});
+        // The worker is woken only for a job it may start now. One it schedules itself it finds
+        // when its current job is done; one from the main thread waits for the next publication.
+        if (t_onService || due > i->published || seq > i->publishedSeq) return;
     }
     i->cv.notify_all();
 }
@@ -120,6 +124,9 @@ void Scheduler::PublishClock(double clock) {
             if (job.ticket == 0) job.ticket = MainThread::Expect(key.first);
         i->published = clock;
         i->publishedSeq = i->nextSeq - 1;
+        // Most frames have nothing due; waking the worker for nothing cost a third of a
+        // simulated second's time (two thread switches per frame).
+        if (i->NextReady() == i->jobs.end()) return;
     }
     i->cv.notify_all();
 }
@@ -137,7 +144,7 @@ void Scheduler::CancelAll() {
 
 void AttachToWorld(World& world) {
     World* w = &world;
-    world.inputHooks.push_back([w] { Scheduler::Instance().PublishClock(w->clock()); });
+    world.SetServicesClock([w] { Scheduler::Instance().PublishClock(w->clock()); });
 }
 
 void PumpPaused(World& world) {

@@ -5,10 +5,12 @@
 // (MainThread::Expect / Fulfil), so callbacks land in the same frame on every run.
 //
 // The worker only starts jobs that are due by the clock the main thread last published; the
-// world publishes it in its input phase, before it drains the hand-over queue. Work the main
+// world publishes it first thing in its input phase (its services-clock slot), before it drains
+// the hand-over queue. Work the main
 // thread schedules after that (a button pressed in the input phase) waits for the next frame's
 // batch, and this frame's hand-over does not wait for it. So:
-//   - call AttachToWorld(world) once per world (ConfigureServices does it for the current one);
+//   - call AttachToWorld(world) once per world (ConfigureServices does it for the current one;
+//     again is harmless);
 //   - while the app is paused no frame runs: call PumpPaused(world) after each
 //     AdvanceClockWhilePaused, or ad cards never close.
 #include <cstdint>

@@ -10,7 +10,9 @@
 // the whole file; rows are validated as they are read instead.
 //
 // Durability: WAL journal with synchronous=FULL, every write its own autocommit transaction,
-// so a write that returned true survives the process being killed (and power loss).
+// so a write that returned true survives the process being killed (and power loss). A grouped
+// write is one IMMEDIATE transaction: a kill before its COMMIT leaves a WAL tail that recovery
+// discards, so none of its rows appear.
 //
 // Only proof of damage condemns a file. A full disk, a read-only file or folder, a missing
 // permission or a busy lock say nothing about the file: the player's values are still in it.
@@ -185,6 +187,9 @@ public:
         del_.reset();
         clear_.reset();
         all_.reset();
+        begin_.reset();
+        commit_.reset();
+        rollback_.reset();
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
     }
@@ -308,6 +313,48 @@ public:
         return out;
     }
 
+    bool Write(const SettingsGroup& group) override {
+        std::lock_guard lock(mutex_);
+        if (group.empty()) return true;
+        TellGroup(group, WriteStage::Begin);
+        if (!StepOnce(begin_.get())) {
+            Log::Errorf("Saved settings '{}': could not start a grouped write of {} keys (first '{}'): {}; "
+                        "none of the group was saved",
+                        path_, group.changes().size(), EscapeText(group.changes().front().key),
+                        EscapeText(sqlite3_errmsg(db_), 200));
+            TellGroup(group, WriteStage::Failed);
+            return false;
+        }
+        size_t k = 0;
+        for (const SettingsGroup::Change& c : group.changes()) {
+            ++k;
+            std::string why;
+            if (const auto& fault = SavedSettings::groupFault(); fault && fault(k, c.key))
+                why = "the write was made to fail";
+            else if (!Apply(c))
+                why = sqlite3_errmsg(db_);
+            if (!why.empty()) {
+                StepOnce(rollback_.get());
+                Log::Errorf("Saved settings '{}': could not write key '{}' (change {} of {}): {}; "
+                            "none of the group was saved",
+                            path_, EscapeText(c.key), k, group.changes().size(), EscapeText(why, 200));
+                TellGroup(group, WriteStage::Failed);
+                return false;
+            }
+        }
+        if (!StepOnce(commit_.get())) {
+            std::string why = sqlite3_errmsg(db_);
+            StepOnce(rollback_.get());
+            Log::Errorf("Saved settings '{}': could not commit a grouped write of {} keys (first '{}'): {}; "
+                        "none of the group was saved",
+                        path_, group.changes().size(), EscapeText(group.changes().front().key), EscapeText(why, 200));
+            TellGroup(group, WriteStage::Failed);
+            return false;
+        }
+        TellGroup(group, WriteStage::Kept);
+        return true;
+    }
+
 private:
     explicit SqliteSettings(std::string path) : path_(std::move(path)) {}
 
@@ -418,6 +465,11 @@ private:
             {&del_, "DELETE FROM settings WHERE key = ?1"},
             {&clear_, "DELETE FROM settings"},
             {&all_, "SELECT key, type, value FROM settings ORDER BY key"},
+            // IMMEDIATE takes the write lock up front, so a busy database fails the group
+            // before any of it is applied rather than at COMMIT.
+            {&begin_, "BEGIN IMMEDIATE"},
+            {&commit_, "COMMIT"},
+            {&rollback_, "ROLLBACK"},
         };
         for (auto& st : statements) {
             sqlite3_stmt* raw = nullptr;
@@ -547,6 +599,57 @@ private:
         return kept;
     }
 
+    // Steps the upsert whose value (?3) the caller bound.
+    bool PutRow(std::string_view key, SettingType type) {
+        BindKey(put_.get(), key);
+        sqlite3_bind_text(put_.get(), 2, TypeName(type), -1, SQLITE_STATIC);
+        return sqlite3_step(put_.get()) == SQLITE_DONE;
+    }
+
+    // One change of a grouped write, inside its transaction; the caller reports a failure.
+    bool Apply(const SettingsGroup::Change& c) {
+        if (c.kind == SettingsGroup::Change::Kind::Delete) {
+            InUse use{del_.get()};
+            BindKey(del_.get(), c.key);
+            return sqlite3_step(del_.get()) == SQLITE_DONE;
+        }
+        InUse use{put_.get()};
+        switch (c.type) {
+            case SettingType::Int: sqlite3_bind_int(put_.get(), 3, c.i); break;
+            case SettingType::Float: sqlite3_bind_int(put_.get(), 3, std::bit_cast<int32_t>(c.f)); break;
+            case SettingType::Text:
+                sqlite3_bind_text(put_.get(), 3, c.s.data(), static_cast<int>(c.s.size()), SQLITE_STATIC);
+                break;
+        }
+        return PutRow(c.key, c.type);
+    }
+
+    // A group as the write listener hears it: every change begun before the transaction, and
+    // every one kept (or failed) once it is settled, so a kill inside the group leaves all of its
+    // changes under way, to land together or not at all.
+    static void TellGroup(const SettingsGroup& group, WriteStage stage) {
+        WriteListener listener = SavedSettings::writeListener();
+        if (!listener) return;
+        for (const SettingsGroup::Change& c : group.changes()) {
+            if (c.kind == SettingsGroup::Change::Kind::Delete) {
+                listener(stage, c.key, nullptr);
+                continue;
+            }
+            SettingValue v;
+            v.key = c.key;
+            v.type = c.type;
+            v.i = c.i;
+            v.f = c.f;
+            v.s = c.s;
+            listener(stage, c.key, &v);
+        }
+    }
+
+    bool StepOnce(sqlite3_stmt* st) {
+        InUse use{st};
+        return sqlite3_step(st) == SQLITE_DONE;
+    }
+
     void ReportWrite(const char* what, std::string_view key) {
         // A failed write is a value the player will not get back, worth a line; on a full disk
         // every write fails, so each key gets its line once.
@@ -569,7 +672,7 @@ private:
     std::mutex mutex_;  // the game calls from the main thread; this only makes misuse harmless
     std::string path_;
     sqlite3* db_ = nullptr;
-    Stmt get_, put_, del_, clear_, all_;
+    Stmt get_, put_, del_, clear_, all_, begin_, commit_, rollback_;
     bool empty_ = false;  // a read-only connection to a file with no tables: nothing prepared
     std::set<std::string> reported_;
 };
@@ -601,6 +704,7 @@ std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path) {
         Log::Info("Saved settings: no data folder, this run keeps settings in memory only");
         return MakeMemorySettings();
     }
+    // From here on every fallback stands in for a file the run cannot write: it refuses groups.
     OpenError err;
     if (auto store = SqliteSettings::Open(path, Access::ReadWrite, err)) return store;
 
@@ -608,20 +712,20 @@ std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path) {
         if (!Exists(path)) {
             Log::Errorf("Saved settings '{}' cannot be opened ({}); this run keeps settings in memory only", path,
                         err.why);
-            return MakeMemorySettings();
+            return MakeUnwritableSettings(path);
         }
         OpenError readErr;
         if (std::optional<std::vector<SettingValue>> values = ReadCopy(path, readErr)) {
             Log::Errorf("Saved settings '{}' cannot be written ({}); the game shows what it holds ({} {}), "
                         "but changes made this run will not be kept",
                         path, err.why, values->size(), values->size() == 1 ? "key" : "keys");
-            return MakeMemorySettings(std::move(*values));
+            return MakeUnwritableSettings(path, std::move(*values));
         }
         if (!readErr.damaged) {
             Log::Errorf("Saved settings '{}' cannot be opened ({}) nor read ({}); the file is left untouched and "
                         "this run keeps settings in memory only",
                         path, err.why, readErr.why);
-            return MakeMemorySettings();
+            return MakeUnwritableSettings(path);
         }
         err = readErr;
     }
@@ -632,7 +736,7 @@ std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path) {
         Log::Errorf("Saved settings '{}' is unusable ({}) and could not be moved aside ({}); "
                     "the file is left untouched and this run keeps settings in memory only",
                     path, err.why, moveWhy);
-        return MakeMemorySettings();
+        return MakeUnwritableSettings(path);
     }
     OpenError freshErr;
     if (auto store = SqliteSettings::Open(path, Access::ReadWrite, freshErr)) {
@@ -643,7 +747,7 @@ std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path) {
     Log::Errorf("Saved settings '{}' is unusable ({}); moved it to '{}', but a fresh store could not be "
                 "created ({}); this run keeps settings in memory only",
                 path, err.why, *moved, freshErr.why);
-    return MakeMemorySettings();
+    return MakeUnwritableSettings(path);
 }
 
 }  // namespace fl

@@ -1,0 +1,147 @@
+#include "app/run_session.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "content/level_files.h"
+#include "content/scenes.h"
+#include "platform/audio.h"
+#include "platform/data_dir.h"
+#include "platform/device.h"
+#include "platform/device_clock.h"
+#include "platform/haptics.h"
+#include "platform/input_actions.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/saved_settings.h"
+#include "platform/ui.h"
+#include "platform/sim/sim_ads.h"
+#include "platform/sim/sim_config.h"
+#include "platform/sim/sim_scheduler.h"
+#include "startup/save_data_progress.h"
+
+namespace fl::app {
+
+namespace {
+
+void ApplySavedValues(const SimScript& script) {
+    SavedSettings& store = SavedSettings::Current();
+    for (const SimSavedValue& v : script.saved) {
+        switch (v.key.type) {
+            case SettingType::Int: store.SetInt(v.key.name, v.i); break;
+            case SettingType::Float: store.SetFloat(v.key.name, v.f); break;
+            case SettingType::Text: store.SetString(v.key.name, v.s); break;
+        }
+    }
+}
+
+// The simulated ad views as a finger meets them: a full-screen card over everything, the banner
+// along the bottom (a twelfth of the height), the MREC centred (three quarters of the width, at
+// its 300 x 250 shape), as the game places them.
+std::vector<UiCoverRect> AdCovers(int w, int h) {
+    std::vector<UiCoverRect> out;
+    sim::SimAds* ads = sim::CurrentAds();
+    if (!ads) return out;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    if (ads->CurrentCard()) out.push_back({"the ad card", {0, 0, fw, fh}});
+    if (ads->IsViewVisible(sim::AdFormat::Banner)) out.push_back({"the banner", {0, fh - fh / 12, fw, fh / 12}});
+    if (ads->IsViewVisible(sim::AdFormat::MRec)) {
+        const float mw = fw * 0.75f, mh = mw * 250.0f / 300.0f;
+        out.push_back({"the MREC", {(fw - mw) / 2, (fh - mh) / 2, mw, mh}});
+    }
+    return out;
+}
+
+}  // namespace
+
+RunSession::RunSession(const AppOptions& options, RunMode mode) : options_(options), mode_(mode) {
+    // Play talks to the person at the terminal; sim keeps its log for the dump.
+    Log::SetEcho(mode == RunMode::Play);
+    if (mode == RunMode::Sim) Log::Clear();
+}
+
+RunSession::~RunSession() {
+    if (world_) sim::Scheduler::Instance().CancelAll();
+    if (mode_ == RunMode::Play) AudioBackend::Install(nullptr);  // closes the device
+}
+
+bool RunSession::LoadScript(std::string& error) {
+    return options_.scriptPath.empty() || LoadSimScript(options_.scriptPath, script_, error);
+}
+
+bool RunSession::Start(const RunDevice& device, std::string& error) {
+    const bool sim = mode_ == RunMode::Sim;
+    // A bad level file stops the run here, with one line naming the file, the object and the
+    // field, before the store is opened.
+    if (!LevelFiles::Load(options_.levelsDir, error)) return false;
+    dataDir_ = ResolveDataDir(options_.dataDir.empty() ? std::nullopt : std::optional<std::string>(options_.dataDir), sim);
+    SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir_)));
+    SaveDataProgress::persistentDataFolder = dataDir_;
+    ApplySavedValues(script_);
+    Random::InitState(options_.seed);
+
+    Screen::SetSize(device.width, device.height);
+    if (device.memoryMB) SystemInfo::OverrideMemorySize(*device.memoryMB);
+    AudioBackend::Install(device.openAudio ? device.openAudio() : nullptr);
+    if (sim) Haptics::ClearPulses();
+    Haptics::SetPlayMode(!sim);
+
+    world_ = std::make_unique<World>();
+    // A script that speaks of the clock gets the world-driven one in play too, so a screenshot
+    // of a countdown shows the same time on every run.
+    const bool clockSteps = std::any_of(script_.steps.begin(), script_.steps.end(),
+                                        [](const SimStep& s) { return s.kind == SimStep::Kind::Clock; });
+    if (sim || script_.clockStart || clockSteps)
+        DeviceClock::RunWithWorld(script_.clockStart.value_or(*ParseIso8601(DeviceClock::kDefaultStart)));
+    else
+        DeviceClock::UseSystemClock();
+    if (!ConfigureServices(error)) return false;
+    UiDriver::SetCoverSource(&AdCovers);
+    steps_ = std::make_unique<StepRunner>(*world_, script_.steps, sim ? "sim" : "play");
+    world_->SetScriptSteps([this] {
+        steps_->FireDue();
+        if (inputDriver_) inputDriver_();
+    });
+    InputDevices::Reset();
+    world_->AttachInputDevices();
+
+    RegisterGameScenes(*world_);
+    if (script_.generate) SetGeneratorPreviewLevel(*script_.generate);
+    world_->LoadScene(script_.generate ? kGeneratorPreviewScene : 0);
+    return true;
+}
+
+// Sim always runs on the script's services (absent: the defaults); play takes the script's when
+// it has any, else the player's settings file.
+bool RunSession::ConfigureServices(std::string& error) {
+    const bool fromScript = mode_ == RunMode::Sim || !script_.services.is_null() || !script_.ads.is_null();
+    const std::string file = std::string(FROSTALOO_ASSET_DIR) + "/config/services.json";
+    std::string why;
+    const bool ok = fromScript ? sim::ConfigureServices(script_.services, script_.ads, dataDir_, why)
+                               : sim::ConfigureServicesFromFile(file, dataDir_, why);
+    // A sim without a script runs on the default settings, which the reason names itself.
+    const std::string source = fromScript ? options_.scriptPath : file;
+    if (!ok) error = source.empty() ? why : source + ": " + why;
+    return ok;
+}
+
+void RunSession::TickPaused(float dt) {
+    world_->AdvanceClockWhilePaused(dt);
+    sim::PumpPaused(*world_);
+    steps_->FireDue();
+}
+
+void RunSession::Advance(float dt) {
+    if (world_->applicationPaused()) {
+        TickPaused(dt);
+    } else {
+        world_->RunFrame(dt);
+    }
+}
+
+const std::string& RunSession::failure() const {
+    static const std::string none;
+    return steps_ ? steps_->failure() : none;
+}
+
+}  // namespace fl::app

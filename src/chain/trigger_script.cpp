@@ -1,0 +1,153 @@
+#include "chain/trigger_script.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "chain/snake_body.h"
+#include "movement/snake_controller.h"
+#include "platform/animator.h"
+#include "platform/physics.h"
+#include "platform/render_components.h"
+#include "platform/tween.h"
+
+namespace fl {
+
+bool TriggerScript::Takes(const SnakeBody& body) const { return body.is_attached; }
+
+namespace {
+
+// The collider's world box as it would be at the object's rest scale (local scale 1).
+Bounds RestBounds(const BoxCollider& box) {
+    const Transform& t = box.transform();
+    const Vec3 local = t.localScale;
+    const Vec3 lossy = t.lossyScale();
+    auto ratio = [](float l, float s) { return s != 0.0f ? l / s : 1.0f; };
+    const Vec3 parentScale(ratio(lossy.x, local.x), ratio(lossy.y, local.y), ratio(lossy.z, local.z));
+    Bounds b;
+    b.center = t.position() + t.rotation() * (box.center * parentScale);
+    b.extents = box.size * parentScale * 0.5f;
+    return b;
+}
+
+bool StrictlyOverlap(const Bounds& a, const Bounds& b) {
+    const Vec3 amin = a.min(), amax = a.max(), bmin = b.min(), bmax = b.max();
+    return amin.x < bmax.x && bmin.x < amax.x && amin.y < bmax.y && bmin.y < amax.y && amin.z < bmax.z &&
+           bmin.z < amax.z;
+}
+
+}  // namespace
+
+void GatePasses::Ended(const Component& gate, Collider& donut) {
+    const auto* mine = gate.GetComponent<BoxCollider>();
+    const auto* theirs = dynamic_cast<const BoxCollider*>(&donut);
+    if (!mine || !theirs || !StrictlyOverlap(mine->bounds(), RestBounds(*theirs))) return;
+    std::erase_if(shrunkOut_, [](const Ref<GameObject>& r) { return !r; });
+    shrunkOut_.push_back(&donut.gameObject());
+}
+
+bool GatePasses::Begins(const Component& gate, const GameObject& donut) {
+    const auto back = std::find_if(shrunkOut_.begin(), shrunkOut_.end(),
+                                   [&](const Ref<GameObject>& r) { return r.get() == &donut; });
+    if (back != shrunkOut_.end()) {
+        shrunkOut_.erase(back);
+        return false;  // still the same pass
+    }
+    // A donut whose centre is already past the middle of the gate has been through it: a spin or
+    // a pop of its scale swept its volume back in after it left.
+    return gate.transform().InverseTransformPoint(donut.transform().position()).z <= 0.0f;
+}
+
+void TriggerScript::OnTriggerExit(Collider& other) {
+    if (other.gameObject().GetComponent<SnakeBody>()) passes_.Ended(*this, other);
+}
+
+void TriggerScript::OnTriggerEnter(Collider& other) {
+    GameObject& obj = other.gameObject();
+    SnakeBody* body = obj.GetComponent<SnakeBody>();
+    if (!body || !passes_.Begins(*this, obj) || !Takes(*body)) return;
+    ++decorated;
+    AddLayer(obj);
+}
+
+bool TriggerShapeChange::Takes(const SnakeBody& body) const {
+    if (!body.is_attached || body.once_gate) return false;
+    for (const Ref<GameObject>& made : made_)
+        if (made.get() == &body.gameObject()) return false;
+    return true;
+}
+
+void TriggerCream::AddLayer(GameObject& obj) {
+    if (SnakeBody* b = obj.GetComponent<SnakeBody>()) b->AddCreamPink(creamIndex, materialYellowIndex);
+}
+
+void TriggerFry::AddLayer(GameObject& obj) {
+    if (SnakeBody* b = obj.GetComponent<SnakeBody>()) b->Fry();
+    if (ParticleSystem* p = SmokeBurst.get()) p->Play();
+}
+
+void TriggerJuice::AddLayer(GameObject& obj) {
+    SnakeBody* b = obj.GetComponent<SnakeBody>();
+    if (!b) return;
+    if (childIndex == 5) b->AddTopJuice(materialIndex);
+    else if (childIndex == 3) b->AddBottomJuice(materialIndex);
+}
+
+void TriggerPlate::AddLayer(GameObject& obj) {
+    if (GameObject* plates = Plates.get()) Tween::ShakePosition(plates, Vec3(0, 0.4f, 0), 0.2f);
+    if (Animator* a = plateAnim.get()) {
+        a->SetEnabled(true);  // it rests switched off between serves
+        a->SetTrigger("Plate");
+    }
+    if (SnakeBody* b = obj.GetComponent<SnakeBody>()) b->AddPlate();
+}
+
+void TriggerShapeChange::AddLayer(GameObject& obj) {
+    const Vec3 at = obj.transform().position();
+    SnakeBody* b = obj.GetComponent<SnakeBody>();
+    SnakeController* head = b ? b->Player.get() : nullptr;
+    const auto entry = [&]() -> const Ref<GameObject>* {
+        if (!head) return nullptr;
+        for (const Ref<GameObject>& r : head->BodyParts)
+            if (r.get() == &obj) return &r;
+        return nullptr;
+    };
+    const Ref<GameObject>* slot = entry();
+    const size_t index = slot && head ? static_cast<size_t>(slot - head->BodyParts.data()) : 0;
+    if (b) b->ChangeShape(shapeIndex);
+    if (slot && index < head->BodyParts.size() && head->BodyParts[index].get() != &obj) {
+        std::erase_if(made_, [](const Ref<GameObject>& r) { return !r; });
+        made_.push_back(head->BodyParts[index]);
+    }
+    if (ParticleSystem* p = shapeParticle.get()) {
+        p->transform().SetPosition(at);
+        p->Play();
+    }
+}
+
+void TriggerToppings::AddLayer(GameObject& obj) {
+    SnakeBody* b = obj.GetComponent<SnakeBody>();
+    if (!b) return;
+    switch (childIndex) {
+        case 1: b->AddBunties(); break;
+        case 2: b->AddNuts(); break;
+        case 3: b->AddStrawberry(); break;
+        case 4: b->AddSprinkles(); break;
+        case 5: b->AddCherry(); break;
+        case 6: b->AddKivi(); break;
+        case 7: b->AddPine(); break;
+        default: break;
+    }
+}
+
+bool TrggerIndex::BeginsPass(const GameObject& donut) { return passes_.Begins(*this, donut); }
+
+void TrggerIndex::OnTriggerExit(Collider& other) {
+    if (other.gameObject().GetComponent<SnakeBody>()) passes_.Ended(*this, other);
+}
+
+void TrggerIndex::OnTriggerEnter(Collider& /*other*/) {
+    if (!playparticle) return;
+    if (ParticleSystem* p = _fx.get()) p->Play();
+}
+
+}  // namespace fl
