@@ -121,6 +121,8 @@ int RunSim(const AppOptions& options) {
     // Before the session, so the folder goes only after the world and the store have.
     SimDataFolder dataFolder(options);
     RunSession session(options, RunMode::Sim);
+    // A run's dump holds its own snapshots only, also when an earlier run in this process took some.
+    ClearSnapshots();
     std::string error;
     if (!session.LoadScript(error)) {
         std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
@@ -136,6 +138,12 @@ int RunSim(const AppOptions& options) {
     }
     // The bot gives its input right after the script's steps; it exists once the world does.
     std::unique_ptr<Autoplay> bot;
+    // Its dump section reads the bot on this stack, so it goes with it: the benches, the fuzz
+    // targets and the kill trials run the sim again in the same process, where a later run
+    // without the bot would otherwise read a bot long gone.
+    struct DropBotSection {
+        ~DropBotSection() { RemoveDumpSection("autoplay"); }
+    } dropBotSection;
     if (options.autoplay) session.SetInputDriver([&bot] {
         if (bot) bot->Tick();
     });
