@@ -1,15 +1,25 @@
 // The input map description, built by the platform's reader; an accepted map is enabled and read
-// for two simulated seconds while the back key goes down and up.
+// for two simulated seconds while the back key goes down and up. The game's own map is compiled
+// in: with FROSTALOO_FUZZ_PRINT_SEED set the target prints it and exits, which is how
+// scripts/fuzz.sh seeds this target without a second copy of it.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "movement/movement_input.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
 #include "platform/world.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (std::getenv("FROSTALOO_FUZZ_PRINT_SEED")) {
+        const std::string_view map = fl::Movement::Description();
+        std::fwrite(map.data(), 1, map.size(), stdout);
+        std::exit(0);
+    }
     fl::Log::SetEcho(false);
     return 0;
 }
@@ -25,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fl::World world;
     fl::InputDevices::Reset();
-    fl::InputDevices::AttachTo(world);
+    world.AttachInputDevices();
     asset->Enable();
     float sink = 0;
     for (int frame = 0; frame < 120; ++frame) {

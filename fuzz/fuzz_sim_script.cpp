@@ -1,5 +1,7 @@
 // A sim script, read by `frostaloo sim`'s own reader; an accepted one runs the whole game for
-// two and a half simulated seconds (boot, hand-over, the first gameplay frames) and writes the dump.
+// two and a half simulated seconds (boot, hand-over, the first gameplay frames) and writes the
+// dump. One script in four runs six seconds with the autoplay bot as well, pressing through
+// whatever the script's saved values and services bring up.
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fl::fuzz::SimRun run;
     run.script = text;
+    run.autoplay = fl::fuzz::Pick(data, size, 4) == 0;
+    if (run.autoplay) run.seconds = 6;  // past the boot, into the bot's first drags
     fl::fuzz::RunSim(run);
     return 0;
 }

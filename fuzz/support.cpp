@@ -7,17 +7,13 @@
 #include <fstream>
 
 #include "app/app_options.h"
-#include "movement/snake_controller.h"
-#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/saved_settings.h"
-#include "platform/services.h"
 #include "platform/sim/sim_scheduler.h"
 #include "platform/text_escape.h"
 #include "platform/world.h"
-#include "startup/game_constants.h"
-#include "startup/save_data_progress.h"
+#include "support/game_test.h"
 
 namespace fl::fuzz {
 
@@ -64,18 +60,16 @@ std::string FreshFolder(std::string_view name) {
 }
 
 int RunSim(const SimRun& run) {
-    // A fresh process starts from these; one run after another in the same process must too.
-    sim::Scheduler::Instance().CancelAll();
-    MainThread::Reset();
-    Services::Reset();
-    SystemInfo::ClearMemoryOverride();
-    Application::ResetQuit();
-    GameConstants::RestoreInitialValues();
-    SaveDataProgress::ResetForTests();
-    SnakeController::m_cash = 1;
+    // A fresh process starts from the state every test case starts from; one run after another
+    // in the same process must too. The asset folder stays where the target pointed it.
+    const std::string root = Resources::Root();
+    testing::ResetGameState();
+    Resources::SetRoot(root);
 
     app::AppOptions o;
     o.seconds = run.seconds;
+    o.secondsGiven = true;  // with the bot, an untold length would be ten minutes a level
+    o.autoplay = run.autoplay;
     o.levelsDir = run.levelsDir;
     o.dataDir = run.dataDir.empty() ? FreshFolder("data") : run.dataDir;
     if (!run.script.empty()) {

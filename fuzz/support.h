@@ -25,6 +25,7 @@ struct SimRun {
     std::string levelsDir;  // "" for the shipped levels
     std::string dataDir;    // "" for a fresh folder of this run
     bool dump = true;       // write the dump (to /dev/null): every section is built and written
+    bool autoplay = false;  // the bot plays (sim --autoplay) for the run's seconds
 };
 // Runs the sim as the command does, from a clean slate of the game's class-level state.
 int RunSim(const SimRun& run);

@@ -29,7 +29,8 @@ seed() {
         fuzz_level_file) cp assets/levels/*.json assets/levels/bonus/*.json "$d"/ ;;
         fuzz_level_data) cp assets/LevelJson/data.json "$d"/ ;;
         fuzz_sim_script) cp docs/examples/*.json "$d"/ ;;
-        fuzz_input_map) cp assets/input/*.json "$d"/ ;;
+        # The game's input map is compiled in; the target prints it.
+        fuzz_input_map) FROSTALOO_FUZZ_PRINT_SEED=1 "$build/$t" > "$d"/movement.json ;;
         fuzz_remote_values) cp assets/config/remote.json "$d"/ ;;
         fuzz_service_settings)
             { printf '\0'; cat assets/config/services.json; } > "$d"/services
