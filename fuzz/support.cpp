@@ -70,6 +70,7 @@ int RunSim(const SimRun& run) {
     o.seconds = run.seconds;
     o.secondsGiven = true;  // with the bot, an untold length would be ten minutes a level
     o.autoplay = run.autoplay;
+    o.replayPath = run.replayPath;
     o.levelsDir = run.levelsDir;
     o.dataDir = run.dataDir.empty() ? FreshFolder("data") : run.dataDir;
     if (!run.script.empty()) {

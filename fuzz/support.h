@@ -26,6 +26,7 @@ struct SimRun {
     std::string dataDir;    // "" for a fresh folder of this run
     bool dump = true;       // write the dump (to /dev/null): every section is built and written
     bool autoplay = false;  // the bot plays (sim --autoplay) for the run's seconds
+    std::string replayPath;  // a recording to replay instead of a script (sim --replay)
 };
 // Runs the sim as the command does, from a clean slate of the game's class-level state.
 int RunSim(const SimRun& run);

@@ -17,7 +17,7 @@ parallel=${3:-6}
 fork=${4:-0}
 runs=$build/fuzz-runs
 targets=(fuzz_level_file fuzz_level_data fuzz_sim_script fuzz_input_map fuzz_remote_values
-         fuzz_service_settings fuzz_settings_store)
+         fuzz_service_settings fuzz_settings_store fuzz_replay)
 if [[ -n ${FUZZ_TARGETS:-} ]]; then read -r -a targets <<< "$FUZZ_TARGETS"; fi
 
 seed() {

@@ -10,7 +10,7 @@ packages=(
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libglm-dev
   nlohmann-json3-dev libsqlite3-dev libcli11-dev libfmt-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth xdotool
   libgl1-mesa-dri libglx-mesa0
 )
 if [[ ${1:-} == fuzz ]]; then

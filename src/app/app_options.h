@@ -2,6 +2,7 @@
 // Options shared by `frostaloo play` and `frostaloo sim`; main() parses them, each mode runs them.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fl::app {
 
@@ -9,7 +10,9 @@ struct AppOptions {
     std::string dataDir;        // empty: play uses the XDG data home, sim a fresh temporary folder
     std::string levelsDir;      // empty: assets/levels/
     std::string scriptPath;     // sim script (play accepts one too)
-    std::string dumpPath;       // sim: "-" for stdout
+    std::string dumpPath;  // the end-of-run dump; "-" for stdout
+    std::string recordPath;  // play: write a recording of the session here
+    std::string replayPath;  // sim: run this recording instead of a script
     std::string screenshotPath; // play: write a PNG and exit
     double screenshotAt = 3.0;  // play: game seconds before the screenshot
     double seconds = 10.0;      // sim: how long to run, on the sim's clock
@@ -24,8 +27,17 @@ struct AppOptions {
     bool keepData = false;      // sim: keep the temporary data folder after the run
 };
 
+// `frostaloo lint`: the level checker.
+struct LintOptions {
+    std::vector<std::string> paths;  // level files or folders; empty: the shipped set
+    bool json = false;  // one JSON document: findings and per-level metrics
+    std::string mapOut;  // a PNG for one level, else a folder of them
+    std::string pathFile;  // head positions drawn on the map
+};
+
 // Each returns the process exit code.
 int RunPlay(const AppOptions& options);
 int RunSim(const AppOptions& options);
+int RunLint(const LintOptions& options);
 
 }  // namespace fl::app

@@ -33,6 +33,8 @@ void AddPlay(CLI::App& cmd, fl::app::AppOptions& o, std::string& size) {
     cmd.add_flag("--fullscreen", o.fullscreen, "Open full-screen");
     cmd.add_option("--screenshot", o.screenshotPath, "Write a PNG of the frame and exit");
     cmd.add_option("--screenshot-at", o.screenshotAt, "Game seconds before the screenshot (default 3)");
+    cmd.add_option("--record", o.recordPath, "Write a recording of the session (replay it with sim --replay)");
+    cmd.add_option("--dump", o.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
 }
 
 }  // namespace
@@ -52,14 +54,33 @@ int main(int argc, char** argv) {
     CLI::Option* seconds = simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
     simCmd->add_option("--dump", sim.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
     simCmd->add_flag("--keep-data", sim.keepData, "Keep the run's temporary data folder (printed at the end)");
+    CLI::Option* replay = simCmd->add_option("--replay", sim.replayPath, "Run a recording made by play --record");
+    for (const char* taken : {"--script", "--levels", "--seed", "--size"})
+        replay->excludes(simCmd->get_option(taken));  // the recording names them
     CLI::Option* autoplay = simCmd->add_flag("--autoplay", sim.autoplay, "Let the bot play, level after level");
     simCmd->add_option("--levels-to-play", sim.levelsToPlay, "With --autoplay: levels to win before the run ends (default 1)")
         ->needs(autoplay)
         ->check(CLI::Range(1, 100000));
+    replay->excludes(autoplay);  // a replay's input is the recording's
     simCmd->add_option("--kill-at", sim.killAt,
                        "Die by SIGKILL when the sim's clock reaches S (no dump): what survives a crash there");
 
-    CLI11_PARSE(cli, argc, argv);
+    fl::app::LintOptions lint;
+    CLI::App* lintCmd = cli.add_subcommand("lint", "Check level files and draw their maps");
+    lintCmd->add_option("paths", lint.paths, "Level files or folders (default: the shipped set)");
+    lintCmd->add_flag("--json", lint.json, "One JSON document: every finding and each level's metrics");
+    lintCmd->add_option("--map", lint.mapOut, "Draw each level's plan: OUT.png for one level, else a folder");
+    lintCmd->add_option("--path", lint.pathFile, "Head positions to draw on the map (points or a sim dump)");
+
+    // A refused option or argument is exit 2 for every command, as a refused script is.
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = cli.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    if (lintCmd->parsed()) return fl::app::RunLint(lint);
 
     if (simCmd->parsed()) {
         sim.secondsGiven = seconds->count() > 0;

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/replay.h"
+#include "app/run_folders.h"
 #include "app/run_session.h"
+#include "app/sim_dump.h"
 #include "platform/device.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/input_actions.h"
@@ -57,24 +60,32 @@ public:
     }
 
     // Pointer events to the pointer input, the back key to the input devices, focus to the app's
-    // pause. False once the window is closed.
+    // pause, each through ApplyInput (a recording keeps them as they go). False once the window is
+    // closed.
     bool DispatchWindowEvents() {
+        using K = InputEvent::Kind;
         bool open = true;
         for (const WindowEvent& e : window_->PollEvents()) {
             switch (e.type) {
             case WindowEventType::Quit: open = false; break;
-            case WindowEventType::PointerDown: world_->pointer().QueuePress({e.x, e.y}); break;
-            case WindowEventType::PointerMove: world_->pointer().QueueMove({e.x, e.y}); break;
-            case WindowEventType::PointerUp: world_->pointer().QueueRelease({e.x, e.y}); break;
-            case WindowEventType::BackPressed: InputDevices::SetBack(true); break;
-            case WindowEventType::BackReleased: InputDevices::SetBack(false); break;
-            case WindowEventType::Resized: Screen::SetSize(e.width, e.height); break;
+            case WindowEventType::PointerDown: Apply({K::Press, e.x, e.y}); break;
+            case WindowEventType::PointerMove: Apply({K::Move, e.x, e.y}); break;
+            case WindowEventType::PointerUp: Apply({K::Release, e.x, e.y}); break;
+            case WindowEventType::BackPressed: Apply({K::Back, 0, 0, true}); break;
+            case WindowEventType::BackReleased: Apply({K::Back, 0, 0, false}); break;
+            case WindowEventType::Resized:
+                Apply({K::Resize, static_cast<float>(e.width), static_cast<float>(e.height)});
+                break;
             case WindowEventType::Pause: FocusLost(); break;
             case WindowEventType::Resume: FocusBack(); break;
             }
         }
         return open;
     }
+
+    void RecordInto(Recorder* recorder) { recorder_ = recorder; }
+    // The turn that just ran: a frame, a tick under an ad card, or a tick without focus.
+    TurnKind LastPausedTurn() const { return focusLost_ ? TurnKind::Asleep : TurnKind::Paused; }
 
     // While paused without focus, only wait. Paused by a full-screen ad card, keep the card on
     // screen and its close button pressable.
@@ -122,12 +133,17 @@ public:
     }
 
 private:
+    void Apply(const InputEvent& e) {
+        ApplyInput(*world_, e);
+        if (recorder_) recorder_->Input(e);
+    }
+
     void FocusLost() {
         // A screenshot run under a virtual display keeps going whatever the focus does.
         if (!options_.screenshotPath.empty() || focusLost_) return;
         focusLost_ = true;
         if (!world_->applicationPaused()) {
-            world_->SetApplicationPaused(true);
+            Apply({InputEvent::Kind::Pause, 0, 0, true});
             wePausedWorld_ = true;
         }
     }
@@ -136,7 +152,7 @@ private:
         focusLost_ = false;
         if (wePausedWorld_) {
             wePausedWorld_ = false;
-            world_->SetApplicationPaused(false);
+            Apply({InputEvent::Kind::Pause, 0, 0, false});
         }
     }
 
@@ -144,6 +160,7 @@ private:
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<GlRenderer> renderer_;
     World* world_ = nullptr;
+    Recorder* recorder_ = nullptr;
     RenderList list_;
     SceneRenderOptions sceneOptions_;
     bool focusLost_ = false;
@@ -184,6 +201,12 @@ int RunPlay(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
         return 2;
     }
+    // Both are written when the session ends: a folder that is not there must not cost the
+    // session's dump or recording, so it is refused before the window opens.
+    if (!CheckDumpPath(options.dumpPath, error) || !CheckDumpPath(options.recordPath, error, "--record")) {
+        std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
+        return 2;
+    }
     play = OpenPlayWindow(options, error);
     if (!play) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
@@ -198,9 +221,16 @@ int RunPlay(const AppOptions& options) {
         return 2;
     }
     World& world = session.world();
+    RegisterRunSections(world);
     play->AttachTo(world);
     Application::ResetQuit();
     if (Application::targetFrameRate <= 0) Application::targetFrameRate = 60;
+    std::unique_ptr<Recorder> recorder;
+    if (!options.recordPath.empty()) {
+        recorder = std::make_unique<Recorder>();
+        recorder->Begin(session, options.seed, device.width, device.height, options.levelsDir, options.scriptPath);
+        play->RecordInto(recorder.get());
+    }
 
     int exitCode = 0;
     for (;;) {
@@ -209,16 +239,32 @@ int RunPlay(const AppOptions& options) {
             break;
         if (world.applicationPaused()) {
             session.TickPaused(dt);
+            if (recorder) recorder->EndTurn(dt, play->LastPausedTurn());
             play->PresentWhilePaused();
             continue;
         }
         world.RunFrame(dt);
+        if (recorder) recorder->EndTurn(dt, TurnKind::Frame);
         if (play->ScreenshotDone(exitCode)) break;
         play->PaceFrame();
     }
     if (session.failed()) {
         std::fprintf(stderr, "frostaloo: %s\n", session.failure().c_str());
         exitCode = 1;
+    }
+    // The dump first: what it reads of the device clock belongs to the recording's end.
+    // Bytes that are not UTF-8 are replaced rather than thrown on, as in the sim's dump.
+    const std::string dump = options.dumpPath.empty()
+                                 ? std::string()
+                                 : BuildDump().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (recorder) recorder->End();
+    if (recorder && !WriteRecording(options.recordPath, recorder->recording(), error)) {
+        std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
+        exitCode = exitCode ? exitCode : 1;
+    }
+    if (!options.dumpPath.empty() && !WriteDumpText(options.dumpPath, dump)) {
+        std::fprintf(stderr, "frostaloo: cannot write the dump to %s\n", options.dumpPath.c_str());
+        exitCode = exitCode ? exitCode : 1;
     }
     play->LogSummary();
     return exitCode;

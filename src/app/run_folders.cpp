@@ -31,21 +31,21 @@ SimDataFolder::~SimDataFolder() {
                          ec.message().c_str());
 }
 
-bool CheckDumpPath(const std::string& path, std::string& error) {
+bool CheckDumpPath(const std::string& path, std::string& error, const char* option) {
     if (path.empty() || path == "-") return true;
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
-        error = "--dump " + path + ": is a folder, not a file";
+        error = std::string(option) + " " + path + ": is a folder, not a file";
         return false;
     }
     fs::path folder = fs::path(path).parent_path();
     if (folder.empty()) folder = ".";
     if (!fs::is_directory(folder, ec)) {
-        error = "--dump " + path + ": the folder " + folder.string() + " does not exist";
+        error = std::string(option) + " " + path + ": the folder " + folder.string() + " does not exist";
         return false;
     }
     if (::access(folder.c_str(), W_OK) != 0) {
-        error = "--dump " + path + ": the folder " + folder.string() + " cannot be written";
+        error = std::string(option) + " " + path + ": the folder " + folder.string() + " cannot be written";
         return false;
     }
     return true;

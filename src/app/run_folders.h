@@ -26,8 +26,9 @@ private:
     std::string dir_;
 };
 
-// Checks before the run that a dump can be written to `path` ("-" is stdout): its folder must
-// exist and be writable, and the path must not be a folder. On failure sets one line in `error`.
-bool CheckDumpPath(const std::string& path, std::string& error);
+// Checks before the run that a file the run writes at its end (the dump, a recording) can be
+// written to `path` ("-" is stdout): its folder must exist and be writable, and the path must not
+// be a folder. On failure sets one line in `error`, starting with `option` and the path.
+bool CheckDumpPath(const std::string& path, std::string& error, const char* option = "--dump");
 
 }  // namespace fl::app

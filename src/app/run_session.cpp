@@ -1,7 +1,10 @@
 #include "app/run_session.h"
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
+
+#include "app/replay.h"
 
 #include "content/level_files.h"
 #include "content/scenes.h"
@@ -11,6 +14,7 @@
 #include "platform/device_clock.h"
 #include "platform/haptics.h"
 #include "platform/input_actions.h"
+#include "platform/json_input.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/saved_settings.h"
@@ -31,6 +35,17 @@ void ApplySavedValues(const SimScript& script) {
             case SettingType::Int: store.SetInt(v.key.name, v.i); break;
             case SettingType::Float: store.SetFloat(v.key.name, v.f); break;
             case SettingType::Text: store.SetString(v.key.name, v.s); break;
+        }
+    }
+}
+
+void WriteSettings(const std::vector<SettingValue>& values) {
+    SavedSettings& store = SavedSettings::Current();
+    for (const SettingValue& v : values) {
+        switch (v.type) {
+            case SettingType::Int: store.SetInt(v.key, v.i); break;
+            case SettingType::Float: store.SetFloat(v.key, v.f); break;
+            case SettingType::Text: store.SetString(v.key, v.s); break;
         }
     }
 }
@@ -65,7 +80,15 @@ RunSession::~RunSession() {
     if (mode_ == RunMode::Play) AudioBackend::Install(nullptr);  // closes the device
 }
 
+void RunSession::UseRecording(const Recording& recording, const std::string& recordingPath) {
+    replay_ = &recording;
+    replayPath_ = recordingPath;
+}
+
 bool RunSession::LoadScript(std::string& error) {
+    if (replay_)
+        return replay_->script.is_null() ||
+               ParseSimScript(replay_->script.dump(), replayPath_ + ": script", script_, error);
     return options_.scriptPath.empty() || LoadSimScript(options_.scriptPath, script_, error);
 }
 
@@ -73,12 +96,15 @@ bool RunSession::Start(const RunDevice& device, std::string& error) {
     const bool sim = mode_ == RunMode::Sim;
     // A bad level file stops the run here, with one line naming the file, the object and the
     // field, before the store is opened.
-    if (!LevelFiles::Load(options_.levelsDir, error)) return false;
+    if (!LevelFiles::Load(replay_ ? replay_->levelsDir : options_.levelsDir, error)) return false;
     dataDir_ = ResolveDataDir(options_.dataDir.empty() ? std::nullopt : std::optional<std::string>(options_.dataDir), sim);
     SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir_)));
     SaveDataProgress::persistentDataFolder = dataDir_;
+    // A replay starts from the store as the recorded session found it (the script's values are
+    // among them, so writing those again changes nothing).
+    if (replay_) WriteSettings(replay_->saved);
     ApplySavedValues(script_);
-    Random::InitState(options_.seed);
+    Random::InitState(replay_ ? replay_->seed : options_.seed);
 
     Screen::SetSize(device.width, device.height);
     if (device.memoryMB) SystemInfo::OverrideMemorySize(*device.memoryMB);
@@ -114,15 +140,37 @@ bool RunSession::Start(const RunDevice& device, std::string& error) {
 // Sim always runs on the script's services (absent: the defaults); play takes the script's when
 // it has any, else the player's settings file.
 bool RunSession::ConfigureServices(std::string& error) {
+    if (replay_) {
+        services_ = replay_->services, ads_ = replay_->ads;
+        std::string why;
+        if (sim::ConfigureServices(services_, ads_, dataDir_, why)) return true;
+        error = replayPath_ + ": services: " + why;
+        return false;
+    }
     const bool fromScript = mode_ == RunMode::Sim || !script_.services.is_null() || !script_.ads.is_null();
     const std::string file = std::string(FROSTALOO_ASSET_DIR) + "/config/services.json";
     std::string why;
     const bool ok = fromScript ? sim::ConfigureServices(script_.services, script_.ads, dataDir_, why)
                                : sim::ConfigureServicesFromFile(file, dataDir_, why);
-    // A sim without a script runs on the default settings, which the reason names itself.
-    const std::string source = fromScript ? options_.scriptPath : file;
-    if (!ok) error = source.empty() ? why : source + ": " + why;
-    return ok;
+    if (!ok) {
+        // A sim without a script runs on the default settings, which the reason names itself.
+        const std::string source = fromScript ? options_.scriptPath : file;
+        error = source.empty() ? why : source + ": " + why;
+        return false;
+    }
+    if (fromScript) {
+        services_ = script_.services, ads_ = script_.ads;
+    } else {
+        // The settings file was read and accepted just now; read again through the same reader,
+        // so a file changed in between is refused rather than half taken.
+        nlohmann::json j;
+        if (!ReadJsonFile(file, j, why) || !j.is_object()) {
+            error = why.empty() ? file + ": not an object" : why;
+            return false;
+        }
+        services_ = j.value("services", nlohmann::json()), ads_ = j.value("ads", nlohmann::json());
+    }
+    return true;
 }
 
 void RunSession::TickPaused(float dt) {

@@ -22,6 +22,8 @@ class AudioBackend;
 
 namespace fl::app {
 
+struct Recording;
+
 enum class RunMode { Play, Sim };
 
 // What the command brings of the device.
@@ -41,6 +43,11 @@ public:
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
 
+    // Runs the session a recording describes instead of the options' script, levels, seed and
+    // store: its script, level folder, seed, services and saved values. Call before LoadScript;
+    // the recording outlives the session.
+    void UseRecording(const Recording& recording, const std::string& recordingPath);
+
     // Reads the script --script names (none: an empty one). False with one line in `error`.
     bool LoadScript(std::string& error);
     // Everything after the script, up to the first scene. False with one line in `error` (the
@@ -54,6 +61,9 @@ public:
     World& world() { return *world_; }
     // The data folder Start settled on ("" before, or when settings live in memory).
     const std::string& dataDir() const { return dataDir_; }
+    // What the simulated services were set up with (a recording keeps them).
+    const nlohmann::json& servicesConfig() const { return services_; }
+    const nlohmann::json& adsConfig() const { return ads_; }
     const SimScript& script() const { return script_; }
 
     // While the app is paused no frame runs, but the clock and the services go on (ads keep
@@ -71,6 +81,9 @@ private:
 
     const AppOptions& options_;
     const RunMode mode_;
+    const Recording* replay_ = nullptr;
+    std::string replayPath_;
+    nlohmann::json services_, ads_;
     SimScript script_;
     std::string dataDir_;
     std::unique_ptr<World> world_;

@@ -11,6 +11,7 @@
 
 #include "app/app_options.h"
 #include "app/autoplay.h"
+#include "app/replay.h"
 #include "app/run_folders.h"
 #include "app/run_session.h"
 #include "app/sim_dump.h"
@@ -28,91 +29,21 @@
 namespace fl::app {
 namespace {
 
-using json = nlohmann::json;
-
 constexpr float kFrame = 1.0f / 60.0f;
 
-const char* LevelName(LogLevel l) { return l == LogLevel::Error ? "error" : "info"; }
-
-json SettingJson(const SettingValue& v) {
-    switch (v.type) {
-        case SettingType::Int: return v.i;
-        case SettingType::Float: return v.f;
-        case SettingType::Text: return v.s;
-    }
-    return nullptr;
-}
-
-void RegisterCommonSections(World& world) {
-    AddDumpSection("time", [] { return json(Time::timeAsDouble()); });
-    AddDumpSection("clock", [&world] { return json(world.clock()); });
-    AddDumpSection("scene", [&world] { return json(world.activeScene()); });
-    AddDumpSection("GameConstants", [] {
-        json out = json::object();
-        GameConstants::ForEachField([&](std::string_view name, const auto& value) {
-            using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, Ref<GameObject>>) {
-                out[std::string(name)] = value ? json(value->name) : json(nullptr);
-            } else {
-                out[std::string(name)] = value;
-            }
-        });
-        out["level"] = GameConstants::Instance().level;
-        return out;
-    });
-    AddDumpSection("Data", [] {
-        if (!Data::HasInstance()) return json(nullptr);
-        return json{{"firebaseLoaded", Data::Instance()->firebaseLoaded.load()}};
-    });
-    AddDumpSection("saved", [] {
-        json out = json::object();
-        for (const SettingValue& v : SavedSettings::Current().All()) out[v.key] = SettingJson(v);
-        return out;
-    });
-    AddDumpSection("log", [] {
-        json out = json::array();
-        for (const LogLine& l : Log::Lines()) out.push_back({{"level", LevelName(l.level)}, {"text", l.text}, {"time", l.time}});
-        return out;
-    });
-    AddDumpSection("sounds", [] {
-        json out = json::array();
-        if (SilentAudio* audio = CurrentSilentAudio())
-            for (const AudioEvent& e : audio->Events())
-                out.push_back({{"kind", e.kind}, {"clip", e.clip}, {"channel", e.channel}, {"time", e.time},
-                               {"pitch", e.pitch}, {"volume", e.volume}});
-        return out;
-    });
-    AddDumpSection("haptics", [] {
-        json out = json::array();
-        for (const HapticPulse& p : Haptics::Pulses()) out.push_back({{"kind", p.kind}, {"time", p.time}, {"felt", p.felt}});
-        return out;
-    });
-    AddDumpSection("analytics", [] { return sim::AnalyticsDump(); });
-    AddDumpSection("ads", [] { return sim::AdsDump(); });
-    AddDumpSection("ui", [&world] {
-        json out = json::array();
-        for (const UiNodeInfo& n : UiDriver::ListShown(world)) {
-            json node{{"path", n.path}};
-            if (!n.texts.empty()) node["texts"] = n.texts;
-            if (n.fillAmount) node["fillAmount"] = *n.fillAmount;
-            if (n.sliderValue) node["sliderValue"] = *n.sliderValue;
-            if (n.interactable) node["interactable"] = *n.interactable;
-            out.push_back(std::move(node));
+// The end of a run: the failed step's line and the dump.
+int FinishRun(RunSession& session, const AppOptions& options, int status) {
+    if (session.failed()) status = 1, std::fprintf(stderr, "frostaloo sim: %s\n", session.failure().c_str());
+    if (!options.dumpPath.empty()) {
+        // Replaced rather than thrown on: a byte that is not UTF-8 (a folder name, a hand-edited
+        // value) must not cost the whole dump.
+        std::string text = BuildDump().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        if (!WriteDumpText(options.dumpPath, text)) {
+            std::fprintf(stderr, "frostaloo sim: cannot write the dump to %s\n", options.dumpPath.c_str());
+            status = status ? status : 1;
         }
-        return out;
-    });
-}
-
-bool WriteDump(const std::string& path, const std::string& text) {
-    if (path == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fputc('\n', stdout);
-        return true;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text << '\n';
-    return static_cast<bool>(out);
+    return status;
 }
 
 }  // namespace
@@ -124,6 +55,15 @@ int RunSim(const AppOptions& options) {
     // A run's dump holds its own snapshots only, also when an earlier run in this process took some.
     ClearSnapshots();
     std::string error;
+    Recording recording;
+    const bool replay = !options.replayPath.empty();
+    if (replay) {
+        if (!LoadRecording(options.replayPath, recording, error)) {
+            std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
+            return 2;
+        }
+        session.UseRecording(recording, options.replayPath);
+    }
     if (!session.LoadScript(error)) {
         std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
         return 2;
@@ -148,9 +88,9 @@ int RunSim(const AppOptions& options) {
         if (bot) bot->Tick();
     });
     RunDevice device;
-    device.width = options.width;
-    device.height = options.height;
-    device.memoryMB = 4096;
+    device.width = replay ? recording.width : options.width;
+    device.height = replay ? recording.height : options.height;
+    device.memoryMB = replay ? recording.memoryMB : 4096;
     const bool started = session.Start(device, error);
     // Adopted even when the start failed: a folder made before the refusal goes too.
     dataFolder.Adopt(session.dataDir());
@@ -159,7 +99,18 @@ int RunSim(const AppOptions& options) {
         return 2;
     }
     World& world = session.world();
-    RegisterCommonSections(world);
+    RegisterRunSections(world);
+    int status = 0;
+    if (replay) {
+        // The recorded turns are the whole run: their lengths, input and hand-overs.
+        std::string divergence;
+        if (!ReplayTurns(session, recording, divergence)) {
+            std::fprintf(stderr, "frostaloo sim: %s: the replay left the recording:\n%s", options.replayPath.c_str(),
+                         divergence.c_str());
+            status = 1;
+        }
+        return FinishRun(session, options, status);
+    }
     // The level lines go where the dump does not, so a dump on stdout stays one JSON text.
     std::FILE* lines = options.dumpPath == "-" ? stderr : stdout;
     if (options.autoplay) {
@@ -185,8 +136,6 @@ int RunSim(const AppOptions& options) {
         if (options.killAt >= 0 && world.clock() >= options.killAt - 1e-9) raise(SIGKILL);
     }
 
-    int status = session.failed() ? 1 : 0;
-    if (session.failed()) std::fprintf(stderr, "frostaloo sim: %s\n", session.failure().c_str());
     if (bot) {
         const nlohmann::json summary = bot->Summary();
         std::fprintf(lines, "autoplay: %d of %d levels won, %d attempts lost, %.2f s\n", summary["won"].get<int>(),
@@ -199,16 +148,7 @@ int RunSim(const AppOptions& options) {
             status = 1;
         }
     }
-    if (!options.dumpPath.empty()) {
-        // Replaced rather than thrown on: a byte that is not UTF-8 (a folder name, a hand-edited
-        // value) must not cost the whole dump.
-        std::string text = BuildDump().dump(2, ' ', false, json::error_handler_t::replace);
-        if (!WriteDump(options.dumpPath, text)) {
-            std::fprintf(stderr, "frostaloo sim: cannot write the dump to %s\n", options.dumpPath.c_str());
-            status = status ? status : 1;
-        }
-    }
-    return status;
+    return FinishRun(session, options, status);
 }
 
 }  // namespace fl::app

@@ -1,6 +1,6 @@
 #pragma once
-// The sim's end-of-run dump: one JSON object whose sections are registered by name. The sim
-// command registers the common ones (time, clock, scene, GameConstants, Data, saved, log,
+// The end-of-run dump of sim and play: one JSON object whose sections are registered by name.
+// Each run registers the common ones (time, clock, scene, GameConstants, Data, saved, log,
 // sounds, haptics, analytics, ads, ui); any other part adds its own from a file in src/app:
 //
 //   static const fl::app::DumpSectionRegistrar kHead("head", [] { return HeadJson(); });
@@ -13,6 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/math.h"
+
+namespace fl {
+class World;
+}
 
 namespace fl::app {
 
@@ -30,6 +34,12 @@ void ClearSnapshots();
 struct DumpSectionRegistrar {
     DumpSectionRegistrar(std::string name, DumpSection section) { AddDumpSection(std::move(name), std::move(section)); }
 };
+
+// The common sections (time, clock, scene, GameConstants, Data, saved, log, sounds, haptics,
+// analytics, ads, ui), read from `world`; play with --dump and sim both register them.
+void RegisterRunSections(World& world);
+// Writes a dump's text to `path` ("-": stdout); false when it cannot.
+bool WriteDumpText(const std::string& path, const std::string& text);
 
 nlohmann::json VecJson(const Vec3& v);
 nlohmann::json EulerJson(const Quat& q);

@@ -335,52 +335,12 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where, int depth, 
     return desc;
 }
 
-// "07-swing.json" -> 7; -1 when the name does not start with a number.
-int LeadingNumber(const std::string& filename) {
-    size_t i = 0;
-    while (i < filename.size() && std::isdigit(static_cast<unsigned char>(filename[i]))) ++i;
-    if (i == 0 || i > 6) return -1;
-    return std::stoi(filename.substr(0, i));
-}
-
 bool LoadFolder(const std::filesystem::path& dir, bool required, std::vector<LevelFile>& out, std::string& error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        if (!required) return true;
-        error = dir.string() + ": not a folder of level files";
-        return false;
-    }
-    std::vector<std::pair<int, fs::path>> files;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-        if (!e.is_regular_file() || e.path().extension() != ".json") continue;
-        const int n = LeadingNumber(e.path().filename().string());
-        if (n < 0) {
-            error = e.path().string() + ": the file name must start with its level number (\"01-name.json\")";
-            return false;
-        }
-        files.emplace_back(n, e.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (size_t i = 1; i < files.size(); ++i)
-        if (files[i].first == files[i - 1].first) {
-            error = files[i].second.string() + ": level number " + std::to_string(files[i].first) + " is also used by " +
-                    files[i - 1].second.filename().string();
-            return false;
-        }
-    if (required && files.empty()) {
-        error = dir.string() + ": no level files (\"01-name.json\") in the folder";
-        return false;
-    }
-    for (const auto& [n, path] : files) {
-        std::string text;
-        InputFileError fileError;
-        if (!ReadInputFile(path.string(), text, fileError)) {
-            error = fileError.message;
-            return false;
-        }
+    std::vector<LevelFileEntry> files;
+    if (!LevelFiles::ListFolder(dir.string(), required, files, error)) return false;
+    for (const LevelFileEntry& f : files) {
         LevelFile level;
-        if (!LevelFiles::Parse(text, path.string(), n, level, error)) return false;
+        if (!LevelFiles::ReadFile(f.path, f.number, level, error)) return false;
         out.push_back(std::move(level));
     }
     return true;
@@ -392,11 +352,13 @@ int CountTemplate(const std::vector<LevelObjectDesc>& objects, const std::string
     return n;
 }
 
+}  // namespace
+
 // Every level ends at one finish and one goal. The head finds the eating face through its
 // "TestCube" only when it sets a level up at an odd index, so a face anywhere else would be
 // eaten by nobody; a bonus level takes the index of the level number it uses up, odd or even,
 // so it always ends at a cake.
-bool CheckEnds(const LevelFile& level, int index, bool isBonus, std::string& error) {
+bool LevelFiles::CheckEnds(const LevelFile& level, int index, bool isBonus, std::string& error) {
     const int finishes = CountTemplate(level.objects, "Finish");
     if (finishes != 1) {
         error = level.path + ": objects: " + std::to_string(finishes) +
@@ -423,11 +385,13 @@ bool CheckEnds(const LevelFile& level, int index, bool isBonus, std::string& err
     return true;
 }
 
+namespace {
+
 bool CheckGoals(const std::vector<LevelFile>& normal, const std::vector<LevelFile>& bonus, std::string& error) {
     for (size_t i = 0; i < normal.size(); ++i)
-        if (!CheckEnds(normal[i], static_cast<int>(i), false, error)) return false;
+        if (!LevelFiles::CheckEnds(normal[i], static_cast<int>(i), false, error)) return false;
     for (const LevelFile& b : bonus)
-        if (!CheckEnds(b, 0, true, error)) return false;
+        if (!LevelFiles::CheckEnds(b, 0, true, error)) return false;
     return true;
 }
 
@@ -497,6 +461,60 @@ bool LevelFiles::Parse(const std::string& text, const std::string& path, int num
         error = path + ": " + JsonLibraryError(e);
         return false;
     }
+}
+
+// "07-swing.json" -> 7; -1 when the name does not start with a number.
+int LevelFiles::LevelNumber(const std::string& filename) {
+    size_t i = 0;
+    while (i < filename.size() && std::isdigit(static_cast<unsigned char>(filename[i]))) ++i;
+    if (i == 0 || i > 6) return -1;
+    return std::stoi(filename.substr(0, i));
+}
+
+bool LevelFiles::ListFolder(const std::string& folder, bool required, std::vector<LevelFileEntry>& out,
+                            std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path dir(folder);
+    std::error_code ec;
+    out.clear();
+    if (!fs::is_directory(dir, ec)) {
+        if (!required) return true;
+        error = dir.string() + ": not a folder of level files";
+        return false;
+    }
+    std::vector<std::pair<int, fs::path>> files;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+        const int n = LevelNumber(e.path().filename().string());
+        if (n < 0) {
+            error = e.path().string() + ": the file name must start with its level number (\"01-name.json\")";
+            return false;
+        }
+        files.emplace_back(n, e.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (size_t i = 1; i < files.size(); ++i)
+        if (files[i].first == files[i - 1].first) {
+            error = files[i].second.string() + ": level number " + std::to_string(files[i].first) +
+                    " is also used by " + files[i - 1].second.filename().string();
+            return false;
+        }
+    if (required && files.empty()) {
+        error = dir.string() + ": no level files (\"01-name.json\") in the folder";
+        return false;
+    }
+    for (const auto& [n, path] : files) out.push_back({n, path.string()});
+    return true;
+}
+
+bool LevelFiles::ReadFile(const std::string& path, int number, LevelFile& out, std::string& error) {
+    std::string text;
+    InputFileError fileError;
+    if (!ReadInputFile(path, text, fileError)) {
+        error = fileError.message;
+        return false;
+    }
+    return Parse(text, path, number, out, error);
 }
 
 std::string LevelFiles::DefaultDirectory() { return (std::filesystem::path(Resources::Root()) / "levels").string(); }

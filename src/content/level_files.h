@@ -60,6 +60,12 @@ inline constexpr int kMaxLevelObjects = 2000;
 inline constexpr int kMaxLevelDepth = 64;
 inline constexpr int kMaxLevelPrice = 1'000'000;
 
+// A level file of a folder: its number and path.
+struct LevelFileEntry {
+    int number = 0;
+    std::string path;
+};
+
 class LevelFiles {
 public:
     // The default folder: assets/levels under the resource root.
@@ -73,6 +79,18 @@ public:
     static void Unload();
     static const std::vector<LevelFile>& Normal();
     static const std::vector<LevelFile>& Bonus();
+
+    // The pieces Load is made of, for the level checker, which reports on every file instead of
+    // stopping at the first. ListFolder: the level files of a folder in level order (their
+    // sorted position is the child index); refuses a name without its number, a doubled
+    // number, and no files at all when `required`. ReadFile: reads and parses one file.
+    // CheckEnds: the set's rules for the level at child `index` (its finish and goal, the face
+    // only at an odd index and never in a bonus level).
+    static bool ListFolder(const std::string& dir, bool required, std::vector<LevelFileEntry>& out, std::string& error);
+    static bool ReadFile(const std::string& path, int number, LevelFile& out, std::string& error);
+    static bool CheckEnds(const LevelFile& level, int index, bool isBonus, std::string& error);
+    // The number a level file's name starts with ("07-swing.json" -> 7), or -1.
+    static int LevelNumber(const std::string& filename);
 
     // Parses one file's text; `path` names it in errors.
     static bool Parse(const std::string& text, const std::string& path, int number, LevelFile& out, std::string& error);

@@ -3,6 +3,8 @@
 #include <time.h>
 
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <limits>
 
 #include <fmt/format.h>
@@ -54,9 +56,13 @@ void CivilFromDays(int64_t days, int& y, int& m, int& d) {
 
 constexpr int64_t kUnixEpochDays = 719162;  // 0001-01-01 to 1970-01-01
 
-enum class Source { System, World };
+enum class Source { System, World, PlayBack };
 struct ClockState {
     Source source = Source::World;
+    std::function<void(const DateTime&)> observer;  // sees every reading of the system clock
+    std::deque<DateTime> queued;  // readings a replay gives back, in order
+    DateTime last;  // the last one given back
+    size_t missed = 0;  // readings asked for past the queue's end
     int64_t baseTicks = 0;  // the local time at anchorClock
     int offset = 0;
     double anchorClock = 0.0;
@@ -192,12 +198,43 @@ std::optional<DateTime> ParseIso8601(std::string_view s) {
 
 DateTime DeviceClock::Now() {
     ClockState& s = State();
-    if (s.source == Source::System) return SystemNow();
+    if (s.source == Source::System) {
+        const DateTime now = SystemNow();
+        if (s.observer) s.observer(now);
+        return now;
+    }
+    if (s.source == Source::PlayBack) {
+        if (s.queued.empty()) {
+            ++s.missed;
+            return s.last;
+        }
+        s.last = s.queued.front();
+        s.queued.pop_front();
+        return s.last;
+    }
     DateTime base = *DateTime::FromParts(1, 1, 1, 0, 0, 0, 0, s.offset) + TimeSpan{s.baseTicks};
     return base + TimeSpan::FromSeconds(Time::unscaledTimeAsDouble() - s.anchorClock);
 }
 
 void DeviceClock::UseSystemClock() { State().source = Source::System; }
+
+void DeviceClock::ObserveSystemReads(std::function<void(const DateTime&)> observer) {
+    State().observer = std::move(observer);
+}
+
+void DeviceClock::PlayBack(const std::vector<DateTime>& readings) {
+    ClockState& s = State();
+    if (s.source != Source::PlayBack) {
+        s.queued.clear();
+        s.missed = 0;
+        s.last = readings.empty() ? *ParseIso8601(kDefaultStart) : readings.front();
+    }
+    s.source = Source::PlayBack;
+    s.queued.assign(readings.begin(), readings.end());
+}
+
+size_t DeviceClock::playbackLeft() { return State().queued.size(); }
+size_t DeviceClock::playbackMissed() { return State().missed; }
 
 void DeviceClock::RunWithWorld(DateTime start) { Set(start); }
 

@@ -1,16 +1,20 @@
 #pragma once
 // The device's calendar clock: a local date and time with its offset from UTC, as a phone shows
 // it. Play reads the system; sim runs it from the script's start with the sim's clock (also while
-// the app is paused) and lets steps move or set it; tests set it. Game time never feeds it, so a
-// paused or slowed game still sees the day change.
+// the app is paused) and lets steps move or set it; tests set it; a replay gives back what a
+// recorded play session read. Game time never feeds it, so a paused or slowed game still sees
+// the day change.
 //
 // One text form is written and read everywhere, "2027-03-01T09:00:00.0000000+01:00": seven
 // fraction digits and the offset, so a saved time reads back to the same tick.
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fl {
 
@@ -97,6 +101,16 @@ public:
     // Moves the clock by `by` (negative goes back).
     static void Move(TimeSpan by);
     static bool usesSystemClock();
+
+    // A recording of a play session keeps every reading of the system clock, and its replay
+    // gives them back in the same order. ObserveSystemReads hands each value read from the
+    // system to `observer` (null: none). PlayBack makes Now() return `readings` one by one
+    // (what an earlier call queued and nobody read is dropped); past their end Now() gives the
+    // last one again and counts a miss. Set, Move and RunWithWorld leave the playback for the world-driven clock.
+    static void ObserveSystemReads(std::function<void(const DateTime&)> observer);
+    static void PlayBack(const std::vector<DateTime>& readings);
+    static size_t playbackLeft();
+    static size_t playbackMissed();
 };
 
 }  // namespace fl

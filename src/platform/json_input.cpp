@@ -181,7 +181,7 @@ private:
 
 }  // namespace
 
-bool ReadInputFile(const std::string& path, std::string& text, InputFileError& error) {
+bool ReadInputFile(const std::string& path, std::string& text, InputFileError& error, std::size_t maxBytes) {
     auto fail = [&](InputFileError::Kind kind, const std::string& why) {
         error.kind = kind;
         error.message = path + ": " + why;
@@ -200,9 +200,9 @@ bool ReadInputFile(const std::string& path, std::string& text, InputFileError& e
     if (!S_ISREG(st.st_mode)) return fail(InputFileError::Kind::NotRegular, "is not a regular file");
     const auto tooLarge = [&] {
         return fail(InputFileError::Kind::TooLarge,
-                    fmt::format("is larger than {} MiB, the most an input file may hold", kMaxInputFileBytes >> 20));
+                    fmt::format("is larger than {} MiB, the most an input file may hold", maxBytes >> 20));
     };
-    if (static_cast<uint64_t>(st.st_size) > kMaxInputFileBytes) return tooLarge();
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) return tooLarge();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string out;
     out.resize(static_cast<std::size_t>(st.st_size) + 1);
@@ -210,8 +210,8 @@ bool ReadInputFile(const std::string& path, std::string& text, InputFileError& e
     // The file may grow while it is read: one byte past the cap is enough to refuse it.
     for (;;) {
         if (have == out.size()) {
-            if (out.size() > kMaxInputFileBytes) return tooLarge();
-            out.resize(std::min(out.size() * 2, kMaxInputFileBytes + 1));
+            if (out.size() > maxBytes) return tooLarge();
+            out.resize(std::min(out.size() * 2, maxBytes + 1));
         }
         ssize_t n = ::read(fd, out.data() + have, out.size() - have);
         if (n < 0 && errno == EINTR) continue;
@@ -219,7 +219,7 @@ bool ReadInputFile(const std::string& path, std::string& text, InputFileError& e
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
     }
-    if (have > kMaxInputFileBytes) return tooLarge();
+    if (have > maxBytes) return tooLarge();
     out.resize(have);
     text = std::move(out);
     return true;
@@ -248,7 +248,7 @@ bool ParseJson(std::string_view text, std::string_view name, json& out, std::str
 bool ReadJsonFile(const std::string& path, json& out, std::string& error, const JsonLimits& limits) {
     std::string text;
     InputFileError fileError;
-    if (!ReadInputFile(path, text, fileError)) {
+    if (!ReadInputFile(path, text, fileError, limits.maxBytes)) {
         error = fileError.message;
         return false;
     }

@@ -35,6 +35,8 @@ enum class HugeIntegers { Refuse, ClampToInt32Max };
 
 struct JsonLimits {
     int maxDepth = kMaxJsonDepth;
+    // ReadJsonFile's cap on the file (a sim dump read back as a head path may need more).
+    std::size_t maxBytes = kMaxInputFileBytes;
     HugeIntegers hugeIntegers = HugeIntegers::Refuse;
 };
 
@@ -45,7 +47,8 @@ struct InputFileError {
 };
 
 // Reads a whole file named from outside. Never blocks on a pipe and never reads past the cap.
-bool ReadInputFile(const std::string& path, std::string& text, InputFileError& error);
+bool ReadInputFile(const std::string& path, std::string& text, InputFileError& error,
+                   std::size_t maxBytes = kMaxInputFileBytes);
 
 // Parses `text`; `name` starts the error line.
 bool ParseJson(std::string_view text, std::string_view name, nlohmann::json& out, std::string& error,

@@ -25,6 +25,8 @@ struct Queue {
     std::deque<std::function<void()>> plain;
     std::map<uint64_t, Due> expected;  // ticket order is announcement order
     uint64_t nextTicket = 1;
+    uint64_t handedOver = 0;  // callbacks run by Drain, ever
+    std::function<size_t()> limit;  // a replay's hold on how many go per hand-over
     // Asked from the service thread (is this callback already on the main thread?) while a new
     // world may be binding it.
     std::atomic<std::thread::id> mainThread;
@@ -80,24 +82,38 @@ void MainThread::Drain(double clock) {
         };
         if (!q.cv.wait_for(lock, std::chrono::seconds(30), allDueArrived))
             Log::Error("main thread: a callback that fell due never arrived; going on without it");
-        std::vector<std::pair<std::pair<double, uint64_t>, std::function<void()>>> ready;
-        for (auto it = q.expected.begin(); it != q.expected.end();) {
-            if (it->second.due <= clock && it->second.fulfilled) {
-                ready.push_back({{it->second.due, it->first}, std::move(it->second.fn)});
-                it = q.expected.erase(it);
-            } else {
-                ++it;
-            }
+        // Due time, then announcement order; the posted ones after them in posting order.
+        std::vector<std::pair<double, uint64_t>> ready;
+        for (auto& [t, d] : q.expected)
+            if (d.due <= clock && d.fulfilled) ready.emplace_back(d.due, t);
+        std::sort(ready.begin(), ready.end());
+        size_t take = ready.size() + q.plain.size();
+        if (q.limit) take = std::min(take, q.limit());
+        for (size_t k = 0; k < ready.size() && run.size() < take; ++k) {
+            auto it = q.expected.find(ready[k].second);
+            run.push_back(std::move(it->second.fn));
+            q.expected.erase(it);
         }
-        std::sort(ready.begin(), ready.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        for (auto& r : ready) run.push_back(std::move(r.second));
-        while (!q.plain.empty()) {
+        while (!q.plain.empty() && run.size() < take) {
             run.push_back(std::move(q.plain.front()));
             q.plain.pop_front();
         }
+        q.handedOver += run.size();
     }
     for (auto& fn : run)
         if (fn) fn();
+}
+
+uint64_t MainThread::HandedOver() {
+    Queue& q = Q();
+    std::lock_guard lock(q.mutex);
+    return q.handedOver;
+}
+
+void MainThread::SetHandOverLimit(std::function<size_t()> limit) {
+    Queue& q = Q();
+    std::lock_guard lock(q.mutex);
+    q.limit = std::move(limit);
 }
 
 bool MainThread::IsMainThread() { return std::this_thread::get_id() == Q().mainThread.load(); }
@@ -108,6 +124,7 @@ void MainThread::Reset() {
     std::lock_guard lock(q.mutex);
     q.plain.clear();
     q.expected.clear();
+    q.limit = nullptr;
 }
 
 }  // namespace fl

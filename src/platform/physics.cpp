@@ -220,10 +220,10 @@ void Physics::Unregister(Collider* c) {
     {
         // The slot goes back to empty; its list keeps its room for the next collider there.
         DispatchRecord& r = records_[e.id.index];
-        std::vector<Receiver> room = std::move(r.receivers);
+        std::vector<Receiver> room = std::move(r.more);
         room.clear();
         r = DispatchRecord{};
-        r.receivers = std::move(room);
+        r.more = std::move(room);
     }
     ++c->epoch_;
     c->physics_ = nullptr;
@@ -444,16 +444,23 @@ bool Physics::Live(const Pending& p) const {
 // The behaviours of the object that take trigger events, in component order; whether one is
 // switched on is asked at each call, since that changes without the list changing.
 void Physics::ListReceivers(DispatchRecord& r) {
-    r.receivers.clear();
+    r.first = {nullptr, 0};
+    r.receiverCount = 0;
+    r.more.clear();
     const auto& comps = r.object->components();
     for (size_t i = 0; i < comps.size(); ++i) {
         if (comps[i]->destroyed()) continue;
         auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-        if (b && TakesTriggerEvents(*b)) r.receivers.push_back({b, static_cast<uint32_t>(i)});
+        if (!b || !TakesTriggerEvents(*b)) continue;
+        const Receiver receiver{b, static_cast<uint32_t>(i)};
+        if (r.receiverCount++ == 0) {
+            r.first = receiver;
+        } else {
+            r.more.push_back(receiver);
+        }
     }
     r.tableEpoch = ObjectTable::epoch();
     r.componentsAdded = componentsAdded_;
-    r.lead = r.receivers.empty() ? nullptr : r.receivers.front().behaviour;
 }
 
 void Physics::Dispatch() {
@@ -470,13 +477,13 @@ void Physics::Dispatch() {
     };
     auto fetchTargets = [this](BodyId id) {
         const DispatchRecord& r = records_[id.index];
-        if (r.id != id || !r.lead) return;
-        __builtin_prefetch(r.receivers.data());
+        if (r.id != id || r.receiverCount == 0) return;
         // A behaviour is rarely aligned to a line, and its switch and the handler's own fields
         // may fall on either side of one.
-        const char* lead = reinterpret_cast<const char*>(r.lead);
+        const char* lead = reinterpret_cast<const char*>(r.first.behaviour);
         __builtin_prefetch(lead);
         __builtin_prefetch(lead + 64);
+        if (r.receiverCount > 1) __builtin_prefetch(r.more.data());
     };
     // Handlers may add colliders (and so events of later steps) but never touch pending_.
     const size_t count = pending_.size();
@@ -509,8 +516,8 @@ void Physics::Deliver(const Pending& p, bool toA) {
     if (stale(records_[selfId.index])) ListReceivers(records_[selfId.index]);
     for (size_t next = 0;;) {
         const DispatchRecord& self = records_[selfId.index];
-        if (next >= self.receivers.size()) return;
-        const Receiver r = self.receivers[next++];
+        if (next >= self.receiverCount) return;
+        const Receiver r = self.ReceiverAt(next++);
         Behaviour* b = r.behaviour;
         // A registered collider's object is shown (hiding it unregisters the collider), so only
         // the behaviour's own switch is left to ask.
@@ -527,7 +534,7 @@ void Physics::Deliver(const Pending& p, bool toA) {
         if (stale(now)) {
             ListReceivers(now);
             next = 0;
-            while (next < now.receivers.size() && now.receivers[next].component <= r.component) ++next;
+            while (next < now.receiverCount && now.ReceiverAt(next).component <= r.component) ++next;
         }
     }
 }

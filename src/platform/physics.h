@@ -204,8 +204,12 @@ private:
         uint64_t tableEpoch = 0;
         Collider* collider = nullptr;
         GameObject* object = nullptr;
-        std::vector<Receiver> receivers;
-        Behaviour* lead = nullptr;  // the first receiver, to fetch ahead without reading the list
+        // Most objects have one receiver, so the first is kept in the record itself and an event
+        // to it reads no list at all.
+        Receiver first{nullptr, 0};
+        uint32_t receiverCount = 0;
+        std::vector<Receiver> more;  // the receivers after the first
+        const Receiver& ReceiverAt(size_t k) const { return k == 0 ? first : more[k - 1]; }
         bool enabled = true;
         bool destroyPending = false;  // the object's
     };

@@ -141,7 +141,7 @@ TEST_F(AutoplayTest, EveryShippedLevelIsWonFromFreshSettings) {
     ASSERT_EQ(bot["levels"].size(), static_cast<size_t>(n));
     std::set<int> ended;
     for (const json& e : r.dump["analytics"])
-        if (e["name"] == "Level_End") ended.insert(e["fields"][0]["value"].get<int>());
+        if (e.value("name", "") == "Level_End") ended.insert(e["fields"][0]["value"].get<int>());
     for (int k = 1; k <= n; ++k) {
         const json& rec = bot["levels"][static_cast<size_t>(k - 1)];
         EXPECT_EQ(rec["level"], k);

@@ -12,9 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/level_map.h"
+#include "app/replay.h"
 #include "app/sim_script.h"
 #include "content/level_files.h"
 #include "platform/ads.h"
+#include "platform/device.h"
 #include "platform/input_actions.h"
 #include "platform/json_input.h"
 #include "platform/log.h"
@@ -33,7 +36,7 @@ using json = nlohmann::json;
 
 // Each reader as the game calls it, on a file; the one line it refuses with, or "" when it
 // accepts the file.
-enum class Reader { Script, Level, LevelData, Services, AdUnits, Remote, InputMap };
+enum class Reader { Script, Level, LevelData, Services, AdUnits, Remote, InputMap, Recording, HeadPath };
 
 std::string Refusal(Reader reader, const std::string& file) {
     std::string error;
@@ -66,6 +69,14 @@ std::string Refusal(Reader reader, const std::string& file) {
             bool ok = sim::ConfigureServices(json{{"remote_file", file}}, nullptr, "", error);
             Services::Reset();
             return ok ? "" : error;
+        }
+        case Reader::Recording: {
+            app::Recording recording;
+            return app::LoadRecording(file, recording, error) ? "" : error;
+        }
+        case Reader::HeadPath: {
+            std::vector<app::MapPoint> points;
+            return app::LoadHeadPath(file, points, error) ? "" : error;
         }
         case Reader::InputMap: try {
                 LoadInputMap(file);
@@ -102,6 +113,21 @@ protected:
 
 std::string Nested(int depth, const std::string& inner) {
     return std::string(static_cast<size_t>(depth), '[') + inner + std::string(static_cast<size_t>(depth), ']');
+}
+
+// A recording this build would replay, with `patch` merged over it (JSON merge patch).
+std::string RecordingWith(const json& patch) {
+    json r = {{"frostaloo_recording", 1},
+              {"version", Application::version()},
+              {"seed", 1},
+              {"screen", {540, 960}},
+              {"memory_mb", 4096},
+              {"levels", ""},
+              {"levels_hash", app::LevelSetHash("")},
+              {"saved", json::array()},
+              {"turns", json::array({{{"dt", 0.0166}}})}};
+    r.merge_patch(patch);
+    return r.dump();
 }
 
 // Every level ends at a finish and a goal; a file the reader accepts needs both.
@@ -184,6 +210,31 @@ TEST_F(HostileInputTest, EachMinimisedInputGetsItsOneLine) {
          R"(F: objects[0] (Dounut_Round).tag: "\x1b]0;x" is not a tag the game uses)"},
         {Reader::Level, R"({"floor":{"length":100},"objects":[{"template":"JuiceGate","components":{"TriggerJuice":{"childIndex":4294967299}}}]})",
          "F: objects[0] (JuiceGate).components.TriggerJuice.childIndex: 4294967299 is outside -2147483648 to 2147483647"},
+        // Recordings: the same reader, and numbers checked before they are narrowed (a screen of
+        // 4294967312 used to pass as 16, a resize of 1e30 became an int the hard way).
+        {Reader::Recording, R"({"frostaloo_recording":1,"seed":1e400})", "F: number out of range at byte 37"},
+        {Reader::Recording, R"({"frostaloo_recording":1,"frostaloo_recording":2})",
+         R"(F: key "frostaloo_recording" appears twice at byte 46 (at the top level))"},
+        {Reader::Recording, R"({"frostaloo_recording":[[1]]})",
+         "F: frostaloo_recording: format an array is not this game's format 1"},
+        {Reader::Recording, R"({"frostaloo_recording":1,"version":"\u001b[2J"})",
+         "F: version: recorded by frostaloo \\x1b[2J, this is frostaloo " + Application::version() +
+             "; a replay on another version of the game would not play the same, so it is refused"},
+        {Reader::Recording, RecordingWith({{"screen", {4294967312, 960}}}), "F: screen: not a screen size, not 4294967312"},
+        {Reader::Recording, RecordingWith({{"turns", json::array({{{"dt", 0.01}, {"input", json::array({{{"resize", {1e30, 960}}}})}}})}}),
+         "F: turns[0].input[0].resize[0]: expected a width of 16 to 16384, not 1e+30"},
+        {Reader::Recording, RecordingWith({{"turns", json::array({{{"dt", 0.01}, {"input", json::array({{{"press", {1e39, 5}}}})}}})}}),
+         "F: turns[0].input[0].press[0]: 1e+39 does not fit a 32-bit float"},
+        {Reader::Recording, RecordingWith({{"saved", json::array({{{"key", "Coins"}, {"int", 4294967297}}})}}),
+         "F: saved[0].int: 4294967297 is not a 32-bit integer"},
+        {Reader::Recording, RecordingWith({{"device_clock", "\n"}}), R"(F: device_clock: "\n" is not system or world)"},
+        {Reader::Recording, RecordingWith(json::object()), ""},
+        // The head path the level map draws (points, or a sim dump's snapshots): a clock that is
+        // not a number ended `frostaloo lint` with an uncaught exception.
+        {Reader::HeadPath, R"({"snapshots":{"a":{"clock":"x","head":{"position":[0,0,1]}}}})",
+         "F: type must be number, but is string"},
+        {Reader::HeadPath, R"([[0,0],[1e39,5]])", "F: points[1]: expected [x, z] or [x, y, z]"},
+        {Reader::HeadPath, R"([[0,1e400]])", "F: number out of range at byte 9"},
         // Values never printed whole into a line: an array or object by its type.
         {Reader::Script, R"({"generate":[1,2,3]})", "F: generate: must be a level number >= 1, not an array"},
         // Nesting: script values to 32, level objects to 64, anything to 256.
@@ -229,6 +280,7 @@ TEST_F(HostileInputTest, FilesThatAreNotRegularOrTooLargeAreRefusedUnread) {
     } cases[] = {
         {Reader::Script, "/dev/zero", "/dev/zero: is not a regular file"},
         {Reader::AdUnits, "/dev/zero", "/dev/zero: is not a regular file"},
+        {Reader::Recording, "/dev/zero", "/dev/zero: is not a regular file"},
         {Reader::InputMap, dir + "/folder.json", dir + "/folder.json: is not a regular file"},
         {Reader::Script, big, big + ": is larger than 16 MiB, the most an input file may hold"},
         {Reader::Remote, big, "services.remote_file: " + big + ": is larger than 16 MiB, the most an input file may hold"},

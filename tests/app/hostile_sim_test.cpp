@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,6 +103,21 @@ TEST_F(HostileSimTest, RefusedRunsEndWithStatusTwoAndOneLineBeforeAnythingRuns) 
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
         EXPECT_TRUE(o.dump.is_null());
+    }
+}
+
+// Play writes its dump and its recording when the session ends: a folder that is not there is
+// refused before the window opens (without a display, play would otherwise end on the window).
+TEST_F(HostileSimTest, PlayRefusesADumpOrRecordingIntoAFolderThatDoesNotExist) {
+    const fs::path exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
+    for (const std::string option : {"--dump", "--record"}) {
+        SCOPED_TRACE(option);
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + exe.string() + " " + option +
+                                " /no/such/folder/out.json 2> " + (dir / "stderr.txt").string();
+        const int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+        const std::string err = Slurp(dir / "stderr.txt");
+        EXPECT_EQ(err, "frostaloo: " + option + " /no/such/folder/out.json: the folder /no/such/folder does not exist\n");
     }
 }
 

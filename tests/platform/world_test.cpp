@@ -422,6 +422,29 @@ TEST_F(WorldTest, MainThreadWaitsForDueWorkFromOtherThreads) {
     worker.join();
 }
 
+// A replay holds each callback to the frame it was recorded in: a hand-over limit takes the
+// earliest due first and keeps the rest, in order, for the next hand-over.
+TEST_F(WorldTest, AHandOverLimitKeepsTheRestInOrderForTheNextHandOver) {
+    std::vector<std::string> ran;
+    const uint64_t late = MainThread::Expect(0.01), early = MainThread::Expect(0.0);
+    MainThread::Fulfil(late, [&] { ran.push_back("late"); });
+    MainThread::Fulfil(early, [&] { ran.push_back("early"); });
+    MainThread::Post([&] { ran.push_back("posted"); });
+    size_t limit = 1;
+    MainThread::SetHandOverLimit([&] { return limit; });
+    const uint64_t before = MainThread::HandedOver();
+    Frames(1);
+    EXPECT_EQ(ran, std::vector<std::string>({"early"}));
+    limit = 0;
+    Frames(1);
+    EXPECT_EQ(ran.size(), 1u);
+    limit = 5;
+    Frames(1);
+    EXPECT_EQ(ran, std::vector<std::string>({"early", "late", "posted"}));
+    EXPECT_EQ(MainThread::HandedOver() - before, 3u);
+    MainThread::SetHandOverLimit(nullptr);
+}
+
 // The app's slots run by name in their phases: the services' clock, then the script's steps, then
 // pointer input (so a press the script makes is seen by this frame's Update), and the renderer
 // after LateUpdate.
