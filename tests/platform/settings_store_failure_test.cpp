@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "platform/log.h"
@@ -180,9 +179,11 @@ std::vector<std::string> ErrorLines() {
 
 // Stores moved aside (their -wal and -shm companions not counted).
 int BrokenFiles(const std::string& dir) {
-    static const std::regex name(R"(settings\.sqlite\.broken-\d{8}-\d{6}(-\d+)?)");
     int n = 0;
-    for (const auto& e : fs::directory_iterator(dir)) n += std::regex_match(e.path().filename().string(), name);
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        n += name.starts_with("settings.sqlite.broken-") && !name.ends_with("-wal") && !name.ends_with("-shm");
+    }
     return n;
 }
 
