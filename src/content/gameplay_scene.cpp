@@ -244,9 +244,12 @@ LevelHolders BuildLevels(World& w) {
     return {*levels, *bonusLevels};
 }
 
-GameObject& BuildCameraTarget(World& w) {
-    GameObject* cameraTarget = w.CreateGameObject("CameraTarget");
-    cameraTarget->transform().SetPosition(Vec3(0, 0, 6));
+// What the camera follows once a level is won. Nothing points the camera back at the head
+// afterwards, so the target rides on the head, where the first level's camera looks: a later
+// level in the same scene is followed as the first one was.
+GameObject& BuildCameraTarget(World& w, GameObject& head) {
+    GameObject* cameraTarget = w.CreateGameObject("CameraTarget", &head.transform());
+    cameraTarget->transform().localPosition = Vec3(0, 0, 0);
     return *cameraTarget;
 }
 
@@ -285,7 +288,7 @@ void BuildGameplayScene(World& w) {
     BuildEndingLook(head.snake);
     BuildPopupPool(w);
     LevelHolders levels = BuildLevels(w);
-    GameObject& cameraTarget = BuildCameraTarget(w);
+    GameObject& cameraTarget = BuildCameraTarget(w, head.object);
 
     Transform& ui = ScreenCanvas(w, "Canvas")->transform();
     GameManager& gm = BuildGameManager(w, camera, head, levels, cameraTarget);

@@ -106,7 +106,8 @@ TEST_F(GameplaySceneTest, LaterLevelStartsOnItsFirstDragFromTheMiddleOfTheLowerT
 // must not send it down the finished level.
 TEST_F(GameplaySceneTest, LaterLevelStartWaitsWhileAnEndOrFailScreenIsUp) {
     GameConstants::LevelStarted = true;
-    for (GameObject* panel : {gm->ui_winMultiplier.get(), gm->ui_levelFail.get(), gm->ui_BonusPlayUI.get()}) {
+    for (GameObject* panel : {gm->ui_winMultiplier.get(), gm->ui_unlockShape.get(), gm->ui_claimDonut.get(),
+                              gm->ui_levelFail.get(), gm->ui_BonusPlayUI.get()}) {
         SCOPED_TRACE(panel->name);
         gm->LoadScene();
         panel->SetActive(true);

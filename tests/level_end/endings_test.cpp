@@ -2,7 +2,12 @@
 // face ending eats it at a rising multiplier, chews, reacts and shows what was eaten.
 #include "level_end/finish_scene.h"
 
+#include <climits>
+
+#include "content/sound_library.h"
 #include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/log.h"
 
 namespace fl {
 namespace {
@@ -141,7 +146,93 @@ TEST_F(EndingsTest, ADestroyedEntryIsSkippedWithoutWaitBlockOrPay) {
     EXPECT_EQ(snake->BodyParts.size(), 2u);
 }
 
+// Each step of a chew waits 0.01 or 0.015 s, less than a frame: every one lasts one frame, so a
+// chew (closed, 25 steps open, held, 25 steps shut) takes 52 frames, and there are three.
+TEST_F(EndingsTest, TheFaceChewsThreeTimesOneFrameAStep) {
+    UseFace();
+    AddToChain(1);
+    snake->CompleteLevel();
+    int frame = 0, firstClosed = -1, settled = -1, opens = 0;
+    float last = Skin()->GetBlendShapeWeight(2);
+    ASSERT_EQ(last, 100.0f);
+    while (settled < 0 && frame < 600) {
+        Frames(1);
+        ++frame;
+        const float w = Skin()->GetBlendShapeWeight(2);
+        if (w == 0.0f && firstClosed < 0) firstClosed = frame;
+        if (w == 100.0f && last < 100.0f) ++opens;
+        if (w == 75.0f) settled = frame;
+        last = w;
+    }
+    ASSERT_GE(firstClosed, 0);
+    EXPECT_EQ(opens, 3);
+    EXPECT_EQ(settled - firstClosed, 3 * 52);
+}
+
+// A goal, tower or face gone from the scene skips the steps that use it; the donuts are still
+// paid and the win screen still opens.
+TEST_F(EndingsTest, AnEndingWithAPieceMissingSkipsItsStepsAndStillEnds) {
+    struct Case {
+        const char* name;
+        bool face;
+        const char* missing;
+        int cash;  // 1 + the two donuts' payments
+    } cases[] = {
+        {"cake without its goal", false, "mouth", 1 + 2 + 3},
+        {"cake without its tower", false, "blockLayout", 1 + 2 + 3},
+        {"face without its mouth", true, "mouth", 1 + 3 * 10 + 2 * 11},
+        {"face without the face", true, "face", 1 + 3 * 10 + 2 * 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.face) {
+            UseFace();
+        } else {
+            if (goal) world.Destroy(goal);
+            Frames(1);
+            goal = world.Instantiate(*Templates::Find("CakeGoal"));
+            gm->m_levelActive = 0;
+            snake->InitializeLevel();
+        }
+        const std::string missing = c.missing;
+        GameObject* gone = missing == "mouth" ? snake->mouth.get()
+                           : missing == "face" ? snake->m_Face.get()
+                                               : snake->blockLayout.get();
+        ASSERT_NE(gone, nullptr);
+        world.Destroy(gone);
+        Frames(1);
+        gm->ui_winMultiplier->SetActive(false);
+        AddToChain(2);
+        AddToChain(3);
+        snake->CompleteLevel();
+        Run(9.0);
+        EXPECT_EQ(SnakeController::m_cash, c.cash);
+        if (!c.face && missing == "mouth")
+            EXPECT_EQ(snake->blockLayout->transform().childCount(), 2) << "the blocks still stack";
+        EXPECT_TRUE(gm->ui_winMultiplier->activeSelf());
+    }
+}
+
+TEST_F(EndingsTest, TheFacesPaymentsStopAtTheThirtyTwoBitLimit) {
+    UseFace();
+    AddToChain(1);
+    AddToChain(300'000'000);  // eaten first, at 10: three billion
+    snake->CompleteLevel();
+    EXPECT_EQ(SnakeController::m_cash, INT_MAX);
+    Run(0.2);
+    EXPECT_EQ(SnakeController::m_cash, INT_MAX) << "the next bite adds nothing past the limit";
+}
+
 TEST_F(EndingsTest, AFaceWithNothingToEatDisappointsEveryCustomerThenOpensTheWinScreen) {
+    GameConstants::Sound = true;
+    SilentAudio& audio = InstallSilentAudio();
+    BuildSoundManager(world);
+    SetGameManagerClips(*gm);
+    auto crowds = [&] {
+        int n = 0;
+        for (const AudioEvent& e : audio.Events()) n += e.kind == "start" && e.clip == "s_crowdSound";
+        return n;
+    };
     UseFace();
     snake->CompleteLevel();
     std::vector<Animator*> customers;
@@ -151,8 +242,11 @@ TEST_F(EndingsTest, AFaceWithNothingToEatDisappointsEveryCustomerThenOpensTheWin
     EXPECT_FALSE(customers[1]->GetBool("NoDonut")) << "one customer every 0.2 s";
     Run(0.2);
     EXPECT_TRUE(customers[1]->GetBool("NoDonut"));
+    EXPECT_EQ(crowds(), 0);
+    Run(0.2);
+    EXPECT_EQ(crowds(), 1) << "the crowd after the last customer";
     EXPECT_FALSE(gm->ui_winMultiplier->activeSelf());
-    Run(2.9);
+    Run(2.7);
     EXPECT_FALSE(gm->ui_winMultiplier->activeSelf()) << "the crowd cheers for 3 s first";
     Run(0.3);
     EXPECT_TRUE(gm->ui_winMultiplier->activeSelf());
@@ -187,6 +281,36 @@ TEST_F(EndingsTest, TheCakeTakesTheChainFromTheBackWithColouredBlocksAndAFlashEa
     Run(2.1);
     EXPECT_TRUE(gm->ui_winMultiplier->activeSelf());
 }
+
+// The last material of the list is never chosen, so a list of fewer than two leaves nothing to
+// choose: a scene error. Release builds (the suites') log it once per block and go on.
+#ifdef NDEBUG
+TEST_F(EndingsTest, FewerThanTwoBlockColoursLeaveTheBlockItsOwnMaterialWithAnError) {
+    snake->blockColors.resize(1);
+    AddToChain(2);
+    snake->CompleteLevel();
+    Run(0.7);
+    Transform& tower = Tower();
+    ASSERT_EQ(tower.childCount(), 1) << "the ending goes on";
+    EXPECT_NE(tower.GetChild(0)->gameObject().GetComponent<MeshRenderer>()->sharedMaterial(), snake->blockColors[0]);
+    int errors = 0;
+    for (const LogLine& l : Log::Lines())
+        errors += l.level == LogLevel::Error && l.text.find("blockColors") != std::string::npos;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(SnakeController::m_cash, 3) << "the donut is still paid";
+}
+#else
+TEST_F(EndingsTest, FewerThanTwoBlockColoursIsASceneError) {
+    snake->blockColors.resize(1);
+    AddToChain(2);
+    EXPECT_DEATH(
+        {
+            snake->CompleteLevel();
+            Run(0.7);
+        },
+        "blockColors");
+}
+#endif
 
 TEST_F(EndingsTest, ACakeWithAnEmptyChainOpensTheWinScreenAtOnce) {
     GameConstants::IsPlayerMoving = true;

@@ -76,6 +76,49 @@ TEST_F(FinishTest, ChainsThatEmptyAtTheStationsStillCompleteTheLevel) {
     }
 }
 
+// Three donuts leave the second station half served; the next level's first station takes one
+// donut at its second drop point and is done.
+TEST_F(FinishTest, AnOddCountCarriesIntoTheNextLevelsFirstStation) {
+    gm->ui_winMultiplier->SetActive(false);
+    for (int i = 0; i < 3; ++i) AddToChain(1);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(ArmedStation(), nullptr);
+        Touch(Front(), *ArmedStation());
+    }
+    ASSERT_EQ(Station(1)->tag, "Finish");
+    EXPECT_EQ(GameConstants::_distributecounter, 1);
+
+    snake->InitializeLevel();
+    NewFinish();
+    GameObject* second = &Station(0)->transform().GetChild(5)->gameObject();
+    AddToChain(1);
+    Touch(Front(), *Station(0));
+    EXPECT_EQ(second->tag, "Untagged") << "the second drop point took it";
+    EXPECT_EQ(Station(0)->tag, "Untagged");
+    EXPECT_EQ(Station(1)->tag, "Finish");
+    EXPECT_EQ(GameConstants::_distributecounter, 0);
+}
+
+// Without a tagged end line the hand-over has nothing to flash: the cake ending skips its flashes
+// and still ends.
+TEST_F(FinishTest, WithNoEndLineTaggedThereIsNothingToFlashAndTheCakeStillEnds) {
+    gm->ui_winMultiplier->SetActive(false);
+    GameObject* flash = &EndLine()->transform().GetChild(1)->gameObject();
+    EndLine()->tag = "Untagged";
+    for (int i = 0; i < 3; ++i) AddToChain(1);
+    Touch(Front(), *Station(0));
+    EXPECT_FALSE(snake->objectToFlicker);
+    snake->CompleteLevel();
+    bool flashed = false;
+    for (int f = 0; f < 240 && !gm->ui_winMultiplier->activeSelf(); ++f) {
+        Frames(1);
+        flashed = flashed || flash->activeSelf();
+    }
+    EXPECT_FALSE(flashed);
+    EXPECT_TRUE(gm->ui_winMultiplier->activeSelf());
+    EXPECT_EQ(SnakeController::m_cash, 1 + 3);
+}
+
 TEST_F(FinishTest, OnlyTheFirstHandOverSetsTheFinishViewAndSpeed) {
     AddToChain(1);
     AddToChain(1);

@@ -91,6 +91,22 @@ TEST_F(UnlockPanelTest, ACompleteItemOpensTheClaimPanelWhoseOwnSkipMovesOnAndSta
     EXPECT_EQ(Level(), level + 1);
 }
 
+// The game manager's claim panel and the unlock panel's are one object, so the menu operations
+// open and close the very panel a complete item shows.
+TEST_F(UnlockPanelTest, ShowClaimAndHideClaimWorkTheUnlockPanelsClaimPanel) {
+    Boot();
+    ASSERT_NE(unlock->ui_ClaimPanel.get(), nullptr);
+    EXPECT_EQ(gm->ui_claimDonut.get(), unlock->ui_ClaimPanel.get());
+    OpenPanel();
+    ASSERT_FALSE(Shown(kClaim));
+    gm->ShowClaim();
+    EXPECT_TRUE(Shown(kClaim));
+    EXPECT_TRUE(Shown(std::string(kClaim) + "/SkipButton"));
+    gm->HideClaim();
+    EXPECT_FALSE(Shown(kClaim));
+    EXPECT_TRUE(Shown(gm->ui_unlockShape)) << "only the claim panel closes";
+}
+
 TEST_F(UnlockPanelTest, TheTrackFollowsWhatIsLeftToUnlock) {
     Boot({{"load", "fail"}}, false);
     struct Case {
