@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps configure build test play bench golden clean
+.PHONY: all deps configure build test play bench golden fuzz kill-trials clean
 
 all: build
 
@@ -31,5 +31,21 @@ bench: build
 golden: build
 	@cmake --build $(BUILD_DIR) --target golden
 
+# The fuzz targets (fuzz/, docs/reliability.md): built with clang's libFuzzer under ASan and UBSan
+# in build-fuzz/, each run for FUZZ_SECONDS, at most FUZZ_PARALLEL at once, each on FUZZ_FORK
+# worker processes when that is above 0.
+FUZZ_SECONDS ?= 10
+FUZZ_PARALLEL ?= 6
+FUZZ_FORK ?= 0
+fuzz:
+	@./scripts/install-deps.sh fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DFROSTALOO_FUZZ=ON > build-fuzz.configure.log 2>&1 || (cat build-fuzz.configure.log; exit 1)
+	@cmake --build build-fuzz -j$(JOBS) --target fuzz_targets
+	@./scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZ_FORK)
+
+# SIGKILL the game while it writes its saved settings, 100 times, and check every store it left.
+kill-trials: build
+	@$(BUILD_DIR)/frostaloo_kill_trials --trials 100
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan build-fuzz

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the packages the build, the tests and the game need, and only those that are missing.
 # Safe to run again and again: with everything present it does nothing and asks nothing.
+# `install-deps.sh fuzz` adds clang and its libFuzzer runtime for `make fuzz`; the normal build
+# never needs them.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,9 @@ packages=(
   fonts-dejavu-core xvfb xauth xdotool
   libgl1-mesa-dri libglx-mesa0
 )
+if [[ ${1:-} == fuzz ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

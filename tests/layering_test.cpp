@@ -1,5 +1,5 @@
-// The layers of docs/architecture.md, checked over every #include line of src/, tests/ and
-// bench/: arrows point one way (app -> content -> game -> platform), and the third-party headers
+// The layers of docs/architecture.md, checked over every #include line of src/, tests/, bench/,
+// fuzz/ and tools/: arrows point one way (app -> content -> game -> platform), and the third-party headers
 // of SDL, GL (epoxy), Bullet, SQLite and stb stay in the platform backend that wraps them.
 #include <gtest/gtest.h>
 
@@ -48,12 +48,16 @@ const std::vector<Library>& Libraries() {
     return libs;
 }
 
-// Tests and benches that reach a backend's library directly, each for a reason of its own.
+// Tests, benches and fuzz targets that reach a backend's library directly, each for a reason of
+// its own.
 const std::map<std::string, std::string>& AllowedDirectUsers() {
     static const std::map<std::string, std::string> allowed = {
         {"tests/display/sdl_window_events_test.cpp", "pushes real SDL events at the window"},
         {"tests/display/readme_screenshots_test.cpp", "reads the game's screenshots back with stb_image"},
         {"tests/platform/saved_settings_test.cpp", "crafts broken database files the store must cope with"},
+        {"tests/platform/settings_store_failure_test.cpp", "injects full-disk and read-only faults under the store"},
+        {"tests/app/hostile_sim_test.cpp", "hand-edits a store the game must cope with"},
+        {"fuzz/fuzz_settings_store.cpp", "writes the fuzzed rows the store must cope with"},
         {"bench/physics_bench.cpp", "compares our broadphase with Bullet's own"},
         {"bench/render_bench.cpp", "waits for the GPU with glFinish"},
     };
@@ -119,7 +123,7 @@ std::vector<Include> ScanIncludes(const fs::path& root) {
     static const std::regex line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     static const std::set<std::string> sourceExtensions = {".h", ".hpp", ".cpp", ".cc", ".inl"};
     std::vector<Include> out;
-    for (const char* top : {"src", "tests", "bench"}) {
+    for (const char* top : {"src", "tests", "bench", "fuzz", "tools"}) {
         if (!fs::is_directory(root / top)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             if (!entry.is_regular_file() || !sourceExtensions.count(entry.path().extension().string())) continue;

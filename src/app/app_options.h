@@ -25,6 +25,7 @@ struct AppOptions {
     int width = 540;
     int height = 960;
     bool fullscreen = false;
+    bool keepData = false;      // sim: keep the temporary data folder after the run
 };
 
 // `frostaloo lint`: the level checker.

@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/gl/png_file.h"
+#include "platform/json_input.h"
 
 namespace fl::app {
 
@@ -91,42 +91,15 @@ private:
 
 bool ReadPoint(const json& p, MapPoint& out) {
     if (!p.is_array() || (p.size() != 2 && p.size() != 3)) return false;
-    for (const json& v : p)
-        if (!v.is_number()) return false;
-    out.x = p[0].get<float>();
-    out.z = p[p.size() - 1].get<float>();
+    // Finite floats only: a point past the float range would land at infinity on the map.
+    const std::optional<float> x = JsonFloat(p[0]), z = JsonFloat(p[p.size() - 1]);
+    if (!x || !z || (p.size() == 3 && !JsonFloat(p[1]))) return false;
+    out.x = *x;
+    out.z = *z;
     return true;
 }
 
-}  // namespace
-
-MapColour MapKindColour(MapKind kind) {
-    switch (kind) {
-        case MapKind::Donut: return {255, 140, 30};
-        case MapKind::Gate: return {60, 130, 255};
-        case MapKind::Hazard: return {215, 35, 35};
-        case MapKind::MovingHazard: return {160, 0, 140};
-        case MapKind::KnifeGate: return {80, 80, 90};
-        case MapKind::PickUp: return {30, 170, 70};
-        case MapKind::Trampoline: return {0, 190, 200};
-        case MapKind::Finish: return {240, 200, 0};
-        case MapKind::Goal: return {130, 80, 40};
-        case MapKind::Other: return {190, 190, 190};
-    }
-    return {190, 190, 190};
-}
-
-bool LoadHeadPath(const std::string& path, std::vector<MapPoint>& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    const json j = json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        error = path + ": not valid JSON";
-        return false;
-    }
+bool ReadHeadPath(const json& j, const std::string& path, std::vector<MapPoint>& out, std::string& error) {
     out.clear();
     auto readList = [&](const json& list, const std::string& where) {
         for (size_t i = 0; i < list.size(); ++i) {
@@ -159,6 +132,38 @@ bool LoadHeadPath(const std::string& path, std::vector<MapPoint>& out, std::stri
     }
     error = path + ": expected an array of points, an object with \"path\", or a sim dump with snapshots";
     return false;
+}
+
+}  // namespace
+
+MapColour MapKindColour(MapKind kind) {
+    switch (kind) {
+        case MapKind::Donut: return {255, 140, 30};
+        case MapKind::Gate: return {60, 130, 255};
+        case MapKind::Hazard: return {215, 35, 35};
+        case MapKind::MovingHazard: return {160, 0, 140};
+        case MapKind::KnifeGate: return {80, 80, 90};
+        case MapKind::PickUp: return {30, 170, 70};
+        case MapKind::Trampoline: return {0, 190, 200};
+        case MapKind::Finish: return {240, 200, 0};
+        case MapKind::Goal: return {130, 80, 40};
+        case MapKind::Other: return {190, 190, 190};
+    }
+    return {190, 190, 190};
+}
+
+bool LoadHeadPath(const std::string& path, std::vector<MapPoint>& out, std::string& error) {
+    // The one reader of outside JSON, with room for a whole level's snapshots (tens of MiB).
+    JsonLimits limits;
+    limits.maxBytes = kMaxHeadPathBytes;
+    json j;
+    if (!ReadJsonFile(path, j, error, limits)) return false;
+    try {
+        return ReadHeadPath(j, path, out, error);
+    } catch (const json::exception& e) {
+        error = path + ": " + JsonLibraryError(e);
+        return false;
+    }
 }
 
 bool DrawLevelMap(const LevelLint& lint, const std::vector<MapPoint>& headPath, const std::string& pngPath) {

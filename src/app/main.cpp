@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     AddCommon(*simCmd, sim, simSize);
     CLI::Option* seconds = simCmd->add_option("--seconds", sim.seconds, "How long to run, on the sim's clock");
     simCmd->add_option("--dump", sim.dumpPath, "Write the JSON dump here at the end ('-' for stdout)");
+    simCmd->add_flag("--keep-data", sim.keepData, "Keep the run's temporary data folder (printed at the end)");
     CLI::Option* replay = simCmd->add_option("--replay", sim.replayPath, "Run a recording made by play --record");
     for (const char* taken : {"--script", "--levels", "--seed", "--size"})
         replay->excludes(simCmd->get_option(taken));  // the recording names them

@@ -10,6 +10,7 @@
 
 #include "app/app_options.h"
 #include "app/replay.h"
+#include "app/run_folders.h"
 #include "app/run_session.h"
 #include "app/sim_dump.h"
 #include "platform/device.h"
@@ -216,6 +217,12 @@ int RunPlay(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
         return 2;
     }
+    // Both are written when the session ends: a folder that is not there must not cost the
+    // session's dump or recording, so it is refused before the window opens.
+    if (!CheckDumpPath(options.dumpPath, error) || !CheckDumpPath(options.recordPath, error, "--record")) {
+        std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
+        return 2;
+    }
     play = OpenPlayWindow(options, error);
     if (!play) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
@@ -267,7 +274,10 @@ int RunPlay(const AppOptions& options) {
         exitCode = 1;
     }
     // The dump first: what it reads of the device clock belongs to the recording's end.
-    const std::string dump = options.dumpPath.empty() ? std::string() : BuildDump().dump(2);
+    // Bytes that are not UTF-8 are replaced rather than thrown on, as in the sim's dump.
+    const std::string dump = options.dumpPath.empty()
+                                 ? std::string()
+                                 : BuildDump().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (recorder) recorder->End();
     if (recorder && !WriteRecording(options.recordPath, recorder->recording(), error)) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -11,8 +10,10 @@
 #include "content/level_files.h"
 #include "platform/device.h"
 #include "platform/input_actions.h"
+#include "platform/json_input.h"
 #include "platform/main_thread.h"
 #include "platform/pointer_input.h"
+#include "platform/text_escape.h"
 #include "platform/world.h"
 
 namespace fl::app {
@@ -66,8 +67,21 @@ struct Bad {
 
 float Number(const json& v, const std::string& where) {
     if (!v.is_number()) throw Bad{where + ": expected a number"};
-    return v.get<float>();
+    // A number past the float range would reach the game as infinity.
+    const std::optional<float> f = JsonFloat(v);
+    if (!f) throw Bad{where + ": " + DescribeJson(v) + " does not fit a 32-bit float"};
+    return *f;
 }
+
+// A whole number in lo..hi, read without the narrowing that would wrap a huge one into range.
+int64_t WholeIn(const json& v, int64_t lo, int64_t hi, const std::string& where, const char* what) {
+    const std::optional<int64_t> i = JsonInt64(v);
+    if (!i || *i < lo || *i > hi) throw Bad{where + ": " + what + ", not " + DescribeJson(v)};
+    return *i;
+}
+
+// The screen sizes a recording may name: the window's, and every resize in it.
+constexpr int64_t kMinScreen = 16, kMaxScreen = 16384;
 
 InputEvent ReadEvent(const json& j, const std::string& where) {
     if (!j.is_object() || j.size() != 1)
@@ -82,6 +96,11 @@ InputEvent ReadEvent(const json& j, const std::string& where) {
         if (k == InputEvent::Kind::Back || k == InputEvent::Kind::Pause) {
             if (!v.is_boolean()) throw Bad{where + "." + key + ": expected true or false"};
             e.flag = v.get<bool>();
+        } else if (k == InputEvent::Kind::Resize) {
+            // Whole pixels, as a window reports them; the game divides by them.
+            if (!v.is_array() || v.size() != 2) throw Bad{where + "." + key + ": expected [width, height]"};
+            e.x = static_cast<float>(WholeIn(v[0], kMinScreen, kMaxScreen, where + "." + key + "[0]", "expected a width of 16 to 16384"));
+            e.y = static_cast<float>(WholeIn(v[1], kMinScreen, kMaxScreen, where + "." + key + "[1]", "expected a height of 16 to 16384"));
         } else {
             if (!v.is_array() || v.size() != 2) throw Bad{where + "." + key + ": expected [x, y]"};
             e.x = Number(v[0], where + "." + key + "[0]");
@@ -89,7 +108,7 @@ InputEvent ReadEvent(const json& j, const std::string& where) {
         }
         return e;
     }
-    throw Bad{where + ": unknown input \"" + key + "\" (press, move, release, back, pause, resize)"};
+    throw Bad{where + ": unknown input " + QuoteText(key) + " (press, move, release, back, pause, resize)"};
 }
 
 json ReadsJson(const std::vector<DateTime>& reads) {
@@ -130,18 +149,23 @@ void ApplyInput(World& world, const InputEvent& e) {
 
 std::string LevelSetHash(const std::string& levelsDir) {
     const std::string dir = levelsDir.empty() ? LevelFiles::DefaultDirectory() : levelsDir;
+    // The files the game loads: the folder's and its bonus/ folder's, no deeper, so a recording
+    // naming "/" cannot send the hash through the whole disk.
     std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir, ec))
-        if (e.is_regular_file() && e.path().extension() == ".json")
-            files.push_back(fs::relative(e.path(), dir).string());
+    for (const char* sub : {"", "bonus"}) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::path(dir) / sub, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                files.push_back(fs::relative(e.path(), dir).string());
+    }
     std::sort(files.begin(), files.end());
     uint64_t h = 14695981039346656037ull;
     for (const std::string& f : files) {
-        std::ifstream in(fs::path(dir) / f, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        h = Fnv(Fnv(h, f + '\n'), ss.str());
+        // Through the reader of every outside file: at most its cap, never a device.
+        std::string text;
+        InputFileError unreadable;
+        if (!ReadInputFile((fs::path(dir) / f).string(), text, unreadable)) text = unreadable.message;
+        h = Fnv(Fnv(h, f + '\n'), text);
     }
     return fmt::format("{:016x}", h);
 }
@@ -177,7 +201,8 @@ bool WriteRecording(const std::string& path, const Recording& r, std::string& er
                                       {"clock_reads_at_end", ReadsJson(r.endClockReads)}};
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     // The settings first, then one turn a line, so a long recording stays readable and diffable.
-    std::string text = head.dump();
+    // A byte that is not UTF-8 (a level folder named in Latin-1) is replaced, not thrown on.
+    std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
     text.pop_back();
     f << text << ",\n\"turns\": [";
     for (size_t i = 0; i < turns.size(); ++i) f << (i ? ",\n" : "\n") << turns[i];
@@ -190,22 +215,21 @@ bool WriteRecording(const std::string& path, const Recording& r, std::string& er
 }
 
 bool LoadRecording(const std::string& path, Recording& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    const json j = json::parse(in, nullptr, false);
+    // The one reader of outside JSON: a regular file under its cap, numbers in range, no key
+    // twice, nesting bounded; its line names the file.
+    json j;
+    if (!ReadJsonFile(path, j, error)) return false;
     try {
-        if (j.is_discarded() || !j.is_object()) throw Bad{"not a recording (not a JSON object)"};
+        if (!j.is_object()) throw Bad{"not a recording (not a JSON object)"};
         if (!j.contains("frostaloo_recording")) throw Bad{"not a recording (no \"frostaloo_recording\")"};
         if (j["frostaloo_recording"] != Recording::kFormat)
             throw Bad{fmt::format("frostaloo_recording: format {} is not this game's format {}",
-                                  j["frostaloo_recording"].dump(), Recording::kFormat)};
+                                  DescribeJson(j["frostaloo_recording"]), Recording::kFormat)};
         Recording r;
         r.version = j.value("version", "");
         if (r.version != Application::version())
-            throw Bad{"version: recorded by frostaloo " + r.version + ", this is frostaloo " + Application::version() +
+            throw Bad{"version: recorded by frostaloo " + EscapeText(r.version) + ", this is frostaloo " +
+                      Application::version() +
                       "; a replay on another version of the game would not play the same, so it is refused"};
         if (!j.contains("seed") || !j["seed"].is_number_unsigned()) throw Bad{"seed: expected a whole number"};
         r.seed = j["seed"].get<uint64_t>();
@@ -213,9 +237,9 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
         if (!screen.is_array() || screen.size() != 2 || !screen[0].is_number_integer() ||
             !screen[1].is_number_integer())
             throw Bad{"screen: expected [width, height]"};
-        r.width = screen[0].get<int>(), r.height = screen[1].get<int>();
-        if (r.width < 16 || r.height < 16 || r.width > 16384 || r.height > 16384)
-            throw Bad{"screen: not a screen size"};
+        // Checked as 64-bit numbers: narrowed first, 4294967312 would pass as 16.
+        r.width = static_cast<int>(WholeIn(screen[0], kMinScreen, kMaxScreen, "screen", "not a screen size"));
+        r.height = static_cast<int>(WholeIn(screen[1], kMinScreen, kMaxScreen, "screen", "not a screen size"));
         const json& memory = j.value("memory_mb", json());
         if (!memory.is_number_integer() || memory.get<int64_t>() <= 0 || memory.get<int64_t>() > (1 << 24))
             throw Bad{"memory_mb: expected a whole number of megabytes"};
@@ -238,18 +262,21 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
                 throw Bad{where + ": expected {key, int|float|text}"};
             SettingValue v;
             v.key = s["key"];
-            if (s.contains("int") && s["int"].is_number_integer())
-                v.type = SettingType::Int, v.i = s["int"].get<int32_t>();
-            else if (s.contains("float") && s["float"].is_number())
-                v.type = SettingType::Float, v.f = s["float"].get<float>();
-            else if (s.contains("text") && s["text"].is_string())
+            if (s.contains("int") && s["int"].is_number_integer()) {
+                const std::optional<int32_t> i = JsonInt32(s["int"]);
+                if (!i) throw Bad{where + ".int: " + DescribeJson(s["int"]) + " is not a 32-bit integer"};
+                v.type = SettingType::Int, v.i = *i;
+            } else if (s.contains("float") && s["float"].is_number()) {
+                v.type = SettingType::Float, v.f = Number(s["float"], where + ".float");
+            } else if (s.contains("text") && s["text"].is_string()) {
                 v.type = SettingType::Text, v.s = s["text"];
-            else
+            } else {
                 throw Bad{where + ": expected one of int, float, text"};
+            }
             r.saved.push_back(std::move(v));
         }
         const std::string clock = j.value("device_clock", "world");
-        if (clock != "system" && clock != "world") throw Bad{"device_clock: \"" + clock + "\" is not system or world"};
+        if (clock != "system" && clock != "world") throw Bad{"device_clock: " + QuoteText(clock) + " is not system or world"};
         r.systemClock = clock == "system";
         r.endClockReads = ReadReads(j.value("clock_reads_at_end", json()), "clock_reads_at_end");
         const json& turns = j.value("turns", json());
@@ -267,7 +294,7 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
             else if (kind == "asleep")
                 turn.kind = TurnKind::Asleep;
             else if (kind != "frame")
-                throw Bad{where + ".kind: \"" + kind + "\" is not frame, paused or asleep"};
+                throw Bad{where + ".kind: " + QuoteText(kind) + " is not frame, paused or asleep"};
             if (t.contains("input")) {
                 if (!t["input"].is_array()) throw Bad{where + ".input: expected an array"};
                 for (size_t k = 0; k < t["input"].size(); ++k)
@@ -286,7 +313,7 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
         error = path + ": " + b.what;
         return false;
     } catch (const json::exception& e) {
-        error = path + ": not a recording (" + e.what() + ")";
+        error = path + ": not a recording (" + JsonLibraryError(e) + ")";
         return false;
     }
 }
@@ -301,8 +328,9 @@ void Recorder::Begin(const RunSession& session, uint64_t seed, int width, int he
     rec_.levelsDir = levelsDir.empty() ? "" : fs::absolute(levelsDir).string();
     rec_.levelsHash = LevelSetHash(levelsDir);
     if (!scriptPath.empty()) {
-        std::ifstream in(scriptPath, std::ios::binary);
-        rec_.script = json::parse(in, nullptr, false);  // the session has read it already
+        // The session has read and accepted it already.
+        std::string unused;
+        if (!ReadJsonFile(scriptPath, rec_.script, unused)) rec_.script = nullptr;
     }
     rec_.services = session.servicesConfig();
     rec_.ads = session.adsConfig();

@@ -14,6 +14,7 @@
 #include "platform/device_clock.h"
 #include "platform/haptics.h"
 #include "platform/input_actions.h"
+#include "platform/json_input.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/saved_settings.h"
@@ -152,15 +153,21 @@ bool RunSession::ConfigureServices(std::string& error) {
     const bool ok = fromScript ? sim::ConfigureServices(script_.services, script_.ads, dataDir_, why)
                                : sim::ConfigureServicesFromFile(file, dataDir_, why);
     if (!ok) {
-        error = (fromScript ? options_.scriptPath : file) + ": " + why;
+        // A sim without a script runs on the default settings, which the reason names itself.
+        const std::string source = fromScript ? options_.scriptPath : file;
+        error = source.empty() ? why : source + ": " + why;
         return false;
     }
     if (fromScript) {
         services_ = script_.services, ads_ = script_.ads;
     } else {
-        // The settings file was read and accepted just now.
-        std::ifstream in(file, std::ios::binary);
-        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        // The settings file was read and accepted just now; read again through the same reader,
+        // so a file changed in between is refused rather than half taken.
+        nlohmann::json j;
+        if (!ReadJsonFile(file, j, why) || !j.is_object()) {
+            error = why.empty() ? file + ": not an object" : why;
+            return false;
+        }
         services_ = j.value("services", nlohmann::json()), ads_ = j.value("ads", nlohmann::json());
     }
     return true;

@@ -59,6 +59,8 @@ public:
     void SetInputDriver(std::function<void()> driver) { inputDriver_ = std::move(driver); }
 
     World& world() { return *world_; }
+    // The data folder Start settled on ("" before, or when settings live in memory).
+    const std::string& dataDir() const { return dataDir_; }
     // What the simulated services were set up with (a recording keeps them).
     const nlohmann::json& servicesConfig() const { return services_; }
     const nlohmann::json& adsConfig() const { return ads_; }

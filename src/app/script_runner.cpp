@@ -9,6 +9,7 @@
 #include "platform/device_clock.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
+#include "platform/text_escape.h"
 #include "platform/touch_translate.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -36,7 +37,7 @@ void StepRunner::Fire(const SimStep& s) {
             UiClickResult r = UiDriver::Click(world_, s.path);
             if (r == UiClickResult::NotFound || r == UiClickResult::NotAControl) {
                 failed_ = true;
-                failure_ = fmt::format("{}: click \"{}\": {}", s.Describe(), s.path, ToString(r));
+                failure_ = fmt::format("{}: click {}: {}", s.Describe(), QuoteText(s.path), ToString(r));
                 Log::Error(prefix_ + ": " + failure_);
             }
             break;

@@ -12,6 +12,7 @@
 #include "app/app_options.h"
 #include "app/autoplay.h"
 #include "app/replay.h"
+#include "app/run_folders.h"
 #include "app/run_session.h"
 #include "app/sim_dump.h"
 #include "platform/audio.h"
@@ -34,7 +35,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 int FinishRun(RunSession& session, const AppOptions& options, int status) {
     if (session.failed()) status = 1, std::fprintf(stderr, "frostaloo sim: %s\n", session.failure().c_str());
     if (!options.dumpPath.empty()) {
-        std::string text = BuildDump().dump(2);
+        // Replaced rather than thrown on: a byte that is not UTF-8 (a folder name, a hand-edited
+        // value) must not cost the whole dump.
+        std::string text = BuildDump().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         if (!WriteDumpText(options.dumpPath, text)) {
             std::fprintf(stderr, "frostaloo sim: cannot write the dump to %s\n", options.dumpPath.c_str());
             status = status ? status : 1;
@@ -46,7 +49,11 @@ int FinishRun(RunSession& session, const AppOptions& options, int status) {
 }  // namespace
 
 int RunSim(const AppOptions& options) {
+    // Before the session, so the folder goes only after the world and the store have.
+    SimDataFolder dataFolder(options);
     RunSession session(options, RunMode::Sim);
+    // A run's dump holds its own snapshots only, also when an earlier run in this process took some.
+    ClearSnapshots();
     std::string error;
     Recording recording;
     const bool replay = !options.replayPath.empty();
@@ -65,8 +72,18 @@ int RunSim(const AppOptions& options) {
         std::fprintf(stderr, "frostaloo sim: --seconds must be 0 or more\n");
         return 2;
     }
+    if (!CheckDumpPath(options.dumpPath, error)) {
+        std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
+        return 2;
+    }
     // The bot gives its input right after the script's steps; it exists once the world does.
     std::unique_ptr<Autoplay> bot;
+    // Its dump section reads the bot on this stack, so it goes with it: the benches, the fuzz
+    // targets and the kill trials run the sim again in the same process, where a later run
+    // without the bot would otherwise read a bot long gone.
+    struct DropBotSection {
+        ~DropBotSection() { RemoveDumpSection("autoplay"); }
+    } dropBotSection;
     if (options.autoplay) session.SetInputDriver([&bot] {
         if (bot) bot->Tick();
     });
@@ -74,7 +91,10 @@ int RunSim(const AppOptions& options) {
     device.width = replay ? recording.width : options.width;
     device.height = replay ? recording.height : options.height;
     device.memoryMB = replay ? recording.memoryMB : 4096;
-    if (!session.Start(device, error)) {
+    const bool started = session.Start(device, error);
+    // Adopted even when the start failed: a folder made before the refusal goes too.
+    dataFolder.Adopt(session.dataDir());
+    if (!started) {
         std::fprintf(stderr, "frostaloo sim: %s\n", error.c_str());
         return 2;
     }

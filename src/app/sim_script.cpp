@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
+
+#include "platform/json_input.h"
+#include "platform/text_escape.h"
 
 namespace fl::app {
 namespace {
@@ -21,28 +22,36 @@ std::string TypeOf(const json& v) { return v.type_name(); }
 
 double Seconds(const json& v, const std::string& where) {
     if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0)
-        throw Fail{where + ": must be a number of seconds >= 0, not " + v.dump()};
+        throw Fail{where + ": must be a number of seconds >= 0, not " + DescribeJson(v)};
     return v.get<double>();
+}
+
+// A number the step keeps as a float: one past the float range would turn into infinity.
+float FloatOf(const json& v, const std::string& where, const char* what) {
+    std::optional<float> f = JsonFloat(v);
+    if (!f) {
+        if (v.is_number()) throw Fail{where + ": " + DescribeJson(v) + " does not fit a 32-bit float"};
+        throw Fail{where + ": must be " + what + ", not " + DescribeJson(v)};
+    }
+    return *f;
 }
 
 SimSavedValue SavedValue(const std::string& name, const json& v) {
     const SavedKeyInfo* key = FindSavedKey(name);
-    if (!key) throw Fail{"saved.\"" + name + "\": not a saved key of the game (keys are case-sensitive)"};
+    std::string where = "saved." + QuoteText(name);
+    if (!key) throw Fail{where + ": not a saved key of the game (keys are case-sensitive)"};
     SimSavedValue out;
     out.key = *key;
-    std::string where = "saved.\"" + name + "\"";
     switch (key->type) {
-        case SettingType::Int:
-            if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-                throw Fail{where + ": must be a 32-bit integer, not " + v.dump()};
-            out.i = static_cast<int32_t>(v.get<int64_t>());
+        case SettingType::Int: {
+            std::optional<int32_t> i = JsonInt32(v);
+            if (!i) throw Fail{where + ": must be a 32-bit integer, not " + DescribeJson(v)};
+            out.i = *i;
             break;
-        case SettingType::Float:
-            if (!v.is_number()) throw Fail{where + ": must be a number, not " + v.dump()};
-            out.f = v.get<float>();
-            break;
+        }
+        case SettingType::Float: out.f = FloatOf(v, where, "a number"); break;
         case SettingType::Text:
-            if (!v.is_string()) throw Fail{where + ": must be text, not " + v.dump()};
+            if (!v.is_string()) throw Fail{where + ": must be text, not " + DescribeJson(v)};
             out.s = v.get<std::string>();
             break;
     }
@@ -61,11 +70,12 @@ SimStep Step(int index, const json& j) {
 
     static const char* kActions[] = {"drag", "back", "click", "pause", "snapshot", "clock"};
     std::string action;
-    for (auto& [key, value] : j.items()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
         if (key == "at" || key == "over" || key == "from") continue;
         if (std::find_if(std::begin(kActions), std::end(kActions), [&](const char* a) { return key == a; }) ==
             std::end(kActions))
-            throw Fail{where + ": unknown key \"" + key + "\" (actions: drag, back, click, pause, snapshot, clock)"};
+            throw Fail{where + ": unknown key " + QuoteText(key) + " (actions: drag, back, click, pause, snapshot, clock)"};
         if (!action.empty()) throw Fail{where + ": has two actions, \"" + action + "\" and \"" + key + "\""};
         action = key;
     }
@@ -77,24 +87,26 @@ SimStep Step(int index, const json& j) {
     const json& v = j[action];
     if (action == "drag") {
         s.kind = SimStep::Kind::Drag;
-        if (!v.is_number() || !std::isfinite(v.get<double>()))
-            throw Fail{where + ".drag: must be a number of world units, not " + v.dump()};
-        s.drag = v.get<float>();
-        if (auto over = j.find("over"); over != j.end()) s.over = static_cast<float>(Seconds(*over, where + ".over"));
+        s.drag = FloatOf(v, where + ".drag", "a number of world units");
+        if (auto over = j.find("over"); over != j.end()) {
+            Seconds(*over, where + ".over");
+            s.over = FloatOf(*over, where + ".over", "a number of seconds >= 0");
+        }
         if (auto from = j.find("from"); from != j.end()) {
             if (!from->is_array() || from->size() != 2 || !(*from)[0].is_number() || !(*from)[1].is_number())
-                throw Fail{where + ".from: must be [x, y] in screen pixels, not " + from->dump()};
-            s.from = Vec2((*from)[0].get<float>(), (*from)[1].get<float>());
+                throw Fail{where + ".from: must be [x, y] in screen pixels, not " + DescribeJson(*from)};
+            s.from = Vec2(FloatOf((*from)[0], where + ".from[0]", "a number"),
+                          FloatOf((*from)[1], where + ".from[1]", "a number"));
         }
     } else if (action == "click") {
         s.kind = SimStep::Kind::Click;
         if (!v.is_string() || v.get<std::string>().empty())
-            throw Fail{where + ".click: must be a UI path such as \"Canvas/Panel/Button\", not " + v.dump()};
+            throw Fail{where + ".click: must be a UI path such as \"Canvas/Panel/Button\", not " + DescribeJson(v)};
         s.path = v.get<std::string>();
     } else if (action == "snapshot") {
         s.kind = SimStep::Kind::Snapshot;
         if (!v.is_string() || v.get<std::string>().empty())
-            throw Fail{where + ".snapshot: must be a name for the snapshot, not " + v.dump()};
+            throw Fail{where + ".snapshot: must be a name for the snapshot, not " + DescribeJson(v)};
         s.path = v.get<std::string>();
     } else if (action == "clock") {
         s.kind = SimStep::Kind::Clock;
@@ -103,15 +115,15 @@ SimStep Step(int index, const json& j) {
         } else if (v.is_string()) {
             s.clockSet = ParseIso8601(v.get<std::string>());
             if (!s.clockSet)
-                throw Fail{where + ".clock: \"" + v.get<std::string>() +
-                           "\" is not a time such as \"2027-01-04T09:00:00.0000000+00:00\""};
+                throw Fail{where + ".clock: " + QuoteText(v.get<std::string>()) +
+                           " is not a time such as \"2027-01-04T09:00:00.0000000+00:00\""};
         } else {
             throw Fail{where + ".clock: must be a number of hours or a time such as "
-                               "\"2027-01-04T09:00:00.0000000+00:00\", not " + v.dump()};
+                               "\"2027-01-04T09:00:00.0000000+00:00\", not " + DescribeJson(v)};
         }
     } else {
         s.kind = action == "back" ? SimStep::Kind::Back : SimStep::Kind::Pause;
-        if (!v.is_boolean()) throw Fail{where + "." + action + ": must be true or false, not " + v.dump()};
+        if (!v.is_boolean()) throw Fail{where + "." + action + ": must be true or false, not " + DescribeJson(v)};
         s.flag = v.get<bool>();
     }
     return s;
@@ -123,46 +135,46 @@ std::string SimStep::Describe() const { return fmt::format("steps[{}] (at {} s)"
 
 bool ParseSimScript(const std::string& text, const std::string& fileName, SimScript& out, std::string& error) {
     json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = fmt::format("{}: JSON does not parse at byte {}: {}", fileName, e.byte, e.what());
-        return false;
-    }
+    JsonLimits limits;
+    limits.maxDepth = kMaxScriptDepth;
+    if (!ParseJson(text, fileName, j, error, limits)) return false;
     SimScript script;
     try {
         if (!j.is_object()) throw Fail{"the script must be a JSON object, not " + TypeOf(j)};
         for (auto& [key, value] : j.items()) {
             if (key == "saved") {
                 if (!value.is_object()) throw Fail{"saved: must be an object of key: value"};
-                for (auto& [name, v] : value.items()) script.saved.push_back(SavedValue(name, v));
+                for (auto it = value.begin(); it != value.end(); ++it) script.saved.push_back(SavedValue(it.key(), *it));
             } else if (key == "services" || key == "ads") {
                 if (!value.is_object() && !value.is_null()) throw Fail{key + ": must be an object"};
                 (key == "services" ? script.services : script.ads) = value;
             } else if (key == "generate") {
-                if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > INT_MAX)
-                    throw Fail{"generate: must be a level number >= 1, not " + value.dump()};
-                script.generate = value.get<int>();
+                std::optional<int32_t> n = JsonInt32(value);
+                if (!n || *n < 1) throw Fail{"generate: must be a level number >= 1, not " + DescribeJson(value)};
+                script.generate = *n;
             } else if (key == "clock") {
                 if (!value.is_object()) throw Fail{"clock: must be an object such as {\"start\": \"" +
                                                    std::string(DeviceClock::kDefaultStart) + "\"}"};
                 for (auto& [name, v] : value.items()) {
-                    if (name != "start") throw Fail{"clock: unknown key \"" + name + "\" (keys: start)"};
+                    if (name != "start") throw Fail{"clock: unknown key " + QuoteText(name) + " (keys: start)"};
                     std::optional<DateTime> start = v.is_string() ? ParseIso8601(v.get<std::string>()) : std::nullopt;
                     if (!start)
                         throw Fail{"clock.start: must be a time such as \"" + std::string(DeviceClock::kDefaultStart) +
-                                   "\", not " + v.dump()};
+                                   "\", not " + DescribeJson(v)};
                     script.clockStart = start;
                 }
             } else if (key == "steps") {
                 if (!value.is_array()) throw Fail{"steps: must be an array"};
                 for (size_t i = 0; i < value.size(); ++i) script.steps.push_back(Step(static_cast<int>(i), value[i]));
             } else {
-                throw Fail{"unknown key \"" + key + "\" (keys: saved, services, ads, clock, generate, steps)"};
+                throw Fail{"unknown key " + QuoteText(key) + " (keys: saved, services, ads, clock, generate, steps)"};
             }
         }
     } catch (const Fail& f) {
         error = fileName + ": " + f.text;
+        return false;
+    } catch (const json::exception& e) {
+        error = fileName + ": " + JsonLibraryError(e);
         return false;
     }
     std::stable_sort(script.steps.begin(), script.steps.end(),
@@ -172,14 +184,13 @@ bool ParseSimScript(const std::string& text, const std::string& fileName, SimScr
 }
 
 bool LoadSimScript(const std::string& path, SimScript& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
+    std::string text;
+    InputFileError fileError;
+    if (!ReadInputFile(path, text, fileError)) {
+        error = fileError.message;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ParseSimScript(ss.str(), path, out, error);
+    return ParseSimScript(text, path, out, error);
 }
 
 }  // namespace fl::app

@@ -13,6 +13,9 @@
 
 namespace fl::app {
 
+// How deep arrays and objects may nest in a script (the deepest real one, services.remote, is 3).
+inline constexpr int kMaxScriptDepth = 32;
+
 struct SimStep {
     enum class Kind { Drag, Back, Click, Pause, Snapshot, Clock };
     int index = 0;        // position in the file's "steps", for messages

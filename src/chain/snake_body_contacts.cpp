@@ -12,6 +12,7 @@
 #include "movement/snake_controller.h"
 #include "platform/animator.h"
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "startup/game_constants.h"
@@ -52,7 +53,7 @@ void SnakeBody::OnTriggerEnter(Collider& other) {
     if (tag == "Cash") {
         o.tag = "Untagged";
         HapticFeedback::Pulse(HapticKind::MediumImpact);
-        SnakeController::m_cash += 2;
+        SnakeController::m_cash = AddClamped(SnakeController::m_cash, 2);
         if (head) {
             head->ItemPricePopup(2);
             head->UpdateScore(SnakeController::m_cash);

@@ -6,6 +6,7 @@
 #include "game_flow/game_manager.h"
 #include "game_flow/haptic_feedback.h"
 #include "movement/snake_controller.h"
+#include "platform/math.h"
 #include "platform/random.h"
 #include "platform/render_components.h"
 #include "platform/tween.h"
@@ -57,7 +58,7 @@ struct SnakeBody::Topping {
 
 void SnakeBody::Pay(int n) {
     SnakeController* head = Player.get();
-    SnakeController::m_cash += n;
+    SnakeController::m_cash = AddClamped(SnakeController::m_cash, n);
     if (!head) return;
     head->ItemPricePopup(n);
     head->UpdateScore(SnakeController::m_cash);

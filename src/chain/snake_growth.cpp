@@ -25,7 +25,7 @@ void SnakeController::GrowSnake(GameObject& G) {
         rb->useGravity = true;
     }
     if (Collider* c = G.GetComponent<Collider>()) c->SetEnabled(true);
-    m_cash += body->m_price;
+    m_cash = AddClamped(m_cash, body->m_price);
     UpdateScore(m_cash);
     if (m_BodyParts) G.transform().SetParent(&m_BodyParts->transform(), true);
     BodyParts.push_back(&G);
@@ -49,7 +49,7 @@ void SnakeController::GrabDonut(GameObject& donutObj, GameObject& thief) {
         Log::Errorf("GrabDonut: thief '{}' has no part tagged \"ThiefHand\"; the donut stays where it is", thief.name);
     }
     const int price = donutObj.GetComponent<SnakeBody>() ? donutObj.GetComponent<SnakeBody>()->m_price : 0;
-    m_cash -= price;
+    m_cash = AddClamped(m_cash, -int64_t{price});
     ItemPricePopup(-price);
     UpdateScore(m_cash);
 }

@@ -30,7 +30,7 @@ void SnakeController::OnTriggerEnter(Collider& other) {
     if (tag == "Cash") {
         o.tag = "Untagged";
         HapticFeedback::Pulse(HapticKind::MediumImpact);
-        m_cash += 2;
+        m_cash = AddClamped(m_cash, 2);
         ItemPricePopup(2);
         UpdateScore(m_cash);
         world.Destroy(&o);

@@ -8,6 +8,7 @@
 #include "movement/player_movement.h"
 #include "movement/snake_controller.h"
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/tween.h"
@@ -41,8 +42,8 @@ void SnakeController::RemoveBodyParts(int a) {
         const Vec3 p = t.position();
         Tween::Move(donut, Vec3(p.x, 0.4f, p.z + static_cast<float>(g)), 0.6f);
         const int price = body ? body->m_price : 0;
-        m_cash -= price;
-        total += price;
+        m_cash = AddClamped(m_cash, -int64_t{price});
+        total = AddClamped(total, price);
         donut->tag = "Coin";
         UpdateScore(m_cash);
         DroppedParts.push_back(donut);
@@ -73,7 +74,7 @@ void SnakeController::RemoveBodyPart(int a, bool down) {
     if (body) body->is_attached = false;
     if (!down && rb) rb->AddImpulse(Vec3(0, 10, 0));
     const int price = body ? body->m_price : 0;
-    m_cash -= price;
+    m_cash = AddClamped(m_cash, -int64_t{price});
     ItemPricePopup(-price);
     UpdateScore(m_cash);
     StartCoroutine(DestroyPart(Ref<GameObject>(donut)));

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "chain/pickup_movement.h"
 #include "chain/side_mover.h"
@@ -16,9 +14,11 @@
 #include "game_flow/in_game_ads.h"
 #include "movement/rotate_model.h"
 #include "movement/trampoline.h"
+#include "platform/json_input.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "platform/resources.h"
+#include "platform/text_escape.h"
 #include "platform/world.h"
 
 namespace fl {
@@ -62,6 +62,9 @@ struct FieldDef {
     const char* name;
     Kind kind;
     std::function<void(GameObject&, const json&)> set;
+    // Whole numbers: the range the game can carry without overflowing, checked before `check`
+    // reads the value as an int.
+    int64_t min = INT32_MIN, max = INT32_MAX;
     // What is wrong with a value of the right type ("" when nothing is).
     std::function<std::string(const json&)> check = {};
 };
@@ -75,8 +78,8 @@ FieldDef Float(const char* name, float C::*m) {
     return {name, Kind::Number, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = v.get<float>(); }};
 }
 template <class C>
-FieldDef Int(const char* name, int C::*m) {
-    return {name, Kind::Int, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = v.get<int>(); }};
+FieldDef Int(const char* name, int C::*m, int64_t min = INT32_MIN, int64_t max = INT32_MAX) {
+    return {name, Kind::Int, [m](GameObject& g, const json& v) { g.GetComponent<C>()->*m = v.get<int>(); }, min, max};
 }
 template <class C>
 FieldDef Bool(const char* name, bool C::*m) {
@@ -149,7 +152,7 @@ const std::vector<ComponentDef>& Components() {
          {Float("t", &PickupMovement::t), Float("l", &PickupMovement::l), Float("posX", &PickupMovement::posX),
           Bool("m_stop", &PickupMovement::m_stop), Bool("m_rotation", &PickupMovement::m_rotation)}},
         {"SnakeBody",
-         {Int("m_price", &SnakeBody::m_price), Bool("canStack", &SnakeBody::canStack),
+         {Int("m_price", &SnakeBody::m_price, 0, kMaxLevelPrice), Bool("canStack", &SnakeBody::canStack),
           Bool("bunties", &SnakeBody::bunties), Bool("chocobar", &SnakeBody::chocobar),
           Bool("strawberry", &SnakeBody::strawberry), Bool("bottomJuice", &SnakeBody::bottomJuice),
           Bool("topJuice", &SnakeBody::topJuice), Bool("redCream", &SnakeBody::redCream),
@@ -209,7 +212,7 @@ void CheckKeys(const json& obj, std::initializer_list<const char*> known, const 
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok = ok || it.key() == k;
-        if (!ok) Fail(where, "unknown field \"" + it.key() + "\"");
+        if (!ok) Fail(where, "unknown field " + QuoteText(it.key()));
     }
 }
 
@@ -221,6 +224,19 @@ const json& Require(const json& obj, const char* key, const std::string& where) 
 
 void Expect(const json& v, Kind k, const std::string& where) {
     if (!Fits(v, k)) Fail(where, std::string("expected ") + KindName(k) + ", got " + TypeOf(v));
+    // Positions, sizes and speeds are floats in the game: a number past their range would
+    // arrive as infinity and poison every sum it meets.
+    if (k == Kind::Number && !JsonFloat(v)) Fail(where, DescribeJson(v) + " does not fit a 32-bit float");
+    if (k == Kind::Vector)
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!JsonFloat(v[i]))
+                Fail(where + "[" + std::to_string(i) + "]", DescribeJson(v[i]) + " does not fit a 32-bit float");
+}
+
+void ExpectRange(const json& v, int64_t min, int64_t max, const std::string& where) {
+    std::optional<int64_t> i = JsonInt64(v);
+    if (!i || *i < min || *i > max)
+        Fail(where, DescribeJson(v) + " is outside " + std::to_string(min) + " to " + std::to_string(max));
 }
 
 std::string ExpectString(const json& v, const std::string& where) {
@@ -237,7 +253,7 @@ void CheckTag(const std::string& templateName, const std::string& tag, const std
     const bool gateTag = NameHas(tag, "Gate");
     bool known = gateTag;
     for (const char* t : kTags) known = known || tag == t;
-    if (!known) Fail(where, "\"" + tag + "\" is not a tag the game uses");
+    if (!known) Fail(where, QuoteText(tag) + " is not a tag the game uses");
     const std::string& own = Templates::Tag(templateName);
     if (own == "Gate" && !gateTag)
         // Leaving a volume whose tag has "Gate" is what lets a donut take the next gate.
@@ -245,13 +261,20 @@ void CheckTag(const std::string& templateName, const std::string& tag, const std
     if (own == "ToppinOG" && tag != "ToppinOG") Fail(where, "a stacking volume's tag must stay \"ToppinOG\"");
 }
 
-LevelObjectDesc ParseObject(const json& j, const std::string& where) {
+// What one file may hold in all; every object counts, children too.
+struct ObjectBudget {
+    int objects = 0;
+};
+
+LevelObjectDesc ParseObject(const json& j, const std::string& where, int depth, ObjectBudget& budget) {
+    if (++budget.objects > kMaxLevelObjects)
+        Fail(where, "the level holds more than " + std::to_string(kMaxLevelObjects) + " objects");
     if (!j.is_object()) Fail(where, "expected an object, got " + TypeOf(j));
     CheckKeys(j, {"template", "name", "tag", "position", "rotation", "scale", "active", "components", "children"}, where);
     LevelObjectDesc desc;
     desc.templateName = ExpectString(Require(j, "template", where), where + ".template");
     if (!Templates::Find(desc.templateName)) {
-        std::string what = "unknown template \"" + desc.templateName + "\"";
+        std::string what = "unknown template " + QuoteText(desc.templateName);
         if (NameHas(desc.templateName, "Gate") || NameHas(desc.templateName, "Volume"))
             what += " (gate templates: " + List(Templates::GateNames()) + ")";
         Fail(where + ".template", what);
@@ -281,17 +304,18 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where) {
     if (auto it = j.find("components"); it != j.end()) {
         if (!it->is_object()) Fail(here + ".components", "expected an object, got " + TypeOf(*it));
         for (auto c = it->begin(); c != it->end(); ++c) {
-            const std::string cw = here + ".components." + c.key();
+            const std::string cw = here + ".components." + EscapeText(c.key());
             const ComponentDef* def = FindComponent(c.key());
-            if (!def) Fail(cw, "unknown component \"" + c.key() + "\"");
+            if (!def) Fail(cw, "unknown component " + QuoteText(c.key()));
             if (!Templates::HasComponent(desc.templateName, c.key()))
                 Fail(cw, "template \"" + desc.templateName + "\" has no " + c.key());
             if (!c->is_object()) Fail(cw, "expected an object, got " + TypeOf(*c));
             std::vector<std::pair<std::string, json>> fields;
             for (auto f = c->begin(); f != c->end(); ++f) {
                 const FieldDef* fd = FindField(*def, f.key());
-                if (!fd) Fail(cw + "." + f.key(), "unknown field \"" + f.key() + "\" of " + c.key());
+                if (!fd) Fail(cw + "." + EscapeText(f.key()), "unknown field " + QuoteText(f.key()) + " of " + c.key());
                 Expect(*f, fd->kind, cw + "." + f.key());
+                if (fd->kind == Kind::Int) ExpectRange(*f, fd->min, fd->max, cw + "." + f.key());
                 if (fd->check)
                     if (std::string bad = fd->check(*f); !bad.empty()) Fail(cw + "." + f.key(), bad);
                 fields.emplace_back(f.key(), *f);
@@ -301,8 +325,13 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where) {
     }
     if (auto it = j.find("children"); it != j.end()) {
         if (!it->is_array()) Fail(here + ".children", "expected an array, got " + TypeOf(*it));
+        // Building, finding and destroying walk the tree recursively; a bounded depth keeps a
+        // hostile file from running them out of stack.
+        if (!it->empty() && depth >= kMaxLevelDepth)
+            Fail(here + ".children", "objects nest more than " + std::to_string(kMaxLevelDepth) + " deep");
         for (size_t i = 0; i < it->size(); ++i)
-            desc.children.push_back(ParseObject((*it)[i], here + ".children[" + std::to_string(i) + "]"));
+            desc.children.push_back(
+                ParseObject((*it)[i], here + ".children[" + std::to_string(i) + "]", depth + 1, budget));
     }
     return desc;
 }
@@ -401,12 +430,7 @@ void BuildObject(World& world, const LevelObjectDesc& desc, Transform& parent) {
 
 bool LevelFiles::Parse(const std::string& text, const std::string& path, int number, LevelFile& out, std::string& error) {
     json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = path + ": not valid JSON at byte " + std::to_string(e.byte);
-        return false;
-    }
+    if (!ParseJson(text, path, j, error)) return false;
     try {
         if (!j.is_object()) Fail(path, "expected an object at the top, got " + TypeOf(j));
         CheckKeys(j, {"name", "floor", "objects"}, path);
@@ -427,12 +451,16 @@ bool LevelFiles::Parse(const std::string& text, const std::string& path, int num
         if (level.floor.length <= level.floor.start) Fail(fw + ".length", "must be greater than floor.start");
         const json& objects = Require(j, "objects", path);
         if (!objects.is_array()) Fail(path + ": objects", "expected an array, got " + TypeOf(objects));
+        ObjectBudget budget;
         for (size_t i = 0; i < objects.size(); ++i)
-            level.objects.push_back(ParseObject(objects[i], path + ": objects[" + std::to_string(i) + "]"));
+            level.objects.push_back(ParseObject(objects[i], path + ": objects[" + std::to_string(i) + "]", 1, budget));
         out = std::move(level);
         return true;
     } catch (const ParseError& e) {
         error = e.message;
+        return false;
+    } catch (const json::exception& e) {
+        error = path + ": " + JsonLibraryError(e);
         return false;
     }
 }
@@ -482,14 +510,13 @@ bool LevelFiles::ListFolder(const std::string& folder, bool required, std::vecto
 }
 
 bool LevelFiles::ReadFile(const std::string& path, int number, LevelFile& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!in) {
-        error = path + ": cannot be read";
+    std::string text;
+    InputFileError fileError;
+    if (!ReadInputFile(path, text, fileError)) {
+        error = fileError.message;
         return false;
     }
-    return Parse(ss.str(), path, number, out, error);
+    return Parse(text, path, number, out, error);
 }
 
 std::string LevelFiles::DefaultDirectory() { return (std::filesystem::path(Resources::Root()) / "levels").string(); }

@@ -52,6 +52,14 @@ struct LevelFile {
     std::vector<LevelObjectDesc> objects;
 };
 
+// Limits of one level file. Each object counts toward kMaxLevelObjects, children too: every
+// donut is checked against every other one it touches, and a few thousand in one spot already
+// take seconds per simulated second. Nesting deeper than kMaxLevelDepth would run the recursive
+// build out of stack. A donut's price is summed into the level's cash many times over.
+inline constexpr int kMaxLevelObjects = 2000;
+inline constexpr int kMaxLevelDepth = 64;
+inline constexpr int kMaxLevelPrice = 1'000'000;
+
 // A level file of a folder: its number and path.
 struct LevelFileEntry {
     int number = 0;

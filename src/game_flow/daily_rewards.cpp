@@ -2,6 +2,7 @@
 
 #include "game_flow/daily_rewards_interface.h"
 #include "platform/log.h"
+#include "platform/text_escape.h"
 #include "platform/time.h"
 #include "services/analytics_events.h"
 #include "startup/saved_keys.h"
@@ -62,8 +63,8 @@ void DailyRewards::CheckRewards() {
     if (!parsed) {
         // A claim time nobody can read is no claim: the streak starts from the first prize.
         if (!reportedTime_ || reportedTimeText_ != text)
-            Log::Errorf("saved \"LastRewardTime\" \"{}\" is not a time: the daily reward counts it as never claimed",
-                        text);
+            Log::Errorf("saved \"LastRewardTime\" {} is not a time: the daily reward counts it as never claimed",
+                        QuoteText(text));
         reportedTime_ = true;
         reportedTimeText_ = text;
         availableReward = 1;

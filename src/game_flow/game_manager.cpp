@@ -11,6 +11,7 @@
 #include "level_end/fail_level.h"
 #include "level_end/win_multiplier.h"
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/random.h"
 #include "platform/render_components.h"
 #include "platform/ui.h"
@@ -45,7 +46,7 @@ void GameManager::Awake() {
     if (ui_levelMenu)
         if (Transform* c0 = ui_levelMenu->transform().GetChild(0))
             if (Transform* c00 = c0->GetChild(0)) levelMenuBar = c00->gameObject().GetComponent<Image>();
-    playedBonusLvlCount = ReadSaved(keys::BonuslvlPlayed, 0);
+    playedBonusLvlCount = ReadSavedAtLeast(keys::BonuslvlPlayed, 0, 0);
 
     GameConstants::Haptic = ReadSaved(keys::Haptic, 1) != 0;
     HapticFeedback::ApplySwitch();
@@ -102,7 +103,7 @@ void GameManager::InitializeLevel() {
     }
     showTutorial = ReadSaved(keys::StoreTutorial, 0) != 0 && ReadSaved(keys::Coins, 100) >= ReadSaved(keys::ShapePrice, 1500);
     if (!AdsManager) AdsManager = links::BootAdsManager();
-    m_currentLevel = ReadSaved(keys::Level, 1);
+    m_currentLevel = ReadSavedAtLeast(keys::Level, 1, 1);
     if (levelText) levelText->text = "LEVEL " + std::to_string(m_currentLevel);
 
     const int N = Levels ? Levels->transform().childCount() : 0;
@@ -114,7 +115,7 @@ void GameManager::InitializeLevel() {
 
     const int B = playedBonusLvlCount;
     if (m_currentLevel <= N) {
-        m_levelActive = m_currentLevel - B - 1;
+        m_levelActive = AddClamped(int64_t{m_currentLevel} - 1, -int64_t{B});
     } else {
         m_levelActive = ReadSaved(keys::Restart, -1);
         if (m_levelActive < 0) m_levelActive = Random::Range(2, N);
@@ -123,7 +124,7 @@ void GameManager::InitializeLevel() {
     const int bonusCount = BonusLevels ? BonusLevels->transform().childCount() : 0;
     if (GameConstants::bonusLevel && bonusCount > 0) {
         activeLevel = &BonusLevels->transform().GetChild(Random::Range(0, bonusCount))->gameObject();
-        playedBonusLvlCount += 1;
+        playedBonusLvlCount = AddClamped(playedBonusLvlCount, 1);
         WriteSaved(keys::BonuslvlPlayed, playedBonusLvlCount);
         AnalyticsEvents::BonusLevel(playedBonusLvlCount);
         GameConstants::bonusLevel = false;
@@ -235,14 +236,14 @@ void GameManager::ScoreMultiplier() {
     World& w = gameObject().world();
     for (GameObject* coin : w.FindGameObjectsWithTag("Coin")) w.Destroy(coin);
     AnalyticsEvents::LevelEnd(m_currentLevel);
-    WriteSaved(keys::Level, m_currentLevel + 1);
+    WriteSaved(keys::Level, AddClamped(m_currentLevel, 1));
     OnLevelCompleted();
 }
 
 void GameManager::ShowSpinner() {
     links::PlayClip(s_levelComplete);
     Show(ui_winMultiplier, false);
-    WriteSaved(keys::Level, m_currentLevel + 1);
+    WriteSaved(keys::Level, AddClamped(m_currentLevel, 1));
     OnLevelCompleted();
 }
 
@@ -273,7 +274,7 @@ void GameManager::OnLevelCompleted() {
 void GameManager::LevelComplete() {
     links::PlayClip(s_levelComplete);
     SnakeController::m_cash = 1;
-    WriteSaved(keys::Level, m_currentLevel + 1);
+    WriteSaved(keys::Level, AddClamped(m_currentLevel, 1));
     if (ReadSaved(keys::Coins, 0) > ReadSaved(keys::ShapePrice, 1500) && ReadSaved(keys::CanShowTutorial, 1) == 1) {
         WriteSaved(keys::StoreTutorial, 1);
         WriteSaved(keys::CanShowTutorial, 0);
@@ -286,7 +287,7 @@ void GameManager::LevelComplete() {
     // scene it would come back without the loose donuts ScoreMultiplier destroyed, so it needs
     // the fresh scene too.
     const int levelObjects = Levels ? Levels->transform().childCount() : 0;
-    if (m_currentLevel > 9 || isBonusLevel || m_currentLevel + 1 > levelObjects)
+    if (m_currentLevel > 9 || isBonusLevel || int64_t{m_currentLevel} + 1 > levelObjects)
         ReloadScene();
     else
         LoadScene();

@@ -14,6 +14,7 @@
 #include "movement/snake_controller.h"
 #include "platform/animator.h"
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/physics.h"
 #include "platform/render_components.h"
 #include "platform/tween.h"
@@ -124,7 +125,7 @@ Routine SnakeController::Level_Complete_Init() {
         const SnakeBody* body = D->GetComponent<SnakeBody>();
         const int price = body ? body->m_price : 0;
         ItemPricePopup(price);
-        m_cash += price;
+        m_cash = AddClamped(m_cash, price);
         UpdateScore(m_cash);
         Play(&GameManager::s_pass);
         Ref<GameObject> delivered = D;

@@ -9,6 +9,7 @@
 #include "movement/camera_follow.h"
 #include "movement/snake_controller.h"
 #include "platform/animator.h"
+#include "platform/math.h"
 #include "platform/physics.h"
 #include "platform/touch_translate.h"
 #include "platform/tween.h"
@@ -59,7 +60,7 @@ void SnakeController::SellDonut(int a, Vec3 dir) {
 
     SnakeBody* body = D->GetComponent<SnakeBody>();
     const int price = body ? body->m_price : 0;
-    m_cash += price;
+    m_cash = AddClamped(m_cash, price);
     if (BoxCollider* mc = magnetCollider.get()) mc->center.z -= 0.3f;
     ItemPricePopup(price);
     UpdateScore(m_cash);
@@ -110,7 +111,7 @@ void SnakeController::PassDonut(int a, GameObject* target) {
         Tween::Move(D, target->transform().position(), 0.9f);
         const SnakeBody* body = D->GetComponent<SnakeBody>();
         const int price = body ? body->m_price : 0;
-        m_cash += price;
+        m_cash = AddClamped(m_cash, price);
         UpdateScore(m_cash);
         ItemPricePopup(price);
         if (GameManager* gm = GameManager::inst.get()) links::PlayClip(gm->s_pass);

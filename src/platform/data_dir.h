@@ -10,7 +10,7 @@ namespace fl {
 //  - play: $XDG_DATA_HOME/frostaloo (a relative XDG_DATA_HOME is ignored, as the XDG rules
 //    ask), else ~/.local/share/frostaloo.
 //  - sim: a fresh /tmp/frostaloo-sim-XXXXXX for this run alone, so a sim never reads or
-//    changes the player's store. It is left behind for inspection.
+//    changes the player's store. The sim removes it when the run ends (unless --keep-data).
 // When no folder can be had, one error naming it is logged and "" is returned; the caller then
 // keeps settings in memory (OpenSqliteSettings("") does exactly that).
 std::string ResolveDataDir(const std::optional<std::string>& option, bool sim);

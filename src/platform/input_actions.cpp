@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_input.h"
+#include "platform/text_escape.h"
 
 namespace fl {
 
@@ -125,7 +127,8 @@ struct ParsedPath {
         const size_t slash = path.find('/');
         if (slash == std::string_view::npos || slash == 0 || slash + 1 >= path.size()) return p;
         std::string_view dev = path.substr(0, slash), ctl = path.substr(slash + 1);
-        if (dev == "*") p.device = "*";
+        // Built, not assigned from a literal: g++ 12 warns falsely (-Wrestrict) on that assignment.
+        if (dev == "*") p.device = std::string(1, '*');
         else if (dev.size() > 2 && dev.front() == '<' && dev.back() == '>') p.device = Lower(dev.substr(1, dev.size() - 2));
         else return p;
         if (ctl.size() > 2 && ctl.front() == '{' && ctl.back() == '}') {
@@ -490,7 +493,7 @@ struct InputMapBuilder {
         if (SameNoCase(t, "Value")) return InputActionType::Value;
         if (SameNoCase(t, "Button")) return InputActionType::Button;
         if (SameNoCase(t, "PassThrough")) return InputActionType::PassThrough;
-        Fail(At(where, "type"), fmt::format("unknown action type '{}' (Button, Value or PassThrough)", t));
+        Fail(At(where, "type"), fmt::format("unknown action type '{}' (Button, Value or PassThrough)", EscapeText(t)));
     }
 
     void Build(InputActionAsset& asset, const json& root) {
@@ -510,8 +513,8 @@ struct InputMapBuilder {
         map->name_ = Str(jm, "name", where, true);
         map->id_ = std::string(StripBraces(Str(jm, "id", where, false)));
         if (map->name_.empty()) Fail(At(where, "name"), "empty");
-        if (asset.FindActionMap(map->name_)) Fail(At(where, "name"), fmt::format("a second map named '{}'", map->name_));
-        const std::string here = fmt::format("{} ('{}')", where, map->name_);
+        if (asset.FindActionMap(map->name_)) Fail(At(where, "name"), fmt::format("a second map named '{}'", EscapeText(map->name_)));
+        const std::string here = fmt::format("{} ('{}')", where, EscapeText(map->name_));
 
         if (const json* actions = Array(jm, "actions", here, false))
             for (size_t ai = 0; ai < actions->size(); ++ai) {
@@ -523,9 +526,9 @@ struct InputMapBuilder {
                 action->name_ = Str(ja, "name", aw, true);
                 if (action->name_.empty()) Fail(At(aw, "name"), "empty");
                 if (action->name_.find('/') != std::string::npos)
-                    Fail(At(aw, "name"), fmt::format("'{}' contains '/', which separates map and action", action->name_));
+                    Fail(At(aw, "name"), fmt::format("'{}' contains '/', which separates map and action", EscapeText(action->name_)));
                 if (map->FindAction(action->name_))
-                    Fail(At(aw, "name"), fmt::format("a second action named '{}'", action->name_));
+                    Fail(At(aw, "name"), fmt::format("a second action named '{}'", EscapeText(action->name_)));
                 action->type_ = Type(ja, aw);
                 action->id_ = std::string(StripBraces(Str(ja, "id", aw, false)));
                 action->expectedControlType_ = Str(ja, "expectedControlType", aw, false);
@@ -557,10 +560,10 @@ struct InputMapBuilder {
                     if (!composite) Fail(bw, "a composite part with no composite binding before it");
                     b.action = Str(jb, "action", bw, false, map->bindings_[composite->binding].action);
                     if (!b.action.empty() && map->FindAction(b.action) != compositeAction)
-                        Fail(At(bw, "action"), fmt::format("'{}' is not the action of its composite", b.action));
+                        Fail(At(bw, "action"), fmt::format("'{}' is not the action of its composite", EscapeText(b.action)));
                     if (SameNoCase(b.name, "negative")) composite->negatives.push_back(bi);
                     else if (SameNoCase(b.name, "positive")) composite->positives.push_back(bi);
-                    else Fail(At(bw, "name"), fmt::format("unknown part '{}' of a 1D axis (negative or positive)", b.name));
+                    else Fail(At(bw, "name"), fmt::format("unknown part '{}' of a 1D axis (negative or positive)", EscapeText(b.name)));
                     map->paths_.push_back(CheckedPath(b.path, bw));
                     map->bindings_.push_back(std::move(b));
                     continue;
@@ -569,14 +572,14 @@ struct InputMapBuilder {
                 b.action = Str(jb, "action", bw, true);
                 InputAction* target = map->FindAction(b.action);
                 if (!target)
-                    Fail(At(bw, "action"), fmt::format("no action '{}' in map '{}'", b.action, map->name_));
+                    Fail(At(bw, "action"), fmt::format("no action '{}' in map '{}'", EscapeText(b.action), EscapeText(map->name_)));
                 InputAction::Source src;
                 src.binding = bi;
                 src.composite = b.isComposite;
                 if (b.isComposite) {
                     std::string kind = b.path.substr(0, b.path.find('('));  // parameters are not used
                     if (!SameNoCase(kind, "1DAxis") && !SameNoCase(kind, "Axis"))
-                        Fail(At(bw, "path"), fmt::format("unsupported composite '{}' (1DAxis)", b.path));
+                        Fail(At(bw, "path"), fmt::format("unsupported composite '{}' (1DAxis)", EscapeText(b.path)));
                     map->paths_.push_back(ParsedPath{});
                 } else {
                     map->paths_.push_back(CheckedPath(b.path, bw));
@@ -598,7 +601,7 @@ struct InputMapBuilder {
     ParsedPath CheckedPath(const std::string& path, const std::string& where) const {
         ParsedPath p = ParsedPath::Parse(path);
         if (!p.valid)
-            Fail(At(where, "path"), fmt::format("'{}' is not a control path like '<Keyboard>/escape' or '*/{{Back}}'", path));
+            Fail(At(where, "path"), fmt::format("'{}' is not a control path like '<Keyboard>/escape' or '*/{{Back}}'", EscapeText(path)));
         return p;
     }
 
@@ -621,24 +624,28 @@ struct InputMapBuilder {
 
 std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view text, std::string_view source) {
     json root;
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        throw InputMapError(fmt::format("{}: not valid JSON at byte {}: {}", source, e.byte, e.what()));
-    }
+    std::string error;
+    if (!ParseJson(text, source, root, error)) throw InputMapError(error);
     auto asset = std::unique_ptr<InputActionAsset>(new InputActionAsset());
     asset->source_ = std::string(source);
     InputMapBuilder builder{std::string(source)};
-    builder.Build(*asset, root);  // on a throw the half-built asset is destroyed and unregistered
+    try {
+        builder.Build(*asset, root);  // on a throw the half-built asset is destroyed and unregistered
+    } catch (const json::exception& e) {
+        throw InputMapError(fmt::format("{}: {}", source, JsonLibraryError(e)));
+    }
     return asset;
 }
 
 std::unique_ptr<InputActionAsset> LoadInputMap(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputMapError(fmt::format("{}: cannot open the input map", path));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return InputActionAsset::FromJson(text.str(), path);
+    std::string text;
+    InputFileError fileError;
+    if (!ReadInputFile(path, text, fileError)) {
+        if (fileError.kind == InputFileError::Kind::CannotOpen)
+            throw InputMapError(fmt::format("{}: cannot open the input map", path));
+        throw InputMapError(fileError.message);
+    }
+    return InputActionAsset::FromJson(text, path);
 }
 
 // ---------------------------------------------------------------------------------------------

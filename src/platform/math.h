@@ -3,6 +3,7 @@
 // Axes: +z along the track, x sideways, y up; angles in degrees. The world is left-handed, but
 // rotation matrices are the ordinary ones numerically, so glm's quaternions serve unchanged;
 // only the renderer has to care about handedness.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -45,5 +46,13 @@ float Clamp01(float v);
 float LerpUnclamped(float a, float b, float t);
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 float MoveTowards(float current, float target, float maxDelta);
+
+// a + b held at the ends of the 32-bit range. Counters that start from outside values (a saved
+// level, a level file's price) are moved on with it, so a value at the top stays at the top
+// instead of overflowing.
+constexpr int32_t AddClamped(int64_t a, int64_t b) {
+    const int64_t sum = a + b;  // both come from 32-bit values, so this cannot overflow
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
+}
 
 }  // namespace fl

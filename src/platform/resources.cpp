@@ -1,8 +1,6 @@
 #include "platform/resources.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace fl {
 namespace {
@@ -32,14 +30,16 @@ std::optional<std::string> Resources::LoadText(std::string_view name, std::strin
         return std::nullopt;
     }
     std::string path = PathOf(name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "resource '" + n + "' not found (looked for " + path + ")";
+    std::string text;
+    InputFileError fileError;
+    if (!ReadInputFile(path, text, fileError)) {
+        if (error)
+            *error = fileError.kind == InputFileError::Kind::CannotOpen
+                         ? "resource '" + n + "' not found (looked for " + path + ")"
+                         : fileError.message;
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return text;
 }
 
 }  // namespace fl

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_input.h"
+
 namespace fl {
 
 class Resources {
@@ -38,31 +40,24 @@ void ReadField(const nlohmann::json& j, const char* key, T& out) {
     } catch (const JsonFieldError& e) {
         throw JsonFieldError(std::string(key) + "." + e.what());
     } catch (const nlohmann::json::exception& e) {
-        std::string msg = e.what();
-        auto pos = msg.find("] ");
-        throw JsonFieldError(std::string(key) + ": " + (pos == std::string::npos ? msg : msg.substr(pos + 2)));
+        throw JsonFieldError(std::string(key) + ": " + JsonLibraryError(e));
     }
 }
 }  // namespace json_detail
 
-// Parses `text` into T. On failure returns false and sets `error` to one line naming the
-// resource and the byte position (parse errors) or the field (type errors).
+// Parses `text` into T (with the limits of ParseJson). On failure returns false and sets `error`
+// to one line naming the resource and the byte position (parse errors) or the field (type errors).
 template <class T>
 bool FromJson(const std::string& text, std::string_view resourceName, T& out, std::string& error) {
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = std::string(resourceName) + ": JSON does not parse at byte " + std::to_string(e.byte) + ": " + e.what();
-        return false;
-    }
+    if (!ParseJson(text, resourceName, j, error)) return false;
     try {
         j.get_to(out);
     } catch (const JsonFieldError& e) {
         error = std::string(resourceName) + ": field " + e.what();
         return false;
     } catch (const nlohmann::json::exception& e) {
-        error = std::string(resourceName) + ": " + e.what();
+        error = std::string(resourceName) + ": " + JsonLibraryError(e);
         return false;
     }
     return true;

@@ -1,9 +1,11 @@
 #include "platform/saved_settings.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 
 #include "platform/log.h"
+#include "platform/text_escape.h"
 
 namespace fl {
 
@@ -43,6 +45,16 @@ SavedSettings::GroupFault& FaultSlot() {
 // The fallback store: same typing rules as the database, nothing survives the process.
 class MemorySettings final : public SavedSettings {
 public:
+    // `unwritable`: the path of the file this store stands in for, when that file could not be
+    // written (groups are then refused); empty for a plain memory store.
+    explicit MemorySettings(std::vector<SettingValue> values, std::string unwritable = {})
+        : unwritable_(std::move(unwritable)) {
+        for (SettingValue& v : values) {
+            std::string key = v.key;
+            values_.insert_or_assign(std::move(key), std::move(v));
+        }
+    }
+
     int32_t GetInt(std::string_view key, int32_t def) override {
         const SettingValue* v = Find(key, SettingType::Int);
         return v ? v->i : def;
@@ -56,22 +68,29 @@ public:
         return v ? v->s : std::string(def);
     }
 
-    void SetInt(std::string_view key, int32_t value) override {
+    bool SetInt(std::string_view key, int32_t value) override {
         Slot(key, SettingType::Int).i = value;
+        return false;
     }
-    void SetFloat(std::string_view key, float value) override {
+    bool SetFloat(std::string_view key, float value) override {
         Slot(key, SettingType::Float).f = value;
+        return false;
     }
-    void SetString(std::string_view key, std::string_view value) override {
+    bool SetString(std::string_view key, std::string_view value) override {
         Slot(key, SettingType::Text).s = value;
+        return false;
     }
 
     bool HasKey(std::string_view key) override { return values_.find(key) != values_.end(); }
-    void DeleteKey(std::string_view key) override {
+    bool DeleteKey(std::string_view key) override {
         auto it = values_.find(key);
         if (it != values_.end()) values_.erase(it);
+        return false;
     }
-    void DeleteAll() override { values_.clear(); }
+    bool DeleteAll() override {
+        values_.clear();
+        return false;
+    }
 
     std::vector<SettingValue> All() override {
         std::vector<SettingValue> out;
@@ -83,7 +102,16 @@ public:
     // Works on a copy and swaps it in at the end, so a change failing halfway leaves the
     // store exactly as it was.
     bool Write(const SettingsGroup& group) override {
-        MemorySettings next;
+        if (!unwritable_.empty()) {
+            // A group pays for something (coins for an item, a day's claim for its prize); one
+            // that cannot be kept must not be shown as done, so none of it lands.
+            if (!group.empty())
+                Log::Errorf("Saved settings '{}' cannot be written: a grouped write of {} keys (first '{}') was not "
+                            "saved",
+                            unwritable_, group.changes().size(), EscapeText(group.changes().front().key));
+            return group.empty();
+        }
+        MemorySettings next({});
         next.values_ = values_;
         size_t k = 0;
         for (const SettingsGroup::Change& c : group.changes()) {
@@ -91,7 +119,7 @@ public:
             if (const auto& fault = SavedSettings::groupFault(); fault && fault(k, c.key)) {
                 Log::Errorf("Saved settings (memory): could not write key '{}' (change {} of {}); "
                             "none of the group was saved",
-                            c.key, k, group.changes().size());
+                            EscapeText(c.key), k, group.changes().size());
                 return false;
             }
             if (c.kind == SettingsGroup::Change::Kind::Delete) {
@@ -129,6 +157,7 @@ private:
     // std::less<> compares bytes like SQLite's BINARY collation, so All() lists keys in the
     // same order whichever store serves.
     std::map<std::string, SettingValue, std::less<>> values_;
+    std::string unwritable_;
 };
 
 // Holds the installed store. Its destructor runs during static destruction; a late caller
@@ -150,7 +179,20 @@ Holder& TheHolder() {
 
 }  // namespace
 
-std::unique_ptr<SavedSettings> MakeMemorySettings() { return std::make_unique<MemorySettings>(); }
+std::unique_ptr<SavedSettings> MakeMemorySettings(std::vector<SettingValue> values) {
+    return std::make_unique<MemorySettings>(std::move(values));
+}
+
+std::unique_ptr<SavedSettings> MakeUnwritableSettings(std::string path, std::vector<SettingValue> values) {
+    return std::make_unique<MemorySettings>(std::move(values), std::move(path));
+}
+
+namespace {
+std::atomic<SavedSettings::WriteListener> g_writeListener{nullptr};
+}
+
+void SavedSettings::SetWriteListener(WriteListener listener) { g_writeListener = listener; }
+SavedSettings::WriteListener SavedSettings::writeListener() { return g_writeListener; }
 
 SavedSettings& SavedSettings::Current() {
     if (g_holderGone) {

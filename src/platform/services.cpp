@@ -5,14 +5,15 @@
 #include <limits>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_input.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/text_escape.h"
 
 namespace fl {
 
@@ -140,20 +141,8 @@ bool IsSdkKey(const std::string& s) {
 }  // namespace
 
 bool LoadAdConfig(const std::string& path, AdConfig& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = path + ": JSON does not parse at byte " + std::to_string(e.byte);
-        return false;
-    }
+    if (!ReadJsonFile(path, j, error)) return false;
     if (!j.is_object()) {
         error = path + ": the settings must be a JSON object";
         return false;
@@ -172,7 +161,7 @@ bool LoadAdConfig(const std::string& path, AdConfig& out, std::string& error) {
         bool known = false;
         for (const Field& f : fields) known = known || it.key() == f.key;
         if (!known) {
-            error = path + ": unknown key \"" + it.key() + "\"";
+            error = path + ": unknown key " + QuoteText(it.key());
             return false;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/text_escape.h"
 #include "platform/world.h"
 
 namespace fl {
@@ -508,11 +509,11 @@ UiClickResult UiDriver::Click(World& world, std::string_view path) {
     else result = UiClickResult::Clicked;
 
     if (result == UiClickResult::NotFound || result == UiClickResult::NotAControl)
-        Log::Errorf("UI click '{}': {}", path, ToString(result));
+        Log::Errorf("UI click '{}': {}", EscapeText(path), ToString(result));
     else if (result == UiClickResult::Covered)
-        Log::Infof("UI click '{}': covered by {}", path, cover);
+        Log::Infof("UI click '{}': covered by {}", EscapeText(path), cover);
     else
-        Log::Infof("UI click '{}': {}", path, ToString(result));
+        Log::Infof("UI click '{}': {}", EscapeText(path), ToString(result));
     if (result == UiClickResult::Clicked) button->onClick.Invoke();
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/text_escape.h"
 
 namespace fl {
 
@@ -38,15 +39,16 @@ OwnedItems ParseOwnedItems(StoreTrack track, const std::string& text, bool* well
         } else if (text[at] == '0') {
             owned[at] = 0;
         } else {
-            note(fmt::format("position {} is '{}', not 0 or {}", i, text[at], i));
+            note(fmt::format("position {} is '{}', not 0 or {}", i, EscapeText(text.substr(at, 1)), i));
             owned[at] = 0;
         }
     }
     if (text.size() > static_cast<size_t>(kStoreItems)) note(fmt::format("{} characters, not 6", text.size()));
     if (wellFormed) *wellFormed = problems.empty();
     if (!problems.empty())
-        Log::Errorf("saved \"{}\" is \"{}\": {}; those positions read as locked", OwnedItemsKey(track).name,
-                    text, problems);
+        // Quoted with escapes and cut: a hand-edited list may hold anything, newlines included.
+        Log::Errorf("saved \"{}\" is {}: {}; those positions read as locked", OwnedItemsKey(track).name,
+                    QuoteText(text), problems);
     return owned;
 }
 

@@ -102,6 +102,10 @@ inline std::string ReadSaved(TextKey k, std::string_view def) { return SavedSett
 inline void WriteSaved(IntKey k, int32_t v) { SavedSettings::Current().SetInt(k.name, v); }
 inline void WriteSaved(RealKey k, float v) { SavedSettings::Current().SetFloat(k.name, v); }
 inline void WriteSaved(TextKey k, std::string_view v) { SavedSettings::Current().SetString(k.name, v); }
+// An int the game counts from ("Level" >= 1, "BonuslvlPlayed" >= 0). A stored value below `min`
+// (a hand-edited or foreign store) reads as `def`, with one error line naming the key; the store
+// is left as it is.
+int32_t ReadSavedAtLeast(IntKey k, int32_t def, int32_t min);
 template <SettingType T>
 bool HasSaved(SavedKey<T> k) { return SavedSettings::Current().HasKey(k.name); }
 template <SettingType T>

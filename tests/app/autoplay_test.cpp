@@ -1,5 +1,5 @@
 // The bot as a tester runs it, through the real executable: every shipped level won from fresh
-// saved settings, with a chain at the finish line and at least the cash docs/sim.md lists for it;
+// saved settings, with a chain at the finish line and at least the cash docs/levels.md lists for it;
 // thirty levels in a row on seed 7 with no error line the game does not write on purpose.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -40,10 +40,10 @@ std::string ReadFile(const fs::path& p) {
     return ss.str();
 }
 
-// The "least cash at the finish" column of the bot's table in docs/sim.md, by level file.
+// The "least cash at the finish" column of the level table in docs/levels.md, by level file.
 std::map<std::string, int> LeastCashFigures() {
     std::map<std::string, int> out;
-    std::istringstream doc(ReadFile(kSource / "docs/sim.md"));
+    std::istringstream doc(ReadFile(kSource / "docs/levels.md"));
     std::string line;
     int column = -1;
     auto cells = [](const std::string& row) {
@@ -113,7 +113,7 @@ protected:
         EXPECT_EQ(rec["name"], file.name);
         EXPECT_EQ(rec["ending"], face ? "face" : "cake");
         EXPECT_GE(rec["chainAtFinish"].get<int>(), 1) << "the ending ran on an empty chain";
-        ASSERT_TRUE(figures.count(key)) << "docs/sim.md has no least cash for " << key;
+        ASSERT_TRUE(figures.count(key)) << "docs/levels.md has no least cash for " << key;
         EXPECT_GE(rec["cashAtFinish"].get<int>(), figures[key]);
     }
 

@@ -78,7 +78,9 @@ TEST(LintCommandTest, TheShippedSetHasNoErrorAndItsLastLevelIsHarderThanTheFirst
     const json j = json::parse(r.out, nullptr, false);
     ASSERT_FALSE(j.is_discarded()) << r.out;
     EXPECT_EQ(j["errors"], 0);
-    for (const json& f : j["findings"]) EXPECT_EQ(f["severity"], "warning") << f["line"];
+    // Every warning a shipped level drew was fixed in the level, so none is left to explain.
+    EXPECT_EQ(j["warnings"], 0);
+    for (const json& f : j["findings"]) ADD_FAILURE() << f["line"];
 
     std::vector<json> normal;
     for (const json& l : j["levels"]) {
@@ -89,6 +91,7 @@ TEST(LintCommandTest, TheShippedSetHasNoErrorAndItsLastLevelIsHarderThanTheFirst
     const json& first = normal.front();
     const json& last = normal.back();
     EXPECT_GE(first["gates"].get<int>(), 1);
+    EXPECT_EQ(first["hazards"].get<int>(), 0) << "nothing can hurt on level 1";
     EXPECT_LT(last["narrowestLane"].get<double>(), first["narrowestLane"].get<double>());
     EXPECT_GT(last["hazards"].get<int>(), first["hazards"].get<int>());
     EXPECT_GT(last["trackLength"].get<double>(), first["trackLength"].get<double>());

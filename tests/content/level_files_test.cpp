@@ -68,14 +68,18 @@ TEST_F(LevelFilesTest, ShippedLevelsLoadEachWithAFinishAndAGoalTheFaceAtOddIndic
     ASSERT_TRUE(LevelFiles::Load("", error)) << error;
     ASSERT_GE(LevelFiles::Normal().size(), 3u);
     ASSERT_GE(LevelFiles::Bonus().size(), 1u);
+    int faces = 0;
     for (size_t i = 0; i < LevelFiles::Normal().size(); ++i) {
         GameObject* level = LevelFiles::Build(world, LevelFiles::Normal()[i], nullptr);
         EXPECT_NE(FindInTree(*level, "Floor"), nullptr);
         EXPECT_NE(FindInTree(*level, "TestCube"), nullptr) << LevelFiles::Normal()[i].path;
         EXPECT_NE(FindInTree(*level, "Finish(Clone)"), nullptr) << LevelFiles::Normal()[i].path;
-        // Index 0 cake, 1 face, 2 cake, ...
-        EXPECT_EQ(FindInTree(*level, "FaceEnd(Clone)") != nullptr, i == 1 || i == 3) << LevelFiles::Normal()[i].path;
+        // The head looks for the face only when it sets up an odd index.
+        const bool face = FindInTree(*level, "FaceEnd(Clone)") != nullptr;
+        if (face) EXPECT_EQ(i % 2, 1u) << LevelFiles::Normal()[i].path;
+        faces += face ? 1 : 0;
     }
+    EXPECT_GE(faces, 1) << "no level ends at the face";
 }
 
 TEST_F(LevelFilesTest, FilesAreOrderedByTheirNumberNotAlphabetically) {

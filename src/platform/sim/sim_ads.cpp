@@ -1,5 +1,6 @@
 #include "platform/sim/sim_ads.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <cmath>
@@ -25,6 +26,7 @@ const char* ToString(AdFormat f) {
 namespace {
 
 constexpr int kFormats = 5;
+constexpr double kMinRetrySeconds = 1.0 / 60.0;  // one sim frame
 
 const char* FormatTag(AdFormat f) {
     switch (f) {
@@ -184,7 +186,10 @@ void StartLoad(const StatePtr& s, AdFormat f, const std::string& unit) {
         if (failed) failed(unit, AdErrorInfo{-1, "no fill"});
         if (loaded) loaded(unit, info);
         if (revenue) revenue(unit, info);
-        if (retry >= 0) Scheduler::Instance().Schedule(retry, [s, f, unit] { StartLoad(s, f, unit); });
+        // At least a frame apart: settings built in code may say 0, and a load that fails at once
+        // and retries at once would never let the frame end.
+        if (retry >= 0)
+            Scheduler::Instance().Schedule(std::max(retry, kMinRetrySeconds), [s, f, unit] { StartLoad(s, f, unit); });
     });
 }
 

@@ -35,7 +35,9 @@ void AnalyticsLog::Record(const char* service, const char* kind, const std::stri
         std::string path = FileFor(dataDir_, service);
         std::ofstream out(path, std::ios::app);
         if (out) {
-            out << line.dump() << '\n';
+            // Replaced, not thrown on: a field holding a byte that is not UTF-8 must not cost
+            // the event (or the game).
+            out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
             out.flush();
         }
         if (!out) Log::Error("analytics: cannot append to " + path);
@@ -51,7 +53,8 @@ std::vector<nlohmann::ordered_json> AnalyticsLog::Events() const {
 nlohmann::json AnalyticsLog::EventsJson() const {
     std::lock_guard lock(mutex_);
     nlohmann::json out = nlohmann::json::array();
-    for (const auto& e : events_) out.push_back(nlohmann::json::parse(e.dump()));
+    for (const auto& e : events_)
+        out.push_back(nlohmann::json::parse(e.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
     return out;
 }
 

@@ -7,7 +7,9 @@
 
 #include "platform/crash_report.h"
 #include "platform/device.h"
+#include "platform/json_input.h"
 #include "platform/resources.h"
+#include "platform/text_escape.h"
 #include "platform/services.h"
 #include "platform/sim/sim_ads.h"
 #include "platform/sim/sim_analytics.h"
@@ -35,7 +37,7 @@ public:
         for (auto it = j_.begin(); it != j_.end(); ++it) {
             bool ok = false;
             for (const char* k : keys) ok = ok || it.key() == k;
-            if (!ok) throw Bad(Key(it.key()) + ": unknown key");
+            if (!ok) throw Bad(Key(EscapeText(it.key())) + ": unknown key");
         }
     }
 
@@ -67,11 +69,19 @@ public:
             out = v->get<double>();
         }
     }
+    // Seconds that must be more than zero: a timer that repeats after 0 s would fire for ever
+    // within one frame.
+    void PositiveSeconds(const char* key, double& out) const {
+        if (auto* v = Find(key)) {
+            if (!v->is_number() || !(v->get<double>() > 0)) throw Bad(Key(key) + ": must be a number of seconds > 0");
+            out = v->get<double>();
+        }
+    }
     void Count(const char* key, int& out) const {
         if (auto* v = Find(key)) {
-            if (!v->is_number_integer() || v->get<int64_t>() < 0 || v->get<int64_t>() > 1000000)
-                throw Bad(Key(key) + ": must be a whole number >= 0");
-            out = static_cast<int>(v->get<int64_t>());
+            std::optional<int64_t> n = JsonInt64(*v);
+            if (!n || *n < 0 || *n > 1000000) throw Bad(Key(key) + ": must be a whole number >= 0");
+            out = static_cast<int>(*n);
         }
     }
     void Text(const char* key, std::string& out) const {
@@ -103,16 +113,17 @@ private:
     std::string path_;
 };
 
-nlohmann::json ReadJsonFile(const std::string& path, const std::string& what) {
-    std::ifstream in(path);
-    if (!in) throw Bad(what + ": cannot read " + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        return nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw Bad(what + ": " + path + " does not parse at byte " + std::to_string(e.byte));
+nlohmann::json ReadSettingsFile(const std::string& path, const std::string& what, const JsonLimits& limits = {}) {
+    std::string text;
+    InputFileError fileError;
+    if (!ReadInputFile(path, text, fileError)) {
+        if (fileError.kind == InputFileError::Kind::CannotOpen) throw Bad(what + ": cannot read " + path);
+        throw Bad(what + ": " + fileError.message);
     }
+    nlohmann::json j;
+    std::string error;
+    if (!ParseJson(text, path, j, error, limits)) throw Bad(what + ": " + error);
+    return j;
 }
 
 void CheckRemoteValues(const nlohmann::json& values, const std::string& where, bool allowNull) {
@@ -120,7 +131,7 @@ void CheckRemoteValues(const nlohmann::json& values, const std::string& where, b
     for (auto it = values.begin(); it != values.end(); ++it) {
         const auto& v = *it;
         bool ok = v.is_boolean() || v.is_number() || v.is_string() || (allowNull && v.is_null());
-        if (!ok) throw Bad(where + "." + it.key() + ": must be an integer, number, boolean or text" +
+        if (!ok) throw Bad(where + "." + EscapeText(it.key()) + ": must be an integer, number, boolean or text" +
                            (allowNull ? " (null takes the key away)" : ""));
     }
 }
@@ -144,7 +155,11 @@ RemoteSettings ReadServices(const nlohmann::json& j, int& memoryMb) {
     r.Count("memory_mb", memoryMb);
     std::string remoteFile = Resources::Root() + "/config/remote.json";
     r.Text("remote_file", remoteFile);
-    nlohmann::json values = ReadJsonFile(remoteFile, r.Key("remote_file"));
+    // The game holds every remote integer past the 32-bit range at its end; one past int64 is
+    // held there too rather than read as a negative number.
+    JsonLimits remoteLimits;
+    remoteLimits.hugeIntegers = HugeIntegers::ClampToInt32Max;
+    nlohmann::json values = ReadSettingsFile(remoteFile, r.Key("remote_file"), remoteLimits);
     CheckRemoteValues(values, remoteFile, false);
     if (auto* extra = r.Find("remote")) {
         CheckRemoteValues(*extra, r.Key("remote"), true);
@@ -202,7 +217,7 @@ void ReadFormat(const Reader& parent, const char* name, AdFormat format, AdForma
         r.Choice<ShowOutcome>("show", s.show, {{"shown", ShowOutcome::Shown}, {"fail", ShowOutcome::Fail}});
     if (full) r.Seconds("card_seconds", s.cardSeconds);
     if (format == AdFormat::Rewarded) r.Seconds("close_seconds", s.closeSeconds);
-    if (!full) r.Seconds("refresh_seconds", s.refreshSeconds);
+    if (!full) r.PositiveSeconds("refresh_seconds", s.refreshSeconds);
 }
 
 AdsSettings ReadAds(const nlohmann::json& j, AdConfig& config) {
@@ -269,7 +284,7 @@ bool ConfigureServices(const nlohmann::json& services, const nlohmann::json& ads
 bool ConfigureServicesFromFile(const std::string& path, const std::string& dataDir, std::string& error) {
     nlohmann::json j;
     try {
-        j = ReadJsonFile(path, "service settings");
+        j = ReadSettingsFile(path, "service settings");
         if (!j.is_object()) throw Bad(path + ": must be an object");
         Reader r(j, path);
         r.Known({"services", "ads"});

@@ -1,6 +1,10 @@
 #include "platform/sim/sim_remote.h"
 
+#include <limits>
+
 #include <fmt/format.h>
+
+#include "platform/json_input.h"
 
 #include "platform/sim/sim_scheduler.h"
 
@@ -145,8 +149,10 @@ ConfigValue SimRemoteConfig::GetValue(const std::string& key) {
         v.kind = ConfigValue::Kind::Boolean;
         v.boolean = it->get<bool>();
     } else if (it->is_number_integer()) {
+        // The settings reader already holds integers past int64 at the 32-bit maximum; should
+        // one slip through, it stays huge rather than turning negative.
         v.kind = ConfigValue::Kind::Integer;
-        v.integer = it->get<int64_t>();
+        v.integer = JsonInt64(*it).value_or(std::numeric_limits<int64_t>::max());
     } else if (it->is_number()) {
         v.kind = ConfigValue::Kind::Double;
         v.number = it->get<double>();

@@ -10,15 +10,21 @@
 // the whole file; rows are validated as they are read instead.
 //
 // Durability: WAL journal with synchronous=FULL, every write its own autocommit transaction,
-// so a write that returned survives the process being killed (and power loss). A grouped write
-// is one IMMEDIATE transaction: a kill before its COMMIT leaves a WAL tail that recovery
+// so a write that returned true survives the process being killed (and power loss). A grouped
+// write is one IMMEDIATE transaction: a kill before its COMMIT leaves a WAL tail that recovery
 // discards, so none of its rows appear.
+//
+// Only proof of damage condemns a file. A full disk, a read-only file or folder, a missing
+// permission or a busy lock say nothing about the file: the player's values are still in it.
+// Such a store is copied into memory through a read-only connection (or, where SQLite cannot
+// even set up its shared memory, a private one), so the game shows them, and left untouched.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +36,7 @@
 
 #include "platform/log.h"
 #include "platform/saved_settings.h"
+#include "platform/text_escape.h"
 
 namespace fl {
 namespace {
@@ -57,6 +64,26 @@ std::optional<SettingType> ParseType(sqlite3_stmt* st, int col) {
 bool Exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool NonEmptyFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// "file:" URI of a path, for the connections that need URI parameters.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?" + query;
 }
 
 // rename() would silently replace an existing file; a broken store is evidence we keep.
@@ -128,18 +155,27 @@ struct InUse {
     }
 };
 
-// Why opening failed, and whether the file itself is at fault (then it is moved aside) or the
-// moment is (another process holds a lock, memory ran out: then the file is left alone).
+// Why opening failed, and whether the file is proven damaged (then it is moved aside) or only
+// cannot be used the way we asked (then it is left exactly as it is).
 struct OpenError {
     std::string why;
-    bool fileAtFault = true;
+    bool damaged = false;
+};
+
+// How a connection reaches the file. Only ReadWrite ever changes it; the others exist to copy a
+// store that cannot be written into memory.
+enum class Access {
+    ReadWrite,
+    ReadOnly,   // the usual read-only connection (needs the -shm file to exist or be creatable)
+    Immutable,  // reads the main file alone; only used when there is no -wal content to miss
+    Private,    // exclusive locking: SQLite keeps its WAL index in the heap, no -shm at all
 };
 
 class SqliteSettings final : public SavedSettings {
 public:
-    static std::unique_ptr<SqliteSettings> Open(const std::string& path, OpenError& err) {
+    static std::unique_ptr<SqliteSettings> Open(const std::string& path, Access access, OpenError& err) {
         std::unique_ptr<SqliteSettings> s(new SqliteSettings(path));
-        if (!s->Connect(err)) return nullptr;
+        if (!s->Connect(access, err)) return nullptr;
         return s;
     }
 
@@ -182,25 +218,35 @@ public:
         return std::string(def);
     }
 
-    void SetInt(std::string_view key, int32_t value) override {
+    bool SetInt(std::string_view key, int32_t value) override {
         std::lock_guard lock(mutex_);
         InUse use{put_.get()};
         sqlite3_bind_int(put_.get(), 3, value);
-        Put(key, SettingType::Int);
+        SettingValue v;
+        v.type = SettingType::Int;
+        v.i = value;
+        return Put(key, v);
     }
 
-    void SetFloat(std::string_view key, float value) override {
+    bool SetFloat(std::string_view key, float value) override {
         std::lock_guard lock(mutex_);
         InUse use{put_.get()};
         sqlite3_bind_int(put_.get(), 3, std::bit_cast<int32_t>(value));
-        Put(key, SettingType::Float);
+        SettingValue v;
+        v.type = SettingType::Float;
+        v.f = value;
+        return Put(key, v);
     }
 
-    void SetString(std::string_view key, std::string_view value) override {
+    bool SetString(std::string_view key, std::string_view value) override {
         std::lock_guard lock(mutex_);
         InUse use{put_.get()};
         sqlite3_bind_text(put_.get(), 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-        Put(key, SettingType::Text);
+        SettingValue v;
+        v.type = SettingType::Text;
+        // Only a listener needs its own copy of the text.
+        if (SavedSettings::writeListener()) v.s = value;
+        return Put(key, v);
     }
 
     bool HasKey(std::string_view key) override {
@@ -212,28 +258,35 @@ public:
         return rc == SQLITE_ROW;
     }
 
-    void DeleteKey(std::string_view key) override {
+    bool DeleteKey(std::string_view key) override {
         std::lock_guard lock(mutex_);
         InUse use{del_.get()};
         BindKey(del_.get(), key);
-        if (sqlite3_step(del_.get()) != SQLITE_DONE) ReportWrite("delete", key);
+        return Write(del_.get(), "delete", key, nullptr);
     }
 
-    void DeleteAll() override {
+    bool DeleteAll() override {
         std::lock_guard lock(mutex_);
         InUse use{clear_.get()};
-        if (sqlite3_step(clear_.get()) != SQLITE_DONE) ReportWrite("delete every key", "");
+        return Write(clear_.get(), "delete every key", "", nullptr);
     }
 
     std::vector<SettingValue> All() override {
         std::lock_guard lock(mutex_);
         std::vector<SettingValue> out;
+        if (empty_) return out;
         sqlite3_stmt* st = all_.get();
         InUse use{st};
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)),
                             static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+            // The game's keys are plain names; a key that is not even UTF-8 was put there by hand
+            // and nothing could ever read it by name.
+            if (!IsUtf8(key)) {
+                ReportOnce("read", key, "its key is not UTF-8");
+                continue;
+            }
             std::optional<SettingType> type = ParseType(st, 1);
             if (!type) {
                 ReportOnce("read", key, "its type is not one of int, float, text");
@@ -263,10 +316,13 @@ public:
     bool Write(const SettingsGroup& group) override {
         std::lock_guard lock(mutex_);
         if (group.empty()) return true;
+        TellGroup(group, WriteStage::Begin);
         if (!StepOnce(begin_.get())) {
             Log::Errorf("Saved settings '{}': could not start a grouped write of {} keys (first '{}'): {}; "
                         "none of the group was saved",
-                        path_, group.changes().size(), group.changes().front().key, sqlite3_errmsg(db_));
+                        path_, group.changes().size(), EscapeText(group.changes().front().key),
+                        EscapeText(sqlite3_errmsg(db_), 200));
+            TellGroup(group, WriteStage::Failed);
             return false;
         }
         size_t k = 0;
@@ -281,7 +337,8 @@ public:
                 StepOnce(rollback_.get());
                 Log::Errorf("Saved settings '{}': could not write key '{}' (change {} of {}): {}; "
                             "none of the group was saved",
-                            path_, c.key, k, group.changes().size(), why);
+                            path_, EscapeText(c.key), k, group.changes().size(), EscapeText(why, 200));
+                TellGroup(group, WriteStage::Failed);
                 return false;
             }
         }
@@ -290,27 +347,32 @@ public:
             StepOnce(rollback_.get());
             Log::Errorf("Saved settings '{}': could not commit a grouped write of {} keys (first '{}'): {}; "
                         "none of the group was saved",
-                        path_, group.changes().size(), group.changes().front().key, why);
+                        path_, group.changes().size(), EscapeText(group.changes().front().key), EscapeText(why, 200));
+            TellGroup(group, WriteStage::Failed);
             return false;
         }
+        TellGroup(group, WriteStage::Kept);
         return true;
     }
 
 private:
     explicit SqliteSettings(std::string path) : path_(std::move(path)) {}
 
-    bool Fail(OpenError& err, const std::string& why, bool fileAtFault = true) {
+    // A refusal that proves the file is not a sound store of ours.
+    bool Damaged(OpenError& err, const std::string& why) {
         err.why = why;
-        err.fileAtFault = fileAtFault;
+        err.damaged = true;
         return false;
     }
 
+    // SQLite's own verdict. Only "not a database" and "corrupt" are about the file; everything
+    // else (I/O error, full, cannot open, read-only, permission, busy, out of memory) is about
+    // the moment or the place.
     bool FailSqlite(OpenError& err, int rc) {
-        std::string why = sqlite3_errmsg(db_);
         int primary = rc & 0xff;
-        bool transient = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
-                         primary == SQLITE_NOMEM || primary == SQLITE_INTERRUPT;
-        return Fail(err, why, !transient);
+        err.why = EscapeText(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), 200);
+        err.damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+        return false;
     }
 
     // Runs a one-row query and hands back its first column as text ("" when no row).
@@ -330,49 +392,67 @@ private:
 
     // Checks the file before anything is written to it: a broken store must reach the
     // ".broken-" name byte for byte, so validation only reads (no journal-mode switch, no
-    // checkpoint on close) until the file has proven to be ours.
-    bool Connect(OpenError& err) {
-        int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // checkpoint on close) until the file has proven to be ours. Only ReadWrite goes on to
+    // write; the other kinds of access never change the file.
+    bool Connect(Access access, OpenError& err) {
+        int flags = SQLITE_OPEN_NOMUTEX;
+        std::string name = path_;
+        switch (access) {
+            case Access::ReadWrite: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+            case Access::ReadOnly:
+                flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+                name = FileUri(path_, "mode=ro");
+                break;
+            case Access::Immutable:
+                flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+                name = FileUri(path_, "immutable=1");
+                break;
+            case Access::Private: flags |= SQLITE_OPEN_READWRITE; break;
+        }
+        int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) return FailSqlite(err, rc);
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        if (access == Access::Private &&
+            (rc = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return FailSqlite(err, rc);
 
         std::string text;
         if ((rc = QueryText("PRAGMA quick_check(1)", text)) != SQLITE_OK) return FailSqlite(err, rc);
-        if (text != "ok") return Fail(err, "integrity check failed: " + text);
-        if (sqlite3_db_readonly(db_, "main") == 1) return Fail(err, "the file is read-only");
-
-        if ((rc = QueryText("SELECT count(*) FROM sqlite_schema", text)) != SQLITE_OK) return FailSqlite(err, rc);
-        bool fresh = text == "0";
-        if (!fresh) {
-            if ((rc = QueryText("SELECT group_concat(name, ',') FROM "
-                                "(SELECT name FROM pragma_table_info('settings') ORDER BY cid)",
-                                text)) != SQLITE_OK)
-                return FailSqlite(err, rc);
-            if (text != "key,type,value")
-                return Fail(err, text.empty() ? "it has no settings table"
-                                              : "its settings table has columns (" + text +
-                                                    ") instead of (key,type,value)");
+        // SQLite's report spans lines ("*** in database main ***\nPage 5: ..."); ours is one.
+        if (text != "ok") return Damaged(err, "integrity check failed: " + EscapeText(text, 200));
+        if (access == Access::ReadWrite && sqlite3_db_readonly(db_, "main") == 1) {
+            err.why = "the file is read-only";
+            return false;
         }
 
-        if ((rc = QueryText("PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return FailSqlite(err, rc);
-        if (text != "wal")
-            Log::Infof("Saved settings '{}': WAL journal unavailable, using '{}' (still durable)", path_, text);
-        if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-            return FailSqlite(err, rc);
-        if (fresh) {
-            rc = sqlite3_exec(db_,
-                              "CREATE TABLE IF NOT EXISTS settings ("
-                              " key TEXT NOT NULL PRIMARY KEY,"
-                              " type TEXT NOT NULL,"
-                              " value"
-                              ") WITHOUT ROWID",
-                              nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) return FailSqlite(err, rc);
+        bool fresh = false;
+        if (!CheckSchema(err, fresh)) return false;
+        if (access != Access::ReadWrite && fresh) {
+            // Nothing to copy, and nothing to prepare statements against.
+            empty_ = true;
+            return true;
+        }
+
+        if (access == Access::ReadWrite) {
+            if ((rc = QueryText("PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return FailSqlite(err, rc);
+            if (text != "wal")
+                Log::Infof("Saved settings '{}': WAL journal unavailable, using '{}' (still durable)", path_, text);
+            if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+                return FailSqlite(err, rc);
+            if (fresh) {
+                rc = sqlite3_exec(db_,
+                                  "CREATE TABLE IF NOT EXISTS settings ("
+                                  " key TEXT NOT NULL PRIMARY KEY,"
+                                  " type TEXT NOT NULL,"
+                                  " value"
+                                  ") WITHOUT ROWID",
+                                  nullptr, nullptr, nullptr);
+                if (rc != SQLITE_OK) return FailSqlite(err, rc);
+            }
         }
 
         struct {
@@ -391,14 +471,45 @@ private:
             {&commit_, "COMMIT"},
             {&rollback_, "ROLLBACK"},
         };
-        for (auto& s : statements) {
+        for (auto& st : statements) {
             sqlite3_stmt* raw = nullptr;
-            rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+            rc = sqlite3_prepare_v3(db_, st.sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+            // The columns are right (checked above), so a statement that does not compile meets
+            // a table of another make (no primary key on "key", for one).
+            if ((rc & 0xff) == SQLITE_ERROR)
+                return Damaged(err, "its settings table does not take the store's statements (" +
+                                        EscapeText(sqlite3_errmsg(db_), 200) + ")");
             if (rc != SQLITE_OK) return FailSqlite(err, rc);
-            s.slot->reset(raw);
+            st.slot->reset(raw);
         }
         // Proven ours: closing may now fold the WAL back into the file as usual.
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        if (access == Access::ReadWrite) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        return true;
+    }
+
+    // A store holds the settings table and, for a table with a rowid, its primary-key index;
+    // nothing else. A trigger could eat every write and a view could answer in the table's
+    // place, so a schema with anything more is not ours.
+    bool CheckSchema(OpenError& err, bool& fresh) {
+        std::string text;
+        int rc;
+        if ((rc = QueryText("SELECT count(*) FROM sqlite_schema", text)) != SQLITE_OK) return FailSqlite(err, rc);
+        fresh = text == "0";
+        if (fresh) return true;
+        if ((rc = QueryText("SELECT group_concat(name, ',') FROM "
+                            "(SELECT name FROM pragma_table_info('settings') ORDER BY cid)",
+                            text)) != SQLITE_OK)
+            return FailSqlite(err, rc);
+        if (text != "key,type,value")
+            return Damaged(err, text.empty() ? "it has no settings table"
+                                             : "its settings table has columns (" + EscapeText(text) +
+                                                   ") instead of (key,type,value)");
+        if ((rc = QueryText("SELECT type || ' ' || quote(name) FROM sqlite_schema WHERE NOT ("
+                            " (type = 'table' AND name = 'settings') OR"
+                            " (type = 'index' AND tbl_name = 'settings' AND sql IS NULL)) LIMIT 1",
+                            text)) != SQLITE_OK)
+            return FailSqlite(err, rc);
+        if (!text.empty()) return Damaged(err, "it holds more than the settings table: " + EscapeText(text));
         return true;
     }
 
@@ -462,11 +573,30 @@ private:
         // column_blob + bytes rather than column_text: text may hold NUL bytes.
         const void* p = sqlite3_column_blob(st, col);
         int n = sqlite3_column_bytes(st, col);
-        return std::string(static_cast<const char*>(p), static_cast<size_t>(n));
+        std::string text(static_cast<const char*>(p), static_cast<size_t>(n));
+        // The game only ever writes UTF-8; anything else was edited in and would break every
+        // place that shows or writes it out (labels, the sim dump).
+        if (!IsUtf8(text)) {
+            ReportOnce("read", key, "its text value is not UTF-8");
+            return std::nullopt;
+        }
+        return text;
     }
 
-    void Put(std::string_view key, SettingType type) {
-        if (!PutRow(key, type)) ReportWrite("write", key);
+    bool Put(std::string_view key, SettingValue& value) {
+        BindKey(put_.get(), key);
+        sqlite3_bind_text(put_.get(), 2, TypeName(value.type), -1, SQLITE_STATIC);
+        return Write(put_.get(), "write", key, &value);
+    }
+
+    // Steps one write and tells the listener what became of it.
+    bool Write(sqlite3_stmt* st, const char* what, std::string_view key, const SettingValue* value) {
+        WriteListener listener = SavedSettings::writeListener();
+        if (listener) listener(WriteStage::Begin, key, value);
+        bool kept = sqlite3_step(st) == SQLITE_DONE;
+        if (listener) listener(kept ? WriteStage::Kept : WriteStage::Failed, key, value);
+        if (!kept) ReportWrite(what, key);
+        return kept;
     }
 
     // Steps the upsert whose value (?3) the caller bound.
@@ -494,14 +624,39 @@ private:
         return PutRow(c.key, c.type);
     }
 
+    // A group as the write listener hears it: every change begun before the transaction, and
+    // every one kept (or failed) once it is settled, so a kill inside the group leaves all of its
+    // changes under way, to land together or not at all.
+    static void TellGroup(const SettingsGroup& group, WriteStage stage) {
+        WriteListener listener = SavedSettings::writeListener();
+        if (!listener) return;
+        for (const SettingsGroup::Change& c : group.changes()) {
+            if (c.kind == SettingsGroup::Change::Kind::Delete) {
+                listener(stage, c.key, nullptr);
+                continue;
+            }
+            SettingValue v;
+            v.key = c.key;
+            v.type = c.type;
+            v.i = c.i;
+            v.f = c.f;
+            v.s = c.s;
+            listener(stage, c.key, &v);
+        }
+    }
+
     bool StepOnce(sqlite3_stmt* st) {
         InUse use{st};
         return sqlite3_step(st) == SQLITE_DONE;
     }
 
     void ReportWrite(const char* what, std::string_view key) {
-        // Every failed write is worth a line: it is a value the player will not get back.
-        Log::Errorf("Saved settings '{}': could not {} key '{}': {}", path_, what, key, sqlite3_errmsg(db_));
+        // A failed write is a value the player will not get back, worth a line; on a full disk
+        // every write fails, so each key gets its line once.
+        std::string id = std::string("write") + '\0' + what + '\0' + std::string(key);
+        if (!reported_.insert(id).second) return;
+        Log::Errorf("Saved settings '{}': could not {} key {}, the change is not kept: {}", path_, what,
+                    QuoteText(key), sqlite3_errmsg(db_));
     }
 
     // A bad row is read again and again (some keys every frame); one line per key is enough.
@@ -511,15 +666,36 @@ private:
         if (key.empty() && std::strcmp(what, "list") == 0)
             Log::Errorf("Saved settings '{}': could not list the keys: {}", path_, why);
         else
-            Log::Errorf("Saved settings '{}': key '{}' reads as its default because {}", path_, key, why);
+            Log::Errorf("Saved settings '{}': key '{}' reads as its default because {}", path_, EscapeText(key), why);
     }
 
     std::mutex mutex_;  // the game calls from the main thread; this only makes misuse harmless
     std::string path_;
     sqlite3* db_ = nullptr;
     Stmt get_, put_, del_, clear_, all_, begin_, commit_, rollback_;
+    bool empty_ = false;  // a read-only connection to a file with no tables: nothing prepared
     std::set<std::string> reported_;
 };
+
+// Copies a store that cannot be opened for writing into memory, trying the connections that
+// never change the file from the most to the least ordinary. Returns nullopt with `err` set (and
+// `err.damaged` when one of them proved the file broken).
+std::optional<std::vector<SettingValue>> ReadCopy(const std::string& path, OpenError& err) {
+    std::vector<Access> tries = {Access::ReadOnly};
+    // An immutable connection reads the main file alone: right only when no -wal holds writes.
+    if (!NonEmptyFile(path + "-wal")) tries.push_back(Access::Immutable);
+    tries.push_back(Access::Private);
+    for (Access access : tries) {
+        OpenError attempt;
+        if (auto store = SqliteSettings::Open(path, access, attempt)) return store->All();
+        if (attempt.damaged) {
+            err = attempt;
+            return std::nullopt;
+        }
+        if (err.why.empty()) err = attempt;  // the first reason is the telling one
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -528,24 +704,42 @@ std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path) {
         Log::Info("Saved settings: no data folder, this run keeps settings in memory only");
         return MakeMemorySettings();
     }
+    // From here on every fallback stands in for a file the run cannot write: it refuses groups.
     OpenError err;
-    if (auto store = SqliteSettings::Open(path, err)) return store;
+    if (auto store = SqliteSettings::Open(path, Access::ReadWrite, err)) return store;
 
-    if (!err.fileAtFault || !Exists(path)) {
-        Log::Errorf("Saved settings '{}' cannot be opened ({}); this run keeps settings in memory only",
-                    path, err.why);
-        return MakeMemorySettings();
+    if (!err.damaged) {
+        if (!Exists(path)) {
+            Log::Errorf("Saved settings '{}' cannot be opened ({}); this run keeps settings in memory only", path,
+                        err.why);
+            return MakeUnwritableSettings(path);
+        }
+        OpenError readErr;
+        if (std::optional<std::vector<SettingValue>> values = ReadCopy(path, readErr)) {
+            Log::Errorf("Saved settings '{}' cannot be written ({}); the game shows what it holds ({} {}), "
+                        "but changes made this run will not be kept",
+                        path, err.why, values->size(), values->size() == 1 ? "key" : "keys");
+            return MakeUnwritableSettings(path, std::move(*values));
+        }
+        if (!readErr.damaged) {
+            Log::Errorf("Saved settings '{}' cannot be opened ({}) nor read ({}); the file is left untouched and "
+                        "this run keeps settings in memory only",
+                        path, err.why, readErr.why);
+            return MakeUnwritableSettings(path);
+        }
+        err = readErr;
     }
+
     std::string moveWhy;
     std::optional<std::string> moved = MoveAside(path, moveWhy);
     if (!moved) {
         Log::Errorf("Saved settings '{}' is unusable ({}) and could not be moved aside ({}); "
                     "the file is left untouched and this run keeps settings in memory only",
                     path, err.why, moveWhy);
-        return MakeMemorySettings();
+        return MakeUnwritableSettings(path);
     }
     OpenError freshErr;
-    if (auto store = SqliteSettings::Open(path, freshErr)) {
+    if (auto store = SqliteSettings::Open(path, Access::ReadWrite, freshErr)) {
         Log::Errorf("Saved settings '{}' is unusable ({}); moved it to '{}' and started an empty store",
                     path, err.why, *moved);
         return store;
@@ -553,7 +747,7 @@ std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path) {
     Log::Errorf("Saved settings '{}' is unusable ({}); moved it to '{}', but a fresh store could not be "
                 "created ({}); this run keeps settings in memory only",
                 path, err.why, *moved, freshErr.why);
-    return MakeMemorySettings();
+    return MakeUnwritableSettings(path);
 }
 
 }  // namespace fl
