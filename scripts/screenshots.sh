@@ -5,8 +5,8 @@
 #   scripts/screenshots.sh [OUT_DIR]    # default docs/screenshots
 #
 # start-screen.png  level 1 before the first swipe (docs/examples/first-drag.json at 2.8 s)
-# gates.png         the chain running through the juice gate (first-drag.json at 5 s)
-# hazard-cut.png    level 6's sliding block cutting the chain (docs/examples/hazard-cut.json at 8.6 s)
+# gates.png         level 2's chain running through its juice gate (docs/examples/face-ending.json at 6 s)
+# hazard-cut.png    level 6's sliding block cutting the chain (docs/examples/hazard-cut.json at 9.4 s)
 # face-ending.png   the face eating the chain (face-ending.json at 24 s)
 # win-screen.png    the win screen after it (face-ending.json at 33 s, past the interstitial)
 #
@@ -30,8 +30,8 @@ shot() {  # name, script, game seconds
 }
 names=(start-screen gates hazard-cut face-ending win-screen)
 shot start-screen first-drag.json 2.8 & pids=($!)
-shot gates first-drag.json 5 & pids+=($!)
-shot hazard-cut hazard-cut.json 8.6 & pids+=($!)
+shot gates face-ending.json 6 & pids+=($!)
+shot hazard-cut hazard-cut.json 9.4 & pids+=($!)
 shot face-ending face-ending.json 24 & pids+=($!)
 shot win-screen face-ending.json 33 & pids+=($!)
 status=0

@@ -83,7 +83,7 @@ TEST_F(ReadmeScreenshotsTest, TheStartScreenShowsTheFirstDonutAndTheSwipeHint) {
 TEST_F(ReadmeScreenshotsTest, TheGatesShotShowsTheJuiceGatesSignOverTheLane) {
     const Png gates = Load(dir->File("gates.png"));
     ASSERT_TRUE(gates.pixels) << "no gates.png";
-    // The juice gate's deep pink sign and beam, above the chain.
+    // The orange juice gate's sign, beam and band, above the chain.
     const auto juice = [](int r, int g, int b) { return r > 130 && r - g > 70 && b < 150 && r - b > 40; };
     EXPECT_GT(gates.Count(0.1, 0.1, 0.9, 0.35, juice), 2000) << "the juice gate";
     const auto dough = [](int r, int g, int b) { return r > 170 && r - g > 15 && r - g < 100 && g - b > 25; };
@@ -95,10 +95,10 @@ TEST_F(ReadmeScreenshotsTest, TheCutShotShowsTheSlidingBlockAndTheLoss) {
     ASSERT_TRUE(cut.pixels) << "no hazard-cut.png";
     // The slider's yellow stripes among the chain's donuts.
     const auto yellow = [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; };
-    EXPECT_GT(cut.Count(0.3, 0.2, 0.65, 0.32, yellow), 150) << "the sliding block";
-    // The loss in red: the pop-up with the cash the cut took.
+    EXPECT_GT(cut.Count(0.3, 0.1, 0.75, 0.22, yellow), 150) << "the sliding block";
+    // The cut in red: the burst where the donut was and the pop-up with the cash it took.
     const auto red = [](int r, int g, int b) { return r > 200 && g < 70 && b < 70; };
-    EXPECT_GT(cut.Count(0.3, 0.2, 0.8, 0.42, red), 60) << "the cut's red";
+    EXPECT_GT(cut.Count(0.3, 0.1, 0.8, 0.32, red), 60) << "the cut's red: its burst and the loss";
 }
 
 TEST_F(ReadmeScreenshotsTest, TheFaceEatsInTheMiddleOfTheScreen) {
