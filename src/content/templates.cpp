@@ -473,6 +473,13 @@ void Templates::ShowWhatTheGateAdds(GameObject& gate) {
         if (cream->creamIndex == 3) TintGate(gate, "cream_choc", Color(0.55f, 0.33f, 0.22f, 1));
         return;
     }
+    if (const auto* shape = gate.GetComponent<TriggerShapeChange>(); shape && shape->shapeIndex == 6) {
+        // Number 6 only glazes raw dough: it gives no new shape.
+        if (GameObject* banner = ChildNamed(gate, "Banner"))
+            if (GameObject* label = ChildNamed(*banner, "Label"))
+                if (TextMesh* t = label->GetComponent<TextMesh>()) t->text = "+ GLAZE";
+        return;
+    }
     if (const auto* topping = gate.GetComponent<TriggerToppings>()) {
         static const char* const kNames[] = {"+ TOPPING", "+ CANDIES", "+ NUTS", "+ STRAWBERRY", "+ SPRINKLES",
                                              "+ CHERRY",  "+ KIWI",    "+ PINEAPPLE"};

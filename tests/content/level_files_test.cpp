@@ -232,7 +232,8 @@ TEST_F(LevelFilesTest, GatesShowTheJuiceCreamAndToppingTheLevelFileGivesThem) {
         {"template": "JuiceGate", "name": "Lime", "position": [0, 0, 20], "components": {"TriggerJuice": {"childIndex": 3, "materialIndex": 3}}},
         {"template": "JuiceGate", "name": "Plain", "position": [0, 0, 30]},
         {"template": "CreamGate", "name": "Choc", "position": [0, 0, 40], "components": {"TriggerCream": {"creamIndex": 3}}},
-        {"template": "ToppingGate", "name": "Cherry", "position": [0, 0, 50], "components": {"TriggerToppings": {"childIndex": 5}}})");
+        {"template": "ToppingGate", "name": "Cherry", "position": [0, 0, 50], "components": {"TriggerToppings": {"childIndex": 5}}},
+        {"template": "ShapeGate", "name": "Glaze", "position": [0, 0, 60], "components": {"TriggerShapeChange": {"shapeIndex": 6}}})");
     LevelFile level;
     std::string error;
     ASSERT_TRUE(LevelFiles::Parse(text, "01-test.json", 1, level, error)) << error;
@@ -254,6 +255,9 @@ TEST_F(LevelFilesTest, GatesShowTheJuiceCreamAndToppingTheLevelFileGivesThem) {
     GameObject* label = FindInTree(*FindInTree(*root, "Cherry"), "Label");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetComponent<TextMesh>()->text, "+ CHERRY");
+    GameObject* glaze = FindInTree(*FindInTree(*root, "Glaze"), "Label");
+    ASSERT_NE(glaze, nullptr);
+    EXPECT_EQ(glaze->GetComponent<TextMesh>()->text, "+ GLAZE") << "the dough levels' glazing gate gives no new shape";
 }
 
 TEST_F(LevelFilesTest, BuiltLevelIsHiddenCarriesOverridesAndCountsPricesWhenShown) {
