@@ -1,5 +1,6 @@
 #include "content/templates.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -169,6 +170,16 @@ struct Ornament {
     const char* meshName = "";
 };
 
+constexpr float kSignWidth = 4.8f;
+
+// The sign's text at the largest size that keeps it on the board (bold capitals run about 0.66 of
+// their height wide).
+void SetSignText(TextMesh& t, const std::string& text) {
+    t.text = text;
+    const float fits = (kSignWidth - 0.4f) / (0.66f * static_cast<float>(std::max<std::size_t>(1, text.size())));
+    t.characterSize = std::min(0.72f, fits);
+}
+
 // What tells a gate's kind from far down the track, added after everything the gate uses: a
 // band of its colour across the lane, coloured caps on its posts and a sign over the beam, tilted
 // towards the camera, saying what it adds.
@@ -182,12 +193,11 @@ void AddGateSigns(GameObject& root, const std::string& look, Color c, const char
     sign->transform().localPosition = Vec3(0, postTop + 1.2f, 0);
     sign->transform().SetLocalEulerAngles(Vec3(30, 0, 0));
     const Color deep(c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, 1);
-    Part(*sign, "Board", MeshShape::Box, Mat("gate_sign_" + look, deep, 0.3f), Vec3(0), Vec3(4.8f, 1.05f, 0.2f), true);
+    Part(*sign, "Board", MeshShape::Box, Mat("gate_sign_" + look, deep, 0.3f), Vec3(0), Vec3(kSignWidth, 1.05f, 0.2f), true);
     GameObject* text = root.world().CreateGameObject("Label", &sign->transform());
     text->transform().localPosition = Vec3(0, 0, -0.15f);
     auto* t = text->AddComponent<TextMesh>();
-    t->text = label;
-    t->characterSize = 0.72f;
+    SetSignText(*t, label);
     t->color = Color(1, 1, 1, 1);
 }
 
@@ -477,7 +487,7 @@ void Templates::ShowWhatTheGateAdds(GameObject& gate) {
         // Number 6 only glazes raw dough: it gives no new shape.
         if (GameObject* banner = ChildNamed(gate, "Banner"))
             if (GameObject* label = ChildNamed(*banner, "Label"))
-                if (TextMesh* t = label->GetComponent<TextMesh>()) t->text = "+ GLAZE";
+                if (TextMesh* t = label->GetComponent<TextMesh>()) SetSignText(*t, "+ GLAZE");
         return;
     }
     if (const auto* topping = gate.GetComponent<TriggerToppings>()) {
@@ -486,7 +496,7 @@ void Templates::ShowWhatTheGateAdds(GameObject& gate) {
         const int i = topping->childIndex >= 1 && topping->childIndex <= 7 ? topping->childIndex : 0;
         if (GameObject* banner = ChildNamed(gate, "Banner"))
             if (GameObject* label = ChildNamed(*banner, "Label"))
-                if (TextMesh* t = label->GetComponent<TextMesh>()) t->text = kNames[i];
+                if (TextMesh* t = label->GetComponent<TextMesh>()) SetSignText(*t, kNames[i]);
     }
 }
 
