@@ -41,6 +41,7 @@ struct RenderStats {
     int drawCalls = 0;
     int meshInstances = 0;
     int cachedTexts = 0;
+    int meshUploads = 0;  // meshes built and sent to the GPU in this frame (named ones, on first use)
 };
 
 class GlRenderer {
