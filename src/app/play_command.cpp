@@ -64,6 +64,21 @@ std::optional<double> SecondsSinceProcessStart() {
     return std::nullopt;
 }
 
+// The process's resident memory in MB from /proc/self/status (0 where it cannot tell).
+double ResidentMegabytes() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0.0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        in.ignore(4096, '\n');
+    }
+    return 0.0;
+}
+
 // Boot to playable: from the process's start to the end of the first frame in which the game
 // takes a drag, that is the first frame that begins with a shown, switched-on touch translate
 // (the head's drag) and nothing of the UI under the point where a drag starts. Also the longest
@@ -94,6 +109,7 @@ public:
             playable_ = true;
             playableAt_ = SinceStart(shownAt);
             firstPlayable_ = {frames_, work};
+            residentMB_ = ResidentMegabytes();
         }
     }
 
@@ -105,9 +121,9 @@ public:
             return;
         }
         Log::Infof("play: boot to playable {:.3f} s (from {}), first frame at {:.3f} s, hand-over frame #{} {:.1f} ms, "
-                   "first playable frame #{} {:.1f} ms, longest boot frame {:.1f} ms",
+                   "first playable frame #{} {:.1f} ms, longest boot frame {:.1f} ms, resident {:.0f} MB",
                    playableAt_, from, firstFrameAt_, handOver_.number, handOver_.work * 1000.0, firstPlayable_.number,
-                   firstPlayable_.work * 1000.0, longest_ * 1000.0);
+                   firstPlayable_.work * 1000.0, longest_ * 1000.0, residentMB_);
     }
 
 private:
@@ -126,6 +142,7 @@ private:
     int frames_ = 0;
     double firstFrameAt_ = 0.0;
     double longest_ = 0.0;
+    double residentMB_ = 0.0;  // at the first playable frame
     Frame handOver_, firstPlayable_;
 };
 

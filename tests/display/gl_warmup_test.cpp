@@ -93,7 +93,7 @@ TEST_F(GlWarmupTest, NoStepShowsOnTheFrameDrawnOverIt) {
     const RgbaImage clean = renderer->ReadPixels();
 
     GlWarmup warmup;
-    ASSERT_GT(warmup.StepCount(), 1u);
+    ASSERT_GT(warmup.StepsLeft(), 1u);
     for (std::size_t step = 0; !warmup.Done(); ++step) {
         warmup.Step(*renderer, w, h);
         renderer->Render(frame, w, h);

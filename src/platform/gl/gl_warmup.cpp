@@ -167,6 +167,11 @@ GlWarmup::GlWarmup() {
 void GlWarmup::Step(GlRenderer& renderer, int width, int height) {
     if (Done()) return;
     renderer.Render(steps_[next_++], width, height);
+    if (Done()) {  // what the lists held is in the renderer now; the lists themselves can go
+        steps_.clear();
+        steps_.shrink_to_fit();
+        next_ = 0;
+    }
 }
 
 }  // namespace fl

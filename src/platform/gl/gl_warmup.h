@@ -26,13 +26,11 @@ public:
     GlWarmup();
 
     // Draws the next step into the current back buffer of `width` x `height` pixels; the caller
-    // then draws its own frame over it. Does nothing once every step is drawn.
+    // then draws its own frame over it. Does nothing once every step is drawn (the steps' lists
+    // are let go then).
     void Step(GlRenderer& renderer, int width, int height);
     bool Done() const { return next_ >= steps_.size(); }
-    std::size_t StepCount() const { return steps_.size(); }
-
-    // What the steps draw, for the test that holds them to covering the game's draws.
-    const std::vector<RenderList>& Steps() const { return steps_; }
+    std::size_t StepsLeft() const { return steps_.size() - next_; }
 
 private:
     std::vector<RenderList> steps_;
