@@ -14,8 +14,9 @@ namespace {
 MeshDraw Mesh(MeshKind kind, int slot, float alpha = 1.0f) {
     MeshDraw d;
     d.kind = kind;
-    d.model = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(-2.0f + 0.5f * static_cast<float>(slot % 9), 0.0f, 6.0f)),
-                         glm::vec3(0.4f));
+    d.model =
+        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(-2.0f + 0.5f * static_cast<float>(slot % 9), 0.0f, 6.0f)),
+                   glm::vec3(0.4f));
     d.color = {0.9f, 0.6f, 0.7f, alpha};
     d.glossiness = 0.6f;
     return d;
@@ -30,8 +31,8 @@ MeshDraw Named(const char* name, int slot, float alpha = 1.0f) {
 // The built-in kinds, full and coarse, with their blend shapes moving.
 std::vector<MeshDraw> BuiltInMeshes(float alpha) {
     std::vector<MeshDraw> out;
-    const MeshKind kinds[] = {MeshKind::Box, MeshKind::Torus, MeshKind::Sphere,
-                              MeshKind::Cylinder, MeshKind::Cone, MeshKind::Quad};
+    const MeshKind kinds[] = {MeshKind::Box,      MeshKind::Torus, MeshKind::Sphere,
+                              MeshKind::Cylinder, MeshKind::Cone,  MeshKind::Quad};
     int slot = 0;
     for (MeshKind k : kinds) {
         MeshDraw d = Mesh(k, slot++, alpha);
@@ -53,7 +54,9 @@ std::vector<MeshDraw> NamedMeshes(float alpha) {
     return out;
 }
 
-void Append(std::vector<MeshDraw>& to, const std::vector<MeshDraw>& from) { to.insert(to.end(), from.begin(), from.end()); }
+void Append(std::vector<MeshDraw>& to, const std::vector<MeshDraw>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
 
 RenderList SkyFrame() {
     RenderList l;
