@@ -58,21 +58,25 @@ const BoxCollider* BoxOf(const GameObject& g) {
     return box && box->enabled() ? box : nullptr;
 }
 
+// The tags the bot reads, in the order it reads them; the loose donuts come first.
+struct TagKind {
+    const char* tag;
+    ThingKind kind;
+};
+constexpr TagKind kTags[kTaggedKinds] = {{"Coin", ThingKind::Donut},      {"Cash", ThingKind::Cash},
+                                         {"Magnet", ThingKind::Magnet},   {"Unicorn_Button", ThingKind::Unicorn},
+                                         {"Obstacle", ThingKind::Hazard}, {"Drop", ThingKind::Hazard},
+                                         {"Thief", ThingKind::Hazard},    {"Shop", ThingKind::Hazard},
+                                         {"Sell", ThingKind::Seller}};
+constexpr int kCoinTag = 0;
+
 // What stands on the track, as boxes on the floor. A swinging donut covers its whole swing and a
 // moving block its whole sweep: that is what a player sees of them over the seconds the chain
 // takes to pass.
-void ReadThings(World& world, std::vector<TrackThing>& out) {
-    struct TagKind {
-        const char* tag;
-        ThingKind kind;
-    };
-    static const TagKind kTags[] = {{"Coin", ThingKind::Donut},         {"Cash", ThingKind::Cash},
-                                    {"Magnet", ThingKind::Magnet},      {"Unicorn_Button", ThingKind::Unicorn},
-                                    {"Obstacle", ThingKind::Hazard},    {"Drop", ThingKind::Hazard},
-                                    {"Thief", ThingKind::Hazard},       {"Shop", ThingKind::Hazard},
-                                    {"Sell", ThingKind::Seller}};
-    for (const TagKind& tk : kTags) {
-        for (GameObject* g : world.FindGameObjectsWithTag(tk.tag)) {
+void ReadThings(const std::array<std::vector<GameObject*>, kTaggedKinds>& tagged, std::vector<TrackThing>& out) {
+    for (int k = 0; k < kTaggedKinds; ++k) {
+        const TagKind& tk = kTags[k];
+        for (GameObject* g : tagged[k]) {
             const BoxCollider* box = BoxOf(*g);
             if (!box) continue;
             if (tk.kind == ThingKind::Donut)
@@ -116,6 +120,7 @@ Autoplay::Autoplay(World& world, int levelsToPlay) : world_(world), levelsToPlay
 
 void Autoplay::Tick() {
     if (finished()) return;
+    taggedFresh_ = false;
     GameManager* gm = GameManager::inst.get();
     SnakeController* snake = gm ? gm->PlayerController.get() : nullptr;
     if (!gm || !snake) {
@@ -266,7 +271,22 @@ void Autoplay::CountChain(SnakeController& snake) {
     if (lost > 0) cur_.lost += lost;
     chain_ = std::move(now);
     loose_.clear();
-    for (GameObject* g : world_.FindGameObjectsWithTag("Coin")) loose_.insert(Key(g->instanceId()));
+    for (GameObject* g : Tagged()[kCoinTag]) loose_.insert(Key(g->instanceId()));
+}
+
+// One search per frame for every tag the bot reads, through the shown part of the tree only:
+// the scene holds every level of the set, all but one hidden, and a walk of all its objects per
+// tag was most of a sim run's time.
+const std::array<std::vector<GameObject*>, kTaggedKinds>& Autoplay::Tagged() {
+    if (taggedFresh_) return tagged_;
+    taggedFresh_ = true;
+    static const auto kNames = [] {
+        std::array<std::string_view, kTaggedKinds> names;
+        for (int k = 0; k < kTaggedKinds; ++k) names[k] = kTags[k].tag;
+        return names;
+    }();
+    world_.FindGameObjectsWithTags(kNames, tagged_);
+    return tagged_;
 }
 
 void Autoplay::Steer(GameManager& gm, SnakeController& snake) {
@@ -285,7 +305,7 @@ void Autoplay::Steer(GameManager& gm, SnakeController& snake) {
             ++view.chainCount;
             view.chainFront = std::max(view.chainFront, g->transform().position().z - head.z);
         }
-    ReadThings(world_, view.things);
+    ReadThings(Tagged(), view.things);
     target_ = ChooseLane(view, target_).x;
     const float error = target_ - (view.headX + view.pendingX);
     if (std::abs(error) > kDeadband) Drag(error);

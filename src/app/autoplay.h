@@ -14,6 +14,7 @@
 //
 // It never reads a random draw ahead: only what is already on the track. One record per level
 // played (and per lost attempt) says how it went.
+#include <array>
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -32,6 +33,9 @@ class SnakeController;
 }  // namespace fl
 
 namespace fl::app {
+
+// How many tags the bot reads what stands on the track by.
+inline constexpr int kTaggedKinds = 9;
 
 struct AutoplayLevel {
     int level = 0;        // the level number (saved "Level" as the level started)
@@ -85,6 +89,8 @@ private:
     void HandleFail(GameManager& gm);
     void Stuck(std::string why);
     void Watchdog(const char* where);
+    // The shown objects of each tag the bot reads, walked for once per frame.
+    const std::array<std::vector<GameObject*>, kTaggedKinds>& Tagged();
 
     World& world_;
     const int levelsToPlay_;
@@ -112,6 +118,8 @@ private:
     double coveredAt_ = -1e9;
     bool stuck_ = false;
     std::string stuckReason_;
+    std::array<std::vector<GameObject*>, kTaggedKinds> tagged_;
+    bool taggedFresh_ = false;
 };
 
 }  // namespace fl::app
