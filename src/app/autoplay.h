@@ -14,6 +14,7 @@
 //
 // It never reads a random draw ahead: only what is already on the track. One record per level
 // played (and per lost attempt) says how it went.
+#include <array>
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -33,6 +34,9 @@ class SnakeController;
 
 namespace fl::app {
 
+// How many tags the bot reads what stands on the track by.
+inline constexpr int kTaggedKinds = 9;
+
 struct AutoplayLevel {
     int level = 0;        // the level number (saved "Level" as the level started)
     int index = -1;       // the child of Levels it played (m_levelActive)
@@ -46,6 +50,16 @@ struct AutoplayLevel {
     int coinsPaid = 0;       // what the wallet gained from the start screen to the next level
     int revives = 0;
     double seconds = 0;   // sim clock from the start screen to leaving the last panel
+};
+
+// How the bot plays one attempt at a level. The default is how it always plays: to win, taking
+// every revive it is offered. A soak run varies it from its seed (src/app/soak.h).
+struct AutoplayPlan {
+    // Head for the thieves until the level fails (a face level's thief fails it; elsewhere this
+    // plays as usual, since nothing else fails a level), then play on as usual.
+    bool lose = false;
+    // Press Revive when the fail screen offers it; otherwise wait for its game-over panel.
+    bool revive = true;
 };
 
 // "level 3 (Level03_StarDrift, index 2): cake, joined 19, lost 3, chain 12, cash 96 at the
@@ -69,6 +83,12 @@ public:
 
     // Called as each record closes (won or lost).
     std::function<void(const AutoplayLevel&)> onRecord;
+    // Called as each record opens, on the level's start screen, with the number of attempts at
+    // this level number already lost in a row; none: the default plan.
+    std::function<AutoplayPlan(const AutoplayLevel&, int lostInARow)> planLevel;
+    // At most this many records are kept for the dump (0: all); older ones are dropped, counted
+    // in the summary's "recordsDropped".
+    size_t keepRecords = 0;
 
 private:
     enum class Phase { Idle, StartScreen, Running, Finishing, Rewards, Failed };
@@ -76,6 +96,8 @@ private:
     void OpenRecord(GameManager& gm);
     void CloseRecord(const std::string& ending);
     void Steer(GameManager& gm, SnakeController& snake);
+    // Towards the nearest thief still ahead; false when there is none.
+    bool SteerToThief(SnakeController& snake);
     void CountChain(SnakeController& snake);
     void Drag(float units);
     // Clicks `child` of `panel` when it is shown and interactable; false otherwise.
@@ -85,6 +107,8 @@ private:
     void HandleFail(GameManager& gm);
     void Stuck(std::string why);
     void Watchdog(const char* where);
+    // The shown objects of each tag the bot reads, walked for once per frame.
+    const std::array<std::vector<GameObject*>, kTaggedKinds>& Tagged();
 
     World& world_;
     const int levelsToPlay_;
@@ -103,15 +127,26 @@ private:
     // The panel pressed during its current showing (by name), so nothing is pressed twice while
     // its answer is on its way; forgotten once the panel is gone.
     std::vector<std::string> pressed_;
+    // Game time of the press on the bonus offer and on the claim panel. An ad that closes early or
+    // fails to show leaves its panel up: once it has stayed up that long after the press (game
+    // time stands still under a card), the bot takes the panel's other way out.
+    // The fail screen too: a revive whose ad closes early shows it again, now without the offer.
+    double offerPressedAt_ = 0, claimPressedAt_ = 0, failPressedAt_ = 0;
+    bool offerAdFailed_ = false, claimAdFailed_ = false, failAdFailed_ = false;
     // What the chain held and what lay loose last frame, to tell joins from losses.
     std::vector<ObjectId> chain_;
     std::unordered_set<uint64_t> loose_;
     int xCount_ = 1;  // the head's hand-over count last frame
+    AutoplayPlan plan_;
+    bool failedThisRecord_ = false;
+    size_t recordsDropped_ = 0;
     // The last click that found its control covered, and when.
     std::string covered_;
     double coveredAt_ = -1e9;
     bool stuck_ = false;
     std::string stuckReason_;
+    std::array<std::vector<GameObject*>, kTaggedKinds> tagged_;
+    bool taggedFresh_ = false;
 };
 
 }  // namespace fl::app

@@ -190,14 +190,20 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
     double finishZ = 0;
     for (const json& o : level["objects"])
         if (o["template"] == "Finish") finishZ = o["position"][2];
-    const int count = static_cast<int>((finishZ + 20) / 12.0 * 10);
+    // Snapshots every 0.1 s, and every frame on the dough levels: there a loose dough donut
+    // lying just before the glaze gate joins and is turned within a few steps, and a snapshot
+    // between the two is what tells the join from the turn.
+    const int index = n - 1;
+    const bool glazeLevel = index == 2 || index == 3 || index == 6 || index == 7;
+    const double every = glazeLevel ? 1.0 / 60 : 0.1;
+    const int count = static_cast<int>((finishZ + 20) / 12.0 / every);
     char scriptName[32];
     std::snprintf(scriptName, sizeof scriptName, "level-%02d.json", n);
     json script = json::parse(std::ifstream(kSource / "docs/examples" / scriptName));
     for (int i = 0; i <= count; ++i) {
         char name[16];
-        std::snprintf(name, sizeof name, "s%04d", i);
-        script["steps"].push_back({{"at", 3.0 + 0.1 * i}, {"snapshot", name}});
+        std::snprintf(name, sizeof name, "s%05d", i);
+        script["steps"].push_back({{"at", 3.0 + every * i}, {"snapshot", name}});
     }
     fl::testing::SimRunner sim;
     sim.levels = (kSource / "assets/levels").string();
@@ -239,6 +245,15 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
             const std::string text = l["text"];
             if (t > ta && t <= tb + 1e-9 && (text.rfind("Collide ", 0) == 0 || text == "Hand")) lossEvent = true;
         }
+        // Each sale plays the pass clip (the stations, which play it too, come after the window).
+        int salesHeard = 0;
+        for (const json& c : dump["sounds"]) {
+            const double t = c["time"];
+            if (t > ta && t <= tb + 1e-9 && c["clip"] == "s_pass" && c["kind"] == "start") ++salesHeard;
+        }
+        std::set<int> thrown;  // thrown off by a cut: they lie on the track again
+        for (const json& d : b["DroppedParts"])
+            if (!d.is_null()) thrown.insert(d["id"].get<int>());
         std::vector<int> gone;
         for (const auto& [id, e] : A)
             if (!B.count(id)) gone.push_back(id);
@@ -264,15 +279,40 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
                 joins += (*e.second)["m_price"].get<int>();
             }
         }
+        // A donut gone from the chain was thrown off by a cut (it is among the dropped ones), sold
+        // at a sell gate (as many as the pass clip says, the ones nearest ahead of a sell gate),
+        // lost to the cut's block or a thief, or taken by a shop stall, which costs no cash. A cut
+        // and a sale can fall in one interval, and a donut can reach a gate from some way back.
+        auto toSellGate = [&](int g) {
+            double best = 1e9;
+            for (double sz : sellGates) best = std::min(best, std::abs(sz - Z(*A.at(g).second)));
+            return best;
+        };
+        std::vector<int> untracked;
         for (int g : gone) {
-            // Gone without a cut or a thief: sold at a sell gate, which pays its price, or taken
-            // by a shop stall, which costs no cash.
-            const json& was = *A.at(g).second;
-            const bool atSellGate =
-                std::any_of(sellGates.begin(), sellGates.end(), [&](double sz) { return std::abs(sz - Z(was)) < 4; });
-            if (lossEvent) losses += was["m_price"].get<int>();
-            else if (atSellGate) sales += was["m_price"].get<int>();
+            const int price = (*A.at(g).second)["m_price"].get<int>();
+            if (thrown.count(g)) losses += price;
+            else untracked.push_back(g);
             for (const Gate& gate : gates) before.erase({g, gate.z});
+        }
+        std::sort(untracked.begin(), untracked.end(), [&](int x, int y) { return toSellGate(x) < toSellGate(y); });
+        for (size_t k = 0; k < untracked.size(); ++k) {
+            const int price = (*A.at(untracked[k]).second)["m_price"].get<int>();
+            if (static_cast<int>(k) < salesHeard) sales += price;
+            else if (lossEvent) losses += price;
+        }
+        // A thrown donut lying at a sell gate can join and be sold within one interval: it leaves
+        // the dropped ones without showing in the chain. It paid its price twice, or, cut again,
+        // nothing.
+        int unheard = salesHeard - static_cast<int>(untracked.size());
+        for (const json& d : a["DroppedParts"]) {
+            if (d.is_null()) continue;
+            const int id = d["id"].get<int>();
+            if (thrown.count(id) || B.count(id) || A.count(id)) continue;
+            const int price = d["m_price"].get<int>();
+            joins += price;
+            if (unheard-- > 0) sales += price;
+            else losses += price;
         }
         for (const auto& [id, e] : B) {
             const json& now = *e.second;
@@ -283,7 +323,9 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
                 const int rose = now["m_price"].get<int>() - then["m_price"].get<int>();
                 int explained = 0;
                 for (const Gate& g : gates) {
-                    if (std::abs(g.z - z) >= 3 && std::abs(g.z - Z(then)) >= 3) continue;
+                    // At the gate at either snapshot, or rushed past it in between.
+                    const bool crossed = std::min(z, Z(then)) < g.z && g.z < std::max(z, Z(then));
+                    if (std::abs(g.z - z) >= 3 && std::abs(g.z - Z(then)) >= 3 && !crossed) continue;
                     if (g.kind.flag.empty()) {
                         const int times = rose > 0 ? rose / g.kind.price : 0;
                         pays += times * g.kind.pay;
@@ -326,8 +368,7 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
         << last["time"];
     // Elsewhere the shape gate before the first donuts turns only the starting donut; on a dough
     // level the glaze gate turns every raw-dough donut that reaches it.
-    const int index = n - 1;
-    if (index == 2 || index == 3 || index == 6 || index == 7)
+    if (glazeLevel)
         EXPECT_GE(shapePasses, 1) << "the glaze gate turned no dough";
     else
         EXPECT_EQ(shapePasses, 1) << "the shape gate before the first donuts turns the starting donut";
@@ -350,19 +391,7 @@ std::vector<int> ShippedNumbers() {
     return out;
 }
 
-// Levels 4 and 8 are left out, for a fault of the chain this test finds there and that is not
-// mended yet: a donut that rushes to its place (one that just joined, or the follower of a donut
-// taken out of the middle of the chain closing a long gap, 40 % of it per step) moves further in
-// one physics step than a gate's volume and its own box are deep together, passes through the
-// arch without touching it and is not decorated (level 4's cream gate at z 220, level 8's at 283).
-std::vector<int> CashCheckedNumbers() {
-    std::vector<int> out;
-    for (int n : ShippedNumbers())
-        if (n != 4 && n != 8) out.push_back(n);
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(EachLevel, ShippedLevelCash, ::testing::ValuesIn(CashCheckedNumbers()),
+INSTANTIATE_TEST_SUITE_P(EachLevel, ShippedLevelCash, ::testing::ValuesIn(ShippedNumbers()),
                          [](const ::testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
 
 INSTANTIATE_TEST_SUITE_P(EachLevel, ShippedLevelRun, ::testing::ValuesIn(ShippedNumbers()),

@@ -12,12 +12,10 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "platform/gl/gl_renderer.h"
 #include "platform/render_components.h"
 #include "platform/scene_render.h"
-#include "platform/sdl/sdl_window.h"
 #include "support/game_test.h"
-#include "support/test_display.h"
+#include "support/test_renderer.h"
 
 using namespace fl;
 
@@ -26,39 +24,8 @@ namespace {
 constexpr int kWidth = 270;
 constexpr int kHeight = 480;
 
-std::unique_ptr<fl::testing::TestDisplay> g_display;
-SdlWindow* g_window = nullptr;
-std::unique_ptr<GlRenderer> g_renderer;
-std::string g_skipReason;
-
-class RendererPixelsTest : public fl::testing::GameTest {
+class RendererPixelsTest : public fl::testing::PixelTest<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() {
-        WindowOptions wo;
-        wo.width = kWidth;
-        wo.height = kHeight;
-        wo.resizable = false;
-        wo.msaaSamples = 0;  // exact edges make the pixel checks simple
-        wo.vsync = false;
-        g_display = std::make_unique<fl::testing::TestDisplay>(wo);
-        g_window = g_display->window();
-        g_skipReason = g_display->skipReason();
-        if (!g_window) return;
-        fl::testing::QuietLog quiet;
-        std::string error;
-        g_renderer = GlRenderer::Create(GlRendererOptions{}, error);
-        if (!g_renderer) g_skipReason = "renderer does not start: " + error;
-    }
-    static void TearDownTestSuite() {
-        g_renderer.reset();
-        g_window = nullptr;
-        g_display.reset();
-    }
-    void SetUp() override {
-        if (!g_renderer) GTEST_SKIP() << g_skipReason;
-        Screen::SetSize(g_window->Width(), g_window->Height());
-    }
-
     // Light travelling along the camera's view with no ambient: a face turned to the camera shows
     // exactly its material colour, a face turned away shows black.
     static void HeadLight(RenderList& list) {
@@ -68,12 +35,6 @@ protected:
         list.light.ambient = {0, 0, 0};
     }
 
-    RgbaImage Draw(RenderList& list) {
-        g_renderer->Render(list, Screen::width(), Screen::height());
-        RgbaImage img = g_renderer->ReadPixels();
-        g_window->SwapBuffers();
-        return img;
-    }
 
     // Screen point of the camera API (bottom-left origin) to image pixel (top-left origin).
     static glm::ivec2 ToImage(const Vec3& screen) {
@@ -247,7 +208,7 @@ TEST_F(RendererPixelsTest, ASkyCameraDrawsSkyGroundShadowsAndHaze) {
 }
 
 TEST_F(RendererPixelsTest, AnOutlinedLabelReadsOverAPanelOfItsOwnColour) {
-    if (!g_renderer->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    if (!gl()->renderer()->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
     UiCanvas canvas = UiCanvas::ForWindow(Screen::width(), Screen::height());
     auto darkPixels = [&](bool outlined) {
         RenderList list;
@@ -304,7 +265,7 @@ TEST_F(RendererPixelsTest, UiRectsFillAndLabelsDrawOverTheScene) {
     ExpectColor(img, px(340, 850), Color(0.3f, 0.9f, 0.4f), 1, "filled half of the bar");
     ExpectColor(img, px(740, 850), Color(0.2f, 0.2f, 0.25f), 1, "empty half of the bar");
 
-    if (!g_renderer->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    if (!gl()->renderer()->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
     int labelPixels = 0;
     glm::ivec2 a = px(140, 1200), b = px(940, 1400);
     for (int y = a.y; y < b.y; ++y)

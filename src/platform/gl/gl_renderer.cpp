@@ -878,6 +878,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     stats_ = {};
+    const std::size_t meshesBefore = im.meshes.size();
 
     const Impl::FrameView view = im.BeginFrame(list.camera, width_, height_);
     Impl::Fog fog;
@@ -889,6 +890,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     im.DrawWorldLabels(list, view, stats_);
     im.DrawUi(list, view, stats_);
     im.EndFrame(stats_);
+    stats_.meshUploads = static_cast<int>(im.meshes.size() - meshesBefore);
 }
 
 RgbaImage GlRenderer::ReadPixels() const {
