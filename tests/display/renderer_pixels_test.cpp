@@ -349,12 +349,12 @@ TEST_F(RendererPixelsTest, SmallFarMeshesAreDrawnCoarserAndLookTheSame) {
         r.Render(list, Screen::width(), Screen::height());
         stats = r.LastFrameStats();
         RgbaImage img = r.ReadPixels();
-        g_window->SwapBuffers();
+        gl()->window()->SwapBuffers();
         return img;
     };
     RenderStats fullStats, lodStats;
     const RgbaImage want = render(*full, fullStats);
-    const RgbaImage got = render(*g_renderer, lodStats);
+    const RgbaImage got = render(*gl()->renderer(), lodStats);
     EXPECT_EQ(lodStats.meshInstances, fullStats.meshInstances);
     EXPECT_LT(lodStats.meshVertices, fullStats.meshVertices * 6 / 10);
 
@@ -372,7 +372,7 @@ TEST_F(RendererPixelsTest, SmallFarMeshesAreDrawnCoarserAndLookTheSame) {
     // The nearest donut alone, big on screen, keeps its full mesh.
     list.meshes.resize(1);
     render(*full, fullStats);
-    render(*g_renderer, lodStats);
+    render(*gl()->renderer(), lodStats);
     EXPECT_EQ(lodStats.meshVertices, fullStats.meshVertices);
 }
 
@@ -394,7 +394,7 @@ TEST_F(RendererPixelsTest, MeshesOutsideTheViewOrLostInTheHazeAreLeftOut) {
     const float halfWidth = 10.0f * std::tan(glm::radians(30.0f)) * static_cast<float>(kWidth) / kHeight;
     list.meshes.push_back(Solid(MeshKind::Box, {halfWidth + 0.3f, 0, 0}, glm::vec3(1), {0.1f, 0.8f, 0.2f, 1.0f}));
     const RgbaImage img = Draw(list);
-    const RenderStats& stats = g_renderer->LastFrameStats();
+    const RenderStats& stats = gl()->renderer()->LastFrameStats();
     EXPECT_EQ(stats.culledMeshes, 3);
     EXPECT_EQ(stats.meshInstances, 2);
     ExpectColor(img, {kWidth - 2, kHeight / 2}, Color(0.1f, 0.8f, 0.2f), 2, "the box at the right edge");
@@ -412,7 +412,7 @@ TEST_F(RendererPixelsTest, SeeThroughMeshesOfOneKindAreOneDrawBlendedFarToNear) 
         list.meshes.push_back(Solid(MeshKind::Box, {0, 0, 2.0f * static_cast<float>(i)}, glm::vec3(1.5f - 0.2f * i),
                                     glm::vec4(colours[i], 0.5f)));
     const RgbaImage img = Draw(list);
-    EXPECT_EQ(g_renderer->LastFrameStats().drawCalls, 1);
+    EXPECT_EQ(gl()->renderer()->LastFrameStats().drawCalls, 1);
     glm::vec3 want(0.0f);
     for (int i = 2; i >= 0; --i) want = colours[i] * 0.5f + want * 0.5f;
     ExpectColor(img, {kWidth / 2, kHeight / 2}, Color(want.r, want.g, want.b), 3, "three layers, red on top");
