@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps configure build test play bench golden fuzz kill-trials clean
+.PHONY: all deps configure build test play bench golden fuzz kill-trials soak clean
 
 all: build
 
@@ -46,6 +46,14 @@ fuzz:
 # SIGKILL the game while it writes its saved settings, 100 times, and check every store it left.
 kill-trials: build
 	@$(BUILD_DIR)/frostaloo_kill_trials --trials 100
+
+# The soak (docs/reliability.md): the bot plays SOAK_LEVELS levels in one process, a report every
+# SOAK_REPORT; it fails when memory after the first report grows by more than 10 % or a count of
+# what the engine holds keeps rising. SOAK_ARGS go to the sim as they are.
+SOAK_LEVELS ?= 10000
+SOAK_REPORT ?= 500
+soak: build
+	@./scripts/soak.sh $(BUILD_DIR)/frostaloo $(SOAK_LEVELS) $(SOAK_REPORT) $(SOAK_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-fuzz

@@ -20,6 +20,9 @@ struct AppOptions {
     bool secondsGiven = false;  // sim: --seconds was on the command line
     bool autoplay = false;      // sim: the bot plays (src/app/autoplay.h)
     int levelsToPlay = 1;       // sim --autoplay: levels to win before the run ends
+    bool soak = false;  // sim --autoplay: vary the play and report what the engine holds (src/app/soak.h)
+    int soakReport = 500;  // sim --soak: levels won between reports
+    double soakRssLimit = 10.0;  // sim --soak: percent resident memory may grow after the first report
     double killAt = -1.0;       // sim: SIGKILL itself when the clock reaches this (crash tests); < 0 never
     uint64_t seed = 1;
     int width = 540;

@@ -39,6 +39,9 @@ constexpr int kMaxAttempts = 3;
 constexpr double kPhaseLimit = 180.0;
 // Seconds before a click that found its control covered is tried again.
 constexpr double kCoveredRetry = 0.5;
+// Game seconds a bonus offer or claim panel may stay up after its ad button was pressed before the
+// ad counts as failed.
+constexpr double kAdAnswer = 2.0;
 // Sideways errors below this are not worth a drag.
 constexpr float kDeadband = 0.05f;
 
@@ -68,7 +71,7 @@ constexpr TagKind kTags[kTaggedKinds] = {{"Coin", ThingKind::Donut},      {"Cash
                                          {"Obstacle", ThingKind::Hazard}, {"Drop", ThingKind::Hazard},
                                          {"Thief", ThingKind::Hazard},    {"Shop", ThingKind::Hazard},
                                          {"Sell", ThingKind::Seller}};
-constexpr int kCoinTag = 0;
+constexpr int kCoinTag = 0, kThiefTag = 6;
 
 // What stands on the track, as boxes on the floor. A swinging donut covers its whole swing and a
 // moving block its whole sweep: that is what a player sees of them over the seconds the chain
@@ -140,11 +143,25 @@ void Autoplay::Tick() {
         return (p == "win" && !win) || (p == "unlock" && !unlock) || (p == "claim" && !claim) ||
                (p == "offer" && !offer) || (p == "fail" && !fail);
     });
+    if (!offer) offerAdFailed_ = false;
+    if (!claim) claimAdFailed_ = false;
+    if (!fail) failAdFailed_ = false;
+    const double now = Time::timeAsDouble();
+    auto adAnswered = [&](const char* panel, double pressedAt, bool& failed) {
+        auto it = std::find(pressed_.begin(), pressed_.end(), panel);
+        if (it == pressed_.end() || failed || now - pressedAt < kAdAnswer) return;
+        failed = true;
+        pressed_.erase(it);
+    };
+    if (offer) adAnswered("offer", offerPressedAt_, offerAdFailed_);
+    if (claim) adAnswered("claim", claimPressedAt_, claimAdFailed_);
+    if (fail) adAnswered("fail", failPressedAt_, failAdFailed_);
 
     switch (phase_) {
         case Phase::Idle:
             if (offer) {
                 HandleRewards(*gm);
+                Watchdog("on the bonus offer");
             } else if (startScreen) {
                 OpenRecord(*gm);
             } else {
@@ -175,6 +192,7 @@ void Autoplay::Tick() {
             if (fail) {
                 phase_ = Phase::Failed;
                 phaseSince_ = world_.clock();
+                failedThisRecord_ = true;
                 HandleFail(*gm);
             } else if (snake->finishlineCrossed) {
                 cur_.cashAtFinish = SnakeController::m_cash;
@@ -191,6 +209,7 @@ void Autoplay::Tick() {
             if (fail) {
                 phase_ = Phase::Failed;
                 phaseSince_ = world_.clock();
+                failedThisRecord_ = true;
             } else if (win) {
                 phase_ = Phase::Rewards;
                 phaseSince_ = world_.clock();
@@ -240,7 +259,26 @@ void Autoplay::OpenRecord(GameManager& gm) {
     chain_.clear();
     loose_.clear();
     xCount_ = 1;
+    failedThisRecord_ = false;
+    plan_ = planLevel ? planLevel(cur_, attemptsLevel_ == cur_.level ? attempts_ : 0) : AutoplayPlan{};
     phase_ = Phase::StartScreen;
+}
+
+bool Autoplay::SteerToThief(SnakeController& snake) {
+    const Vec3 head = snake.transform().position();
+    const GameObject* best = nullptr;
+    float bestZ = 0;
+    for (GameObject* g : Tagged()[kThiefTag]) {
+        const float z = g->transform().position().z;
+        if (z > head.z && (!best || z < bestZ)) best = g, bestZ = z;
+    }
+    if (!best) return false;
+    target_ = best->transform().position().x;
+    float pending = 0;
+    if (const TouchTranslate* drag = snake.GetComponent<TouchTranslate>()) pending = drag->remaining();
+    const float error = target_ - (head.x + pending);
+    if (std::abs(error) > kDeadband) Drag(error);
+    return true;
 }
 
 void Autoplay::CloseRecord(const std::string& ending) {
@@ -252,7 +290,12 @@ void Autoplay::CloseRecord(const std::string& ending) {
     cur_.coinsPaid = ReadSaved(keys::Coins, 100) - coinsAtStart_;
     cur_.seconds = world_.clock() - openedAt_;
     records_.push_back(cur_);
-    if (onRecord) onRecord(cur_);
+    if (keepRecords > 0 && records_.size() > keepRecords) {
+        const size_t drop = records_.size() - keepRecords / 2;
+        records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(drop));
+        recordsDropped_ += drop;
+    }
+    if (onRecord) onRecord(records_.back());
 }
 
 void Autoplay::CountChain(SnakeController& snake) {
@@ -291,6 +334,7 @@ const std::array<std::vector<GameObject*>, kTaggedKinds>& Autoplay::Tagged() {
 
 void Autoplay::Steer(GameManager& gm, SnakeController& snake) {
     if (world_.pointer().dragInProgress()) return;
+    if (plan_.lose && !failedThisRecord_ && !snake.cakeEnding && SteerToThief(snake)) return;
     SteerView view;
     const Vec3 head = snake.transform().position();
     view.headX = head.x;
@@ -359,11 +403,18 @@ void Autoplay::HandleRewards(GameManager& gm) {
     auto mark = [&](const char* panel) { pressed_.emplace_back(panel); };
     if (Shown(gm.ui_BonusPlayUI) && once("offer")) {
         // An offer an ad can pay for is taken: a bonus level is a level like any other to win.
-        if (Press(gm.ui_BonusPlayUI.get(), "WatchAd") || Press(gm.ui_BonusPlayUI.get(), "Skip")) mark("offer");
+        if ((!offerAdFailed_ && Press(gm.ui_BonusPlayUI.get(), "WatchAd")) || Press(gm.ui_BonusPlayUI.get(), "Skip")) {
+            mark("offer");
+            offerPressedAt_ = Time::timeAsDouble();
+        }
         return;
     }
     if (Shown(gm.ui_claimDonut) && once("claim")) {
-        if (Press(gm.ui_claimDonut.get(), "ClaimButton") || Press(gm.ui_claimDonut.get(), "SkipButton")) mark("claim");
+        if ((!claimAdFailed_ && Press(gm.ui_claimDonut.get(), "ClaimButton")) ||
+            Press(gm.ui_claimDonut.get(), "SkipButton")) {
+            mark("claim");
+            claimPressedAt_ = Time::timeAsDouble();
+        }
         return;
     }
     if (Shown(gm.ui_unlockShape) && !Shown(gm.ui_claimDonut) && once("unlock")) {
@@ -382,14 +433,16 @@ void Autoplay::HandleRewards(GameManager& gm) {
 void Autoplay::HandleFail(GameManager& gm) {
     if (std::find(pressed_.begin(), pressed_.end(), "fail") != pressed_.end()) return;
     GameObject* panel = gm.ui_levelFail.get();
-    if (Press(panel, "revivePanel/reviveBtn/Revive")) {
+    if (plan_.revive && !failAdFailed_ && Press(panel, "revivePanel/reviveBtn/Revive")) {
         pressed_.emplace_back("fail");
+        failPressedAt_ = Time::timeAsDouble();
         return;
     }
     if (!Pressable(panel, "gameOverPanel/Restart")) return;
     const int level = cur_.level;
     if (Press(panel, "gameOverPanel/Restart")) {
         pressed_.emplace_back("fail");
+        failPressedAt_ = Time::timeAsDouble();
         attempts_ = attemptsLevel_ == level ? attempts_ + 1 : 1;
         attemptsLevel_ = level;
         CloseRecord("fail");
@@ -428,12 +481,14 @@ nlohmann::json Autoplay::Summary() const {
                           {"coinsPaid", l.coinsPaid},
                           {"revives", l.revives},
                           {"seconds", l.seconds}});
-    const int lostAttempts = static_cast<int>(records_.size()) - won_;
-    return json{{"levelsToPlay", levelsToPlay_},
-                {"won", won_},
-                {"lost", lostAttempts},
-                {"stuck", stuck_ ? json(stuckReason_) : json(nullptr)},
-                {"levels", levels}};
+    const int lostAttempts = static_cast<int>(records_.size() + recordsDropped_) - won_;
+    json out{{"levelsToPlay", levelsToPlay_},
+             {"won", won_},
+             {"lost", lostAttempts},
+             {"stuck", stuck_ ? json(stuckReason_) : json(nullptr)},
+             {"levels", levels}};
+    if (recordsDropped_ > 0) out["recordsDropped"] = recordsDropped_;
+    return out;
 }
 
 }  // namespace fl::app

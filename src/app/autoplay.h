@@ -52,6 +52,16 @@ struct AutoplayLevel {
     double seconds = 0;   // sim clock from the start screen to leaving the last panel
 };
 
+// How the bot plays one attempt at a level. The default is how it always plays: to win, taking
+// every revive it is offered. A soak run varies it from its seed (src/app/soak.h).
+struct AutoplayPlan {
+    // Head for the thieves until the level fails (a face level's thief fails it; elsewhere this
+    // plays as usual, since nothing else fails a level), then play on as usual.
+    bool lose = false;
+    // Press Revive when the fail screen offers it; otherwise wait for its game-over panel.
+    bool revive = true;
+};
+
 // "level 3 (Level03_StarDrift, index 2): cake, joined 19, lost 3, chain 12, cash 96 at the
 // finish, coins paid 480, 24.95 s"
 std::string FormatLevelLine(const AutoplayLevel& l);
@@ -73,6 +83,12 @@ public:
 
     // Called as each record closes (won or lost).
     std::function<void(const AutoplayLevel&)> onRecord;
+    // Called as each record opens, on the level's start screen, with the number of attempts at
+    // this level number already lost in a row; none: the default plan.
+    std::function<AutoplayPlan(const AutoplayLevel&, int lostInARow)> planLevel;
+    // At most this many records are kept for the dump (0: all); older ones are dropped, counted
+    // in the summary's "recordsDropped".
+    size_t keepRecords = 0;
 
 private:
     enum class Phase { Idle, StartScreen, Running, Finishing, Rewards, Failed };
@@ -80,6 +96,8 @@ private:
     void OpenRecord(GameManager& gm);
     void CloseRecord(const std::string& ending);
     void Steer(GameManager& gm, SnakeController& snake);
+    // Towards the nearest thief still ahead; false when there is none.
+    bool SteerToThief(SnakeController& snake);
     void CountChain(SnakeController& snake);
     void Drag(float units);
     // Clicks `child` of `panel` when it is shown and interactable; false otherwise.
@@ -109,10 +127,19 @@ private:
     // The panel pressed during its current showing (by name), so nothing is pressed twice while
     // its answer is on its way; forgotten once the panel is gone.
     std::vector<std::string> pressed_;
+    // Game time of the press on the bonus offer and on the claim panel. An ad that closes early or
+    // fails to show leaves its panel up: once it has stayed up that long after the press (game
+    // time stands still under a card), the bot takes the panel's other way out.
+    // The fail screen too: a revive whose ad closes early shows it again, now without the offer.
+    double offerPressedAt_ = 0, claimPressedAt_ = 0, failPressedAt_ = 0;
+    bool offerAdFailed_ = false, claimAdFailed_ = false, failAdFailed_ = false;
     // What the chain held and what lay loose last frame, to tell joins from losses.
     std::vector<ObjectId> chain_;
     std::unordered_set<uint64_t> loose_;
     int xCount_ = 1;  // the head's hand-over count last frame
+    AutoplayPlan plan_;
+    bool failedThisRecord_ = false;
+    size_t recordsDropped_ = 0;
     // The last click that found its control covered, and when.
     std::string covered_;
     double coveredAt_ = -1e9;

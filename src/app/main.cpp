@@ -64,6 +64,17 @@ int main(int argc, char** argv) {
     simCmd->add_option("--levels-to-play", sim.levelsToPlay, "With --autoplay: levels to win before the run ends (default 1)")
         ->needs(autoplay)
         ->check(CLI::Range(1, 100000));
+    CLI::Option* soak =
+        simCmd->add_flag("--soak", sim.soak, "With --autoplay: vary the play and check that nothing grows")
+            ->needs(autoplay);
+    simCmd->add_option("--soak-report", sim.soakReport, "With --soak: levels won between reports (default 500)")
+        ->needs(soak)
+        ->check(CLI::Range(1, 100000));
+    simCmd
+        ->add_option("--soak-rss-limit", sim.soakRssLimit,
+                     "With --soak: percent memory may grow after the first report (default 10)")
+        ->needs(soak)
+        ->check(CLI::Range(0.0, 1000.0));
     replay->excludes(autoplay);  // a replay's input is the recording's
     simCmd->add_option("--kill-at", sim.killAt,
                        "Die by SIGKILL when the sim's clock reaches S (no dump): what survives a crash there");

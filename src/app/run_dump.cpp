@@ -8,7 +8,10 @@
 #include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/saved_settings.h"
+#include "platform/sim/sim_ads.h"
+#include "platform/sim/sim_analytics.h"
 #include "platform/sim/sim_config.h"
+#include "platform/sim/sim_remote.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -97,6 +100,20 @@ void RegisterRunSections(World& world) {
         }
         return out;
     });
+}
+
+nlohmann::json RecordsDropped() {
+    json out = json::object();
+    auto add = [&](const char* name, uint64_t n) {
+        if (n > 0) out[name] = n;
+    };
+    add("log", Log::Dropped());
+    if (SilentAudio* audio = CurrentSilentAudio()) add("sounds", audio->EventsDropped());
+    add("haptics", Haptics::PulsesDropped());
+    if (sim::AnalyticsLog* a = sim::CurrentAnalytics()) add("analytics", a->Dropped());
+    if (sim::SimAds* ads = sim::CurrentAds()) add("ads", ads->RecordsDropped());
+    if (sim::SimRemoteConfig* remote = sim::CurrentRemote()) add("remote", remote->FetchesDropped());
+    return out;
 }
 
 bool WriteDumpText(const std::string& path, const std::string& text) {

@@ -14,6 +14,7 @@
 #include "app/replay.h"
 #include "app/run_folders.h"
 #include "app/run_session.h"
+#include "app/soak.h"
 #include "app/sim_dump.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -113,12 +114,19 @@ int RunSim(const AppOptions& options) {
     }
     // The level lines go where the dump does not, so a dump on stdout stays one JSON text.
     std::FILE* lines = options.dumpPath == "-" ? stderr : stdout;
+    std::unique_ptr<Soak> soak;
     if (options.autoplay) {
         bot = std::make_unique<Autoplay>(world, options.levelsToPlay);
-        bot->onRecord = [lines](const AutoplayLevel& l) {
-            std::fprintf(lines, "%s\n", FormatLevelLine(l).c_str());
-            std::fflush(lines);
-        };
+        if (options.soak) {
+            // Thousands of level lines would bury the reports: the soak prints its own.
+            soak = std::make_unique<Soak>(world, options.seed, options.soakReport, options.soakRssLimit / 100.0, lines);
+            soak->Attach(*bot);
+        } else {
+            bot->onRecord = [lines](const AutoplayLevel& l) {
+                std::fprintf(lines, "%s\n", FormatLevelLine(l).c_str());
+                std::fflush(lines);
+            };
+        }
         AddDumpSection("autoplay", [&bot] { return bot->Summary(); });
     }
     // Frame 0 builds the first scene; frame 1 is that scene's first frame (its Starts and first
@@ -150,6 +158,7 @@ int RunSim(const AppOptions& options) {
             std::fprintf(stderr, "frostaloo sim: autoplay: the run's %g s ran out before the last level\n", seconds);
             status = 1;
         }
+        if (soak && soak->Finish(*bot) != 0) status = 1;
     }
     return FinishRun(session, options, status);
 }

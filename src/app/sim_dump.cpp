@@ -43,6 +43,8 @@ void RemoveDumpSection(const std::string& name) {
 
 nlohmann::ordered_json BuildDump() {
     nlohmann::ordered_json out = Sectioned();
+    // Only a long run has this key: what the rolling windows of the run's records let go.
+    if (nlohmann::json dropped = RecordsDropped(); !dropped.empty()) out["dropped"] = dropped;
     if (!Snapshots().empty()) out["snapshots"] = Snapshots();
     return out;
 }

@@ -38,6 +38,9 @@ struct DumpSectionRegistrar {
 // The common sections (time, clock, scene, GameConstants, Data, saved, log, sounds, haptics,
 // analytics, ads, ui), read from `world`; play with --dump and sim both register them.
 void RegisterRunSections(World& world);
+// How many entries the rolling windows of the run's own records (log, sounds, haptics, analytics,
+// ads) have dropped, by section, leaving out those that dropped none: empty in a short run.
+nlohmann::json RecordsDropped();
 // Writes a dump's text to `path` ("-": stdout); false when it cannot.
 bool WriteDumpText(const std::string& path, const std::string& text);
 

@@ -166,6 +166,11 @@ public:
     Routine ActivateMagnet();
     Routine ActivateShield();
     void BeginPowerup(bool otherRunning, PowerupRun& run, float seconds, const Ref<GameObject>& icon);
+    // The whole of either power-up: sets `active` and clears `received`, opens it, drains the
+    // icon's fill a step each half second, then hides the icon and switches `volume` (the
+    // magnet's; none for the shield) and `active` off again.
+    Routine RunPowerup(bool& active, bool& received, bool otherRunning, PowerupRun& run, float seconds,
+                       Ref<GameObject> icon, Ref<BoxCollider> volume);
     // Stops a running magnet or shield routine (a new level is set up under it).
     void StopPowerups();
     void UpdatePowerupsUI();

@@ -242,6 +242,8 @@ class AnimatorRunner {
 public:
     void Add(Animator* animator);
     void Advance(float dt);
+    // Animators on the runner's list now (gone ones leave it at the next advance).
+    size_t count() const { return animators_.size(); }
 
 private:
     std::vector<Ref<Animator>> animators_;

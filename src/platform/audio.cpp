@@ -88,6 +88,7 @@ double SilentAudio::PositionNow(const Voice& v) {
 void SilentAudio::Record(const char* kind, const AudioChannel& channel, std::string_view clip) {
     events_.push_back({kind, std::string(clip), channel.name(), Time::timeAsDouble(), channel.pitch(),
                        channel.volume()});
+    window_.Trim(events_);
 }
 
 void SilentAudio::StartVoice(const AudioChannel& channel) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/game_object.h"
+#include "platform/record_window.h"
 
 namespace fl {
 
@@ -126,8 +127,15 @@ public:
     bool IsVoicePlaying(const AudioChannel& channel) const override;
     void ReleaseChannel(const AudioChannel& channel) override;
 
+    // A rolling window of the last commands (record_window.h), as the log keeps its lines.
+    static constexpr size_t kEventWindow = 20000;
     const std::vector<AudioEvent>& Events() const { return events_; }
-    void ClearEvents() { events_.clear(); }
+    uint64_t EventsDropped() const { return window_.dropped; }
+    void SetEventWindow(size_t events) { window_.limit = events; }
+    void ClearEvents() {
+        events_.clear();
+        window_.dropped = 0;
+    }
 
 private:
     struct Voice {
@@ -145,6 +153,7 @@ private:
 
     std::unordered_map<uint32_t, Voice> voices_;
     std::vector<AudioEvent> events_;
+    RecordWindow window_{kEventWindow};
 };
 
 // Installs a fresh SilentAudio as the current backend and returns it (tests and sim read its

@@ -42,7 +42,11 @@ public:
     // Set by the app in play mode: felt pulses then write "haptic: <Kind>" to the log.
     static void SetPlayMode(bool on);
 
+    // A rolling window of the last pulses (record_window.h), as the log keeps its lines.
+    static constexpr size_t kPulseWindow = 10000;
     static const std::vector<HapticPulse>& Pulses();
+    static uint64_t PulsesDropped();
+    static void SetPulseWindow(size_t pulses);
     static void ClearPulses();
 };
 

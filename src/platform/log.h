@@ -26,7 +26,14 @@ public:
     template <class... A>
     static void Errorf(fmt::format_string<A...> f, A&&... a) { Error(fmt::format(f, std::forward<A>(a)...)); }
 
+    // The in-memory lines are a rolling window (record_window.h): at most kWindow lines, the
+    // oldest half dropped when it is full, so a run of thousands of levels does not grow the log
+    // for ever. Dropped() counts what went since the last Clear; SetWindow changes the size
+    // (0 keeps everything).
+    static constexpr size_t kWindow = 10000;
     static const std::vector<LogLine>& Lines();
+    static uint64_t Dropped();
+    static void SetWindow(size_t lines);
     static void Clear();
     // Whether lines also go to stderr (tests and sim keep it quiet unless asked).
     static void SetEcho(bool echo);

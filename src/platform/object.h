@@ -34,6 +34,10 @@ public:
     // finds the same one, so raw pointers found through handles may be kept and used as they are.
     static uint64_t epoch() { return Epoch(); }
     static void AdvanceEpoch() { ++Epoch(); }
+    // Read-only figures for long runs: handles that name a live object or component now, and the
+    // slots the table has grown to (freed slots are reused, so this plateaus unless objects leak).
+    static size_t LiveCount() { return Slots().size() - 1 - FreeList().size(); }
+    static size_t SlotCount() { return Slots().size() - 1; }
 
 private:
     struct Slot {

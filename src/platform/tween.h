@@ -139,6 +139,8 @@ public:
     // Stops the tweens of `target` of one family; returns how many were running.
     int Kill(ObjectId target, TweenFamily family, bool complete);
     int ActiveCount(ObjectId target, TweenFamily family) const;
+    // Tweens held now, started this frame included (dead ones go at the next advance).
+    size_t count() const { return tweens_.size() + pending_.size(); }
     static bool Alive(const TweenState& s);
     // Brings a tween to its end pose and calls its on-complete (used by Kill with complete).
     void Complete(TweenState& s);

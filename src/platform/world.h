@@ -190,6 +190,15 @@ public:
     void StopRoutinesOf(const Behaviour* owner);
     bool RoutineRunning(uint64_t id) const;
     size_t routineCount() const;
+    // Routine records held, finished ones not yet compacted away included.
+    size_t routineSlots() const { return routines_.size(); }
+    // Behaviours the frame loop knows of (shown or not).
+    size_t behaviourCount() const { return behaviours_.size() + addedBehaviours_.size(); }
+    // Engine systems made so far, or null: read-only looks for long-run reports, which must not
+    // make a system just by asking.
+    const Physics* physicsIfMade() const { return physics_.get(); }
+    const TweenRunner* tweensIfMade() const { return tweens_.get(); }
+    const AnimatorRunner* animatorsIfMade() const { return animators_.get(); }
 
 private:
     friend class Time;  // sets the time scale

@@ -220,7 +220,14 @@ void MaxAdsManager::OnRewardedAdDisplayedEvent(const std::string& unit, const Ad
 
 void MaxAdsManager::OnRewardedAdFailedToDisplayEvent(const std::string& unit, const AdErrorInfo&, const AdInfo&) {
     AnalyticsEvents::Ad(AdAction::FailedShow, AdType::RewardedVideo, unit);
-    ResumeAfterMagnetAd();
+    // The revive hid the fail screen when it asked for the ad: with no ad to watch the player
+    // would be left on a stopped run with nothing to press, so the fail screen comes back.
+    if (GameConstants::revive) {
+        GameConstants::revive = false;
+        if (GameManager* gm = GameManager::inst.get()) gm->LevelFail();
+    } else {
+        ResumeAfterMagnetAd();
+    }
     LoadRewardedAd();
 }
 

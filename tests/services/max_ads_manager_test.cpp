@@ -232,6 +232,22 @@ TEST_F(MaxAdsManagerTest, ClosingARewardedAdRunsTheRewardOrTheRevivesFailOrLetsT
     }
 }
 
+TEST_F(MaxAdsManagerTest, ARevivesAdThatFailsToShowBringsTheFailScreenBack) {
+    MaxAdsManager* m = Started({{"rewarded", {{"show", "fail"}}}});
+    GameManager* gm = world.CreateGameObject("GameManager")->AddComponent<GameManager>();
+    gm->SetEnabled(false);
+    GameManager::inst = gm;
+    Run(0.6);
+    ASSERT_TRUE(GameConstants::isRewardedAdReady);
+    GameConstants::revive = true;
+    ASSERT_TRUE(m->ShowRewardedAd([] {}));
+    Run(0.1);
+    EXPECT_FALSE(GameConstants::revive);
+    EXPECT_TRUE(HasSaved(keys::Restart)) << "LevelFail ran again: the fail screen is back";
+    EXPECT_FALSE(GameConstants::IsPlayerMoving);
+    GameManager::inst.reset();
+}
+
 TEST_F(MaxAdsManagerTest, ResumingShowsAnAppOpenAdOnlyWhileAllowedAndAdsAreNotRemoved) {
     struct Case {
         bool canShowAd, adsRemoved, shows;

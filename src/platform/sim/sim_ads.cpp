@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/record_window.h"
 #include "platform/sim/sim_scheduler.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -104,7 +105,16 @@ struct SimAds::State {
         if (extra.is_object())
             for (auto it = extra.begin(); it != extra.end(); ++it) e[it.key()] = it.value();
         events.push_back(std::move(e));
+        TrimRecords();
     }
+
+    // The requests, shows and events are kept for the dump only: a long run keeps a rolling
+    // window of each list (record_window.h).
+    void TrimRecords() {
+        window.Trim(events);
+        for (FormatState& fs : formats) window.Trim(fs.requests), window.Trim(fs.shows);
+    }
+    RecordWindow window{kAdRecordWindow};
 };
 
 namespace {
@@ -135,6 +145,7 @@ void StartLoad(const StatePtr& s, AdFormat f, const std::string& unit) {
         }
         bool refused = req.contains("result");
         fs.requests.push_back(req);
+        s->TrimRecords();
         if (refused) {
             if (!s->initialized) {
                 // The SDK answers a load before start-up with a failure, like a real one.
@@ -344,6 +355,7 @@ void Show(const StatePtr& s, AdFormat f, const std::string& unit) {
         }
         show["result"] = refused ? refused : "shown";
         fs.shows.push_back(show);
+        s->TrimRecords();
         if (refused) {
             DisplayFailed(s, f, unit, refused);
             return;
@@ -418,6 +430,7 @@ void ShowView(const StatePtr& s, AdFormat f, const std::string& unit, bool visib
         show["unit"] = unit;
         show["result"] = visible ? "shown" : "hidden";
         fs.shows.push_back(show);
+        s->TrimRecords();
         payNow = visible && !fs.visible && fs.loaded;
         fs.visible = visible;
         s->Event(f, visible ? "show" : "hide", unit);
@@ -584,6 +597,21 @@ void SimAds::CloseCard() { fl::sim::CloseCard(state_); }
 bool SimAds::IsViewVisible(AdFormat f) const {
     std::lock_guard lock(state_->mutex);
     return state_->F(f).visible;
+}
+
+void SimAds::ChangeSettings(const std::function<void(AdsSettings&)>& change) {
+    std::lock_guard lock(state_->mutex);
+    change(state_->settings);
+}
+
+uint64_t SimAds::RecordsDropped() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->window.dropped;
+}
+
+void SimAds::SetRecordWindow(size_t entries) {
+    std::lock_guard lock(state_->mutex);
+    state_->window.limit = entries;
 }
 
 nlohmann::json SimAds::Dump() const {

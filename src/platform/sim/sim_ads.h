@@ -8,6 +8,7 @@
 // (World::SetApplicationPaused(true), false when it closes); an app-open card leaves the app
 // running. The card is kept as state (CurrentCard) with its countdown; CloseCard is the close
 // button.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,10 @@ public:
     void ShowMRec(const std::string& adUnitId) override;
     void HideMRec(const std::string& adUnitId) override;
 
+    // Changes the outcomes from now on (a long run varying them level by level): loads and
+    // shows asked for later follow the new settings, one already under way keeps its own.
+    void ChangeSettings(const std::function<void(AdsSettings&)>& change);
+
     std::optional<AdCard> CurrentCard() const;
     // The card's close button: a rewarded card closed before its time grants nothing.
     void CloseCard();
@@ -105,6 +110,11 @@ public:
     // For the sim dump: per format the load requests and show requests with game time and
     // clock, then every SDK event in order.
     nlohmann::json Dump() const;
+    // Each of those lists is a rolling window of this many entries (record_window.h); the
+    // dump's "dropped" says how many went.
+    static constexpr size_t kAdRecordWindow = 5000;
+    uint64_t RecordsDropped() const;
+    void SetRecordWindow(size_t entries);
 
     struct State;
 

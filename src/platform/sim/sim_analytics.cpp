@@ -43,6 +43,17 @@ void AnalyticsLog::Record(const char* service, const char* kind, const std::stri
         if (!out) Log::Error("analytics: cannot append to " + path);
     }
     events_.push_back(std::move(line));
+    window_.Trim(events_);
+}
+
+uint64_t AnalyticsLog::Dropped() const {
+    std::lock_guard lock(mutex_);
+    return window_.dropped;
+}
+
+void AnalyticsLog::SetWindow(size_t events) {
+    std::lock_guard lock(mutex_);
+    window_.limit = events;
 }
 
 std::vector<nlohmann::ordered_json> AnalyticsLog::Events() const {

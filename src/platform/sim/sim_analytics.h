@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/analytics.h"
+#include "platform/record_window.h"
 
 namespace fl::sim {
 
@@ -32,12 +33,17 @@ public:
     // The same as one array for the sim dump.
     nlohmann::json EventsJson() const;
     static std::string FileFor(const std::string& dataDir, const std::string& service);
+    // The events kept in memory are a rolling window (record_window.h); the files keep them all.
+    static constexpr size_t kEventWindow = 5000;
+    uint64_t Dropped() const;
+    void SetWindow(size_t events);
 
 private:
     mutable std::mutex mutex_;
     std::string dataDir_;
     uint64_t seq_ = 0;
     std::vector<nlohmann::ordered_json> events_;
+    RecordWindow window_{kEventWindow};
 };
 
 class SimFirstAnalytics final : public FirstAnalytics {

@@ -6,6 +6,7 @@
 
 #include "platform/json_input.h"
 
+#include "platform/record_window.h"
 #include "platform/sim/sim_scheduler.h"
 
 namespace fl::sim {
@@ -32,6 +33,7 @@ struct SimRemoteConfig::State {
     nlohmann::json active = nlohmann::json::object();
     ConfigInfo info;
     nlohmann::json record = nlohmann::json::array();
+    RecordWindow window{kFetchWindow};
 };
 
 namespace {
@@ -75,6 +77,7 @@ void SimRemoteConfig::FetchAsync(double cacheLifetimeSeconds, std::function<void
         ++s->fetchCount;
         delay = s->settings.fetchSeconds;
         s->record.push_back({{"asked", now}, {"cache_seconds", cacheLifetimeSeconds}, {"outcome", ToString(outcome)}});
+        s->window.Trim(s->record);
     }
     Scheduler::Instance().Schedule(delay, [s, outcome, done = std::move(done)] {
         double at = Scheduler::Instance().Now();
@@ -175,6 +178,16 @@ std::vector<std::string> SimRemoteConfig::GetKeysByPrefix(const std::string& pre
     for (auto& k : Keys())
         if (k.rfind(prefix, 0) == 0) out.push_back(k);
     return out;
+}
+
+uint64_t SimRemoteConfig::FetchesDropped() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->window.dropped;
+}
+
+void SimRemoteConfig::SetFetchWindow(size_t fetches) {
+    std::lock_guard lock(state_->mutex);
+    state_->window.limit = fetches;
 }
 
 nlohmann::json SimRemoteConfig::Dump() const {

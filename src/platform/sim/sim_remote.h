@@ -42,6 +42,11 @@ public:
 
     // For the sim dump: fetches asked for (clock), their outcomes and the active values.
     nlohmann::json Dump() const;
+    // The fetch records are a rolling window of this many (record_window.h); the dump's
+    // "dropped" says how many went.
+    static constexpr size_t kFetchWindow = 5000;
+    uint64_t FetchesDropped() const;
+    void SetFetchWindow(size_t fetches);
 
 private:
     struct State;
