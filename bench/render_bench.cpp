@@ -1,12 +1,15 @@
-// Frame cost of drawing the run: a 50-donut chain on the track with the cash label and a few UI
-// pieces, scene walk + GL draw + glFinish, in a real window. Needs an X display (xvfb-run -a);
-// without one it reports an error and measures nothing. The third argument adds the game's look:
-// the sky camera, a shadow under each donut, the track's rim, stripes and scenery, a gate and a
-// block, as the game draws them; the difference between the two is what the look costs.
+// Frame cost of drawing the run as play draws it: a chain of the game's own donuts (copies of the
+// "Dounut_Round" template, every torus of it, the see-through glazes and the shadow included, with
+// the game's materials and light) ahead of the hands, the cash label and a few UI pieces; scene
+// walk + GL draw + glFinish, in a real 540 x 960 window. Needs an X display (xvfb-run -a); without
+// one it reports an error and measures nothing. The third argument adds the game's look: the sky
+// camera, the track's rim, stripes and scenery, a gate and a block, as the game draws them; the
+// difference between the two is what the look costs. The CPU time is the main thread's.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,42 +28,43 @@ namespace {
 
 using namespace fl;
 
+// Where a running chain stands, as the sim shows it at the start speed (20 units a second): the
+// head at z 0, the donuts ahead of it 3.9 apart from z -0.4 on, the camera following 17 behind
+// and 13 up, tilted down 38 degrees.
+constexpr float kDonutSpacing = 3.9f;
+constexpr float kFirstDonutZ = -0.4f;
+
 void BuildRun(World& world, int donuts, bool look) {
+    const float trackEnd = kFirstDonutZ + kDonutSpacing * static_cast<float>(donuts) + 60.0f;
     GameObject* cam = world.CreateGameObject("Main Camera");
     cam->tag = "MainCamera";
     auto* camera = cam->AddComponent<Camera>();
     if (look) camera->clearFlags = CameraClearFlags::Sky;
-    cam->transform().SetPosition({0, 13, -9});
-    cam->transform().SetEulerAngles({30, 0, 0});
+    camera->backgroundColor = Color(0.42f, 0.74f, 1.0f, 1.0f);
+    cam->transform().SetPosition({0, 13, -17});
+    cam->transform().SetEulerAngles({38, 0, 0});
 
     GameObject* floor = world.CreateGameObject("Floor");
-    floor->transform().localScale = {8, 0.5f, 200};
-    floor->transform().SetPosition({0, -0.25f, 90});
+    floor->transform().localScale = {12, 1, trackEnd + 20};
+    floor->transform().SetPosition({0, -0.5f, (trackEnd - 20) * 0.5f});
     floor->AddComponent<MeshRenderer>(MeshShape::Box)->SetSharedMaterial(Material::Create("Track", Color(0.98f, 0.9f, 0.95f)));
     if (look) {
         GameObject* track = world.CreateGameObject("Track");
-        BuildTrackScenery(*track, -20, 200, 8, {});
+        BuildTrackScenery(*track, -20, trackEnd, 12, {});
         for (const char* name : {"JuiceGate", "CubeBlock"}) {
             GameObject* g = world.Instantiate(*Templates::Find(name));
             g->transform().SetPosition({0, 0, name[0] == 'J' ? 30.0f : 45.0f});
         }
     }
 
-    MaterialPtr dough = Material::Create("Dough", Color(0.93f, 0.74f, 0.47f), 0.2f);
-    MaterialPtr glaze = Material::Create("Glaze", Color(1.0f, 0.55f, 0.75f), 0.9f);
+    const Prefab& donut = *Templates::Find("Dounut_Round");
     for (int i = 0; i < donuts; ++i) {
-        GameObject* d = world.CreateGameObject("Dounut_Round");
-        d->transform().SetPosition({0.3f * std::sin(i * 0.4f), 0.3f, 6.0f - i * 0.55f});
-        d->transform().localScale = Vec3(0.9f);
-        d->AddComponent<MeshRenderer>(MeshShape::Torus)->SetSharedMaterial(dough);
-        if (look) d->AddComponent<BlobShadow>(0.85f, 0.32f);
-        GameObject* top = world.CreateGameObject("m_top_juice", &d->transform());
-        top->transform().localPosition = {0, 0.05f, 0};
-        top->transform().localScale = {1.02f, 0.6f, 1.02f};
-        top->AddComponent<MeshRenderer>(MeshShape::Torus)->SetSharedMaterial(glaze);
+        GameObject* d = world.Instantiate(donut);
+        d->transform().SetPosition({0.3f * std::sin(static_cast<float>(i) * 0.4f), 0.45f,
+                                    kFirstDonutZ + kDonutSpacing * static_cast<float>(i)});
     }
     GameObject* label = world.CreateGameObject("Cash");
-    label->transform().SetPosition({0, 2.5f, 6});
+    label->transform().SetPosition({0, 2.5f, 0});
     auto* t = label->AddComponent<TextMesh>();
     t->text = "$125";
     t->billboard = true;
@@ -115,6 +119,14 @@ void BM_DrawRunFrame(benchmark::State& state) {
     World world;
     BuildRun(world, static_cast<int>(state.range(0)), state.range(2) != 0);
     RenderList list;
+    // llvmpipe compiles a shader variant the first time it meets each state: tens of ms that
+    // belong to no steady frame, so a few frames go first untimed.
+    for (int i = 0; i < 5; ++i) {
+        BuildRenderList(world, {Screen::width(), Screen::height(), true}, list);
+        renderer->Render(list, Screen::width(), Screen::height());
+        glFinish();
+        window->SwapBuffers();
+    }
     for (auto _ : state) {
         BuildRenderList(world, {Screen::width(), Screen::height(), true}, list);
         renderer->Render(list, Screen::width(), Screen::height());
@@ -125,10 +137,12 @@ void BM_DrawRunFrame(benchmark::State& state) {
     state.counters["drawCalls"] = renderer->LastFrameStats().drawCalls;
 }
 BENCHMARK(BM_DrawRunFrame)
-    ->Args({0, 0, 0})
+    ->ArgNames({"donuts", "samples", "look"})
+    ->Args({0, 0, 1})
     ->Args({50, 0, 0})
     ->Args({50, 0, 1})
-    ->Args({50, 4, 0})
+    ->Args({200, 0, 1})
+    ->Args({50, 4, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

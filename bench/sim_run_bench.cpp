@@ -1,28 +1,35 @@
-// The whole sim, in-process, as `frostaloo sim --script FILE --seconds N` runs it (no dump): the
-// session set-up, the boot scene and its loading bar, the gameplay scene and N seconds of
-// scripted play, so one run gives the real-time factor with start-up included.
+// The whole sim, in-process, as `frostaloo sim` runs it (no dump): the session set-up, the boot
+// scene and its loading bar, the gameplay scene and the play, so one run gives the real-time
+// factor with start-up included.
 //
-// BM_SimRun/<script>/<seconds>: script 0 is docs/examples/first-drag.json (level 1, two drags),
-// script 1 the longest shipped level (level 3, 280 units of floor) with a few drags, played to
-// its ending and win screen. Counters:
+// BM_SimRun/run:<r>/seconds:<s>:
+//   run 0  docs/examples/first-drag.json (level 1, two drags) for s seconds;
+//   run 1  the longest shipped level (level 24, 770 units of floor, about 72 s for the bot) played
+//          by the autoplay bot for s seconds, so every frame of the run has a chain, hazards and
+//          steering to work through (400 s goes on into the levels after it);
+//   run 2  the bot's run of 26 levels from fresh saved settings, as `frostaloo sim --autoplay
+//          --levels-to-play 26` makes it (s is not used: the bot ends the run).
+// Counters:
 //   x_realtime      simulated seconds per wall second, start-up included
 //   startup_ms      wall time from the session's set-up to the end of the gameplay scene's first
 //                   frame (the boot's 2 s of frames and the gameplay scene's build included)
 //   us_per_sim_s    wall time per simulated second after that
 //   cold_startup_ms the start-up of the first run this process made, which alone pays for what
-//                   a process builds once and keeps (run the filter BM_SimRun alone for it)
+//                   a process builds once and keeps (run the filter for one case alone for it)
+//   sim_s, wall_s   (run 2) the simulated and the wall seconds of one run
 // Every iteration starts from the process state of a fresh launch (the tests' reset) and a new
-// data folder. What a process builds once and keeps is paid by its first run only (hence
-// cold_startup_ms); `perf stat -r 20 frostaloo sim --seconds S` measures whole launches,
-// dynamic loading included.
+// data folder. `perf stat -r 20 frostaloo sim --seconds S` measures whole launches, dynamic
+// loading included.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/app_options.h"
+#include "app/autoplay.h"
 #include "app/run_session.h"
 #include "platform/device.h"
 #include "platform/world.h"
@@ -33,10 +40,10 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kGameplayScene = 1;
+constexpr int kLongestLevel = 24;
+constexpr int kBotLevels = 26;
 
-const char* const kLongestLevel = R"({"saved": {"Level": 3}, "steps": [
-    {"at": 3.0, "drag": 1.0, "over": 0.3}, {"at": 6.0, "drag": -1.5, "over": 0.3},
-    {"at": 9.0, "drag": 1.0, "over": 0.3}]})";
+enum Run { kFirstDrag = 0, kLongestByBot = 1, kBotLevelsRun = 2 };
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,22 +52,30 @@ double g_coldStartup = -1;  // ms, once per process
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_SimRun(benchmark::State& state) {
-    const double seconds = static_cast<double>(state.range(1));
+    const auto run = static_cast<Run>(state.range(0));
     fl::testing::TempDir root("frostaloo-bench");
-    std::string script = std::string(FROSTALOO_ASSET_DIR) + "/../docs/examples/first-drag.json";
-    if (state.range(0) == 1) {
-        script = root.path + "/longest-level.json";
-        std::ofstream(script) << kLongestLevel;
+    fl::app::AppOptions options;
+    options.scriptPath = std::string(FROSTALOO_ASSET_DIR) + "/../docs/examples/first-drag.json";
+    options.seconds = static_cast<double>(state.range(1));
+    if (run == kLongestByBot) {
+        options.scriptPath = root.path + "/longest-level.json";
+        std::ofstream(options.scriptPath) << R"({"saved": {"Level": )" << kLongestLevel << "}}";
+    }
+    if (run != kFirstDrag) {
+        options.autoplay = true;
+        // Run 1 plays on past the level, so the bot never ends it early.
+        options.levelsToPlay = run == kBotLevelsRun ? kBotLevels : 1000;
+    }
+    if (run == kBotLevelsRun) {
+        options.scriptPath.clear();
+        options.seconds = 600.0 * kBotLevels;  // the sim's own guard for a bot run
     }
 
-    double total = 0, startup = 0, startClock = 0;
+    double total = 0, startup = 0, startClock = 0, simSeconds = 0;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fl::testing::ResetGameState();
-        fl::app::AppOptions options;
-        options.scriptPath = script;
-        options.seconds = seconds;
         options.dataDir = root.path + "/run-" + std::to_string(runs);
         std::filesystem::create_directories(options.dataDir);
         state.ResumeTiming();
@@ -69,6 +84,11 @@ void BM_SimRun(benchmark::State& state) {
         Clock::time_point started = begin;
         {
             fl::app::RunSession session(options, fl::app::RunMode::Sim);
+            std::unique_ptr<fl::app::Autoplay> bot;
+            if (options.autoplay)
+                session.SetInputDriver([&bot] {
+                    if (bot) bot->Tick();
+                });
             std::string error;
             fl::app::RunDevice device;
             device.memoryMB = 4096;
@@ -77,11 +97,12 @@ void BM_SimRun(benchmark::State& state) {
                 return;
             }
             fl::World& world = session.world();
+            if (options.autoplay) bot = std::make_unique<fl::app::Autoplay>(world, options.levelsToPlay);
             world.RunFrame(0.0f);
             world.RunFrame(0.0f);
             bool inGameplay = false;
-            const double end = seconds - 1e-9;
-            while (world.clock() < end && !session.failed()) {
+            const double end = options.seconds - 1e-9;
+            while (world.clock() < end && !session.failed() && !(bot && bot->finished())) {
                 session.Advance(kFrame);
                 if (!inGameplay && world.activeScene() == kGameplayScene) {
                     // The gameplay scene is switched in at the end of a frame; the next one is its first.
@@ -91,10 +112,15 @@ void BM_SimRun(benchmark::State& state) {
                     startClock = world.clock();
                 }
             }
-            if (session.failed()) {
-                state.SkipWithError(session.failure().c_str());
+            if (session.failed() || (bot && bot->stuck())) {
+                state.SkipWithError(session.failed() ? session.failure().c_str() : bot->stuckReason().c_str());
                 return;
             }
+            if (run == kBotLevelsRun && !bot->finished()) {
+                state.SkipWithError("the bot's run ran out of time before its last level");
+                return;
+            }
+            simSeconds = world.clock();
         }
         const Clock::time_point done = Clock::now();
         total += Seconds(done - begin);
@@ -108,18 +134,23 @@ void BM_SimRun(benchmark::State& state) {
     }
     const double startupEach = startup / runs;
     const double afterEach = (total - startup) / runs;
-    state.counters["x_realtime"] = seconds * runs / total;
+    state.counters["x_realtime"] = simSeconds * runs / total;
     state.counters["startup_ms"] = startupEach * 1e3;
     state.counters["cold_startup_ms"] = g_coldStartup;
-    state.counters["us_per_sim_s"] = afterEach * 1e6 / (seconds - startClock);
+    state.counters["us_per_sim_s"] = afterEach * 1e6 / (simSeconds - startClock);
+    if (run == kBotLevelsRun) {
+        state.counters["sim_s"] = simSeconds;
+        state.counters["wall_s"] = total / runs;
+    }
 }
 
 }  // namespace
 
 BENCHMARK(BM_SimRun)
-    ->ArgNames({"script", "seconds"})
-    ->Args({0, 25})
-    ->Args({1, 25})
-    ->Args({1, 400})
+    ->ArgNames({"run", "seconds"})
+    ->Args({kFirstDrag, 25})
+    ->Args({kLongestByBot, 25})
+    ->Args({kLongestByBot, 400})
+    ->Args({kBotLevelsRun, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

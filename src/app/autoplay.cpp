@@ -61,27 +61,25 @@ const BoxCollider* BoxOf(const GameObject& g) {
     return box && box->enabled() ? box : nullptr;
 }
 
+// The tags the bot reads, in the order it reads them; the loose donuts come first.
 struct TagKind {
     const char* tag;
     ThingKind kind;
 };
-// Every tag the bot reads; "Coin" (first) is also what it counts as lying loose.
-constexpr TagKind kTags[] = {{"Coin", ThingKind::Donut},      {"Cash", ThingKind::Cash},
-                             {"Magnet", ThingKind::Magnet},   {"Unicorn_Button", ThingKind::Unicorn},
-                             {"Obstacle", ThingKind::Hazard}, {"Drop", ThingKind::Hazard},
-                             {"Thief", ThingKind::Hazard},    {"Shop", ThingKind::Hazard},
-                             {"Sell", ThingKind::Seller}};
-constexpr int kTagCount = static_cast<int>(std::size(kTags));
+constexpr TagKind kTags[kTaggedKinds] = {{"Coin", ThingKind::Donut},      {"Cash", ThingKind::Cash},
+                                         {"Magnet", ThingKind::Magnet},   {"Unicorn_Button", ThingKind::Unicorn},
+                                         {"Obstacle", ThingKind::Hazard}, {"Drop", ThingKind::Hazard},
+                                         {"Thief", ThingKind::Hazard},    {"Shop", ThingKind::Hazard},
+                                         {"Sell", ThingKind::Seller}};
 constexpr int kCoinTag = 0, kThiefTag = 6;
 
 // What stands on the track, as boxes on the floor. A swinging donut covers its whole swing and a
 // moving block its whole sweep: that is what a player sees of them over the seconds the chain
 // takes to pass.
-template <class TaggedFn>
-void ReadThings(TaggedFn&& tagged, std::vector<TrackThing>& out) {
-    for (int i = 0; i < kTagCount; ++i) {
-        const TagKind& tk = kTags[i];
-        for (GameObject* g : tagged(i)) {
+void ReadThings(const std::array<std::vector<GameObject*>, kTaggedKinds>& tagged, std::vector<TrackThing>& out) {
+    for (int k = 0; k < kTaggedKinds; ++k) {
+        const TagKind& tk = kTags[k];
+        for (GameObject* g : tagged[k]) {
             const BoxCollider* box = BoxOf(*g);
             if (!box) continue;
             if (tk.kind == ThingKind::Donut)
@@ -266,28 +264,11 @@ void Autoplay::OpenRecord(GameManager& gm) {
     phase_ = Phase::StartScreen;
 }
 
-const std::vector<GameObject*>& Autoplay::Tagged(int tag) {
-    if (!taggedFresh_) {
-        tagged_.resize(kTagCount);
-        for (auto& list : tagged_) list.clear();
-        for (const auto& o : world_.objects()) {
-            if (o->destroyPending() || !o->activeInHierarchy()) continue;
-            for (int i = 0; i < kTagCount; ++i)
-                if (o->tag == kTags[i].tag) {
-                    tagged_[i].push_back(o.get());
-                    break;
-                }
-        }
-        taggedFresh_ = true;
-    }
-    return tagged_[tag];
-}
-
 bool Autoplay::SteerToThief(SnakeController& snake) {
     const Vec3 head = snake.transform().position();
     const GameObject* best = nullptr;
     float bestZ = 0;
-    for (GameObject* g : Tagged(kThiefTag)) {
+    for (GameObject* g : Tagged()[kThiefTag]) {
         const float z = g->transform().position().z;
         if (z > head.z && (!best || z < bestZ)) best = g, bestZ = z;
     }
@@ -309,11 +290,7 @@ void Autoplay::CloseRecord(const std::string& ending) {
     cur_.coinsPaid = ReadSaved(keys::Coins, 100) - coinsAtStart_;
     cur_.seconds = world_.clock() - openedAt_;
     records_.push_back(cur_);
-    if (keepRecords > 0 && records_.size() > keepRecords) {
-        const size_t drop = records_.size() - keepRecords / 2;
-        records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(drop));
-        recordsDropped_ += drop;
-    }
+    recordsWindow_.Trim(records_);
     if (onRecord) onRecord(records_.back());
 }
 
@@ -333,7 +310,22 @@ void Autoplay::CountChain(SnakeController& snake) {
     if (lost > 0) cur_.lost += lost;
     chain_ = std::move(now);
     loose_.clear();
-    for (GameObject* g : Tagged(kCoinTag)) loose_.insert(Key(g->instanceId()));
+    for (GameObject* g : Tagged()[kCoinTag]) loose_.insert(Key(g->instanceId()));
+}
+
+// One search per frame for every tag the bot reads, through the shown part of the tree only:
+// the scene holds every level of the set, all but one hidden, and a walk of all its objects per
+// tag was most of a sim run's time.
+const std::array<std::vector<GameObject*>, kTaggedKinds>& Autoplay::Tagged() {
+    if (taggedFresh_) return tagged_;
+    taggedFresh_ = true;
+    static const auto kNames = [] {
+        std::array<std::string_view, kTaggedKinds> names;
+        for (int k = 0; k < kTaggedKinds; ++k) names[k] = kTags[k].tag;
+        return names;
+    }();
+    world_.FindGameObjectsWithTags(kNames, tagged_);
+    return tagged_;
 }
 
 void Autoplay::Steer(GameManager& gm, SnakeController& snake) {
@@ -353,7 +345,7 @@ void Autoplay::Steer(GameManager& gm, SnakeController& snake) {
             ++view.chainCount;
             view.chainFront = std::max(view.chainFront, g->transform().position().z - head.z);
         }
-    ReadThings([this](int tag) -> const std::vector<GameObject*>& { return Tagged(tag); }, view.things);
+    ReadThings(Tagged(), view.things);
     target_ = ChooseLane(view, target_).x;
     const float error = target_ - (view.headX + view.pendingX);
     if (std::abs(error) > kDeadband) Drag(error);
@@ -485,13 +477,13 @@ nlohmann::json Autoplay::Summary() const {
                           {"coinsPaid", l.coinsPaid},
                           {"revives", l.revives},
                           {"seconds", l.seconds}});
-    const int lostAttempts = static_cast<int>(records_.size() + recordsDropped_) - won_;
+    const int lostAttempts = static_cast<int>(records_.size() + recordsWindow_.dropped) - won_;
     json out{{"levelsToPlay", levelsToPlay_},
              {"won", won_},
              {"lost", lostAttempts},
              {"stuck", stuck_ ? json(stuckReason_) : json(nullptr)},
              {"levels", levels}};
-    if (recordsDropped_ > 0) out["recordsDropped"] = recordsDropped_;
+    if (recordsWindow_.dropped > 0) out["recordsDropped"] = recordsWindow_.dropped;
     return out;
 }
 

@@ -14,6 +14,7 @@
 //
 // It never reads a random draw ahead: only what is already on the track. One record per level
 // played (and per lost attempt) says how it went.
+#include <array>
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -23,6 +24,7 @@
 
 #include "app/autoplay_steering.h"
 #include "platform/object.h"
+#include "platform/record_window.h"
 
 namespace fl {
 class World;
@@ -32,6 +34,9 @@ class SnakeController;
 }  // namespace fl
 
 namespace fl::app {
+
+// How many tags the bot reads what stands on the track by.
+inline constexpr int kTaggedKinds = 9;
 
 struct AutoplayLevel {
     int level = 0;        // the level number (saved "Level" as the level started)
@@ -82,9 +87,9 @@ public:
     // Called as each record opens, on the level's start screen, with the number of attempts at
     // this level number already lost in a row; none: the default plan.
     std::function<AutoplayPlan(const AutoplayLevel&, int lostInARow)> planLevel;
-    // At most this many records are kept for the dump (0: all); older ones are dropped, counted
-    // in the summary's "recordsDropped".
-    size_t keepRecords = 0;
+    // Keeps a rolling window of this many records for the dump (0, the default: all); what goes
+    // is counted in the summary's "recordsDropped".
+    void KeepRecords(size_t records) { recordsWindow_.limit = records; }
 
 private:
     enum class Phase { Idle, StartScreen, Running, Finishing, Rewards, Failed };
@@ -94,9 +99,6 @@ private:
     void Steer(GameManager& gm, SnakeController& snake);
     // Towards the nearest thief still ahead; false when there is none.
     bool SteerToThief(SnakeController& snake);
-    // The shown objects carrying one of the tags the bot reads, taken once per tick in one walk
-    // of the world (one walk per tag cost most of a long run).
-    const std::vector<GameObject*>& Tagged(int tag);
     void CountChain(SnakeController& snake);
     void Drag(float units);
     // Clicks `child` of `panel` when it is shown and interactable; false otherwise.
@@ -106,6 +108,8 @@ private:
     void HandleFail(GameManager& gm);
     void Stuck(std::string why);
     void Watchdog(const char* where);
+    // The shown objects of each tag the bot reads, walked for once per frame.
+    const std::array<std::vector<GameObject*>, kTaggedKinds>& Tagged();
 
     World& world_;
     const int levelsToPlay_;
@@ -136,14 +140,14 @@ private:
     int xCount_ = 1;  // the head's hand-over count last frame
     AutoplayPlan plan_;
     bool failedThisRecord_ = false;
-    size_t recordsDropped_ = 0;
-    std::vector<std::vector<GameObject*>> tagged_;
-    bool taggedFresh_ = false;
+    RecordWindow recordsWindow_{0};
     // The last click that found its control covered, and when.
     std::string covered_;
     double coveredAt_ = -1e9;
     bool stuck_ = false;
     std::string stuckReason_;
+    std::array<std::vector<GameObject*>, kTaggedKinds> tagged_;
+    bool taggedFresh_ = false;
 };
 
 }  // namespace fl::app

@@ -2,11 +2,14 @@
 // frame loop, mouse/touch to the pointer input, Escape / back key to the input actions.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "app/app_options.h"
 #include "app/replay.h"
@@ -32,6 +35,28 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// CPU time this thread has spent: the frame's own cost on a loaded machine, where the wall clock
+// also counts the time other processes (and a software renderer's raster threads) took the core.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The value below which the fraction `q` of `values` lies (nearest rank); 0 for none. Reorders.
+template <typename T>
+T Quantile(std::vector<T>& values, double q) {
+    if (values.empty()) return T{};
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+    auto at = values.begin() + static_cast<std::ptrdiff_t>(std::clamp<std::size_t>(rank, 1, values.size()) - 1);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+// The gameplay scene's build index: frames before it are the boot and loading bar, whose cost
+// says nothing about the run's frame.
+constexpr int kGameplayScene = 1;
+
 // The window side of a play run: what each turn of the loop does besides running the frame.
 class PlayWindow {
 public:
@@ -56,6 +81,8 @@ public:
     // The time since the last turn; starts this turn's work clock.
     float BeginTurn() {
         turnStart_ = Clock::now();
+        turnCpuStart_ = ThreadCpuSeconds();
+        if (world_->activeScene() == kGameplayScene) inRun_ = true;
         const float dt = static_cast<float>(Seconds(turnStart_ - last_));
         last_ = turnStart_;
         return dt;
@@ -133,19 +160,26 @@ public:
         window_->SwapBuffers();
         const double spent = Seconds(Clock::now() - turnStart_);
         work_.push_back(spent);
+        if (inRun_) {
+            runCpu_.push_back(ThreadCpuSeconds() - turnCpuStart_);
+            runDrawCalls_.push_back(renderer_->LastFrameStats().drawCalls);
+        }
         const double target = 1.0 / static_cast<double>(std::max(1, Application::targetFrameRate));
         if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
     }
 
-    // One line at exit: frames shown and the median of their work (update, render, swap).
+    // One line at exit: frames shown and the median of their work (update, render, swap, wall
+    // time); then, over the frames from the gameplay scene's first on, the main thread's CPU time
+    // per frame (median and 95th percentile) and the draw calls per frame (median).
     void LogSummary() {
-        double median = 0.0;
-        if (!work_.empty()) {
-            auto mid = work_.begin() + static_cast<std::ptrdiff_t>(work_.size() / 2);
-            std::nth_element(work_.begin(), mid, work_.end());
-            median = *mid;
-        }
-        Log::Infof("play: {} frames, median frame work {:.2f} ms", work_.size(), median * 1000.0);
+        const double median = Quantile(work_, 0.5);
+        const std::size_t runFrames = runCpu_.size();
+        const double cpuMedian = Quantile(runCpu_, 0.5), cpuP95 = Quantile(runCpu_, 0.95);
+        Log::Infof(
+            "play: {} frames, median frame work {:.2f} ms; run: {} frames, main-thread CPU per frame median "
+            "{:.2f} ms, p95 {:.2f} ms, {} draw calls per frame",
+            work_.size(), median * 1000.0, runFrames, cpuMedian * 1000.0, cpuP95 * 1000.0,
+            Quantile(runDrawCalls_, 0.5));
     }
 
 private:
@@ -184,6 +218,10 @@ private:
     Clock::time_point last_;
     Clock::time_point turnStart_;
     std::vector<double> work_;  // seconds of frame work per shown frame, pacing excluded
+    double turnCpuStart_ = 0.0;
+    bool inRun_ = false;  // the gameplay scene has been reached
+    std::vector<double> runCpu_;  // main-thread CPU seconds per frame, from then on
+    std::vector<int> runDrawCalls_;  // draw calls per frame, from then on
 };
 
 std::unique_ptr<PlayWindow> OpenPlayWindow(const AppOptions& options, std::string& error) {

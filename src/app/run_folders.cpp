@@ -31,6 +31,17 @@ SimDataFolder::~SimDataFolder() {
                          ec.message().c_str());
 }
 
+void SimDataFolder::BeforeKill() {
+    if (!temporary_ || dir_.empty()) return;
+    if (keep_) {
+        std::fprintf(stderr, "frostaloo sim: the run's data is kept in %s\n", dir_.c_str());
+        return;
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    dir_.clear();
+}
+
 bool CheckDumpPath(const std::string& path, std::string& error, const char* option) {
     if (path.empty() || path == "-") return true;
     std::error_code ec;

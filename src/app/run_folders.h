@@ -19,6 +19,9 @@ public:
 
     // The folder the run settled on ("" when it keeps settings in memory).
     void Adopt(const std::string& dir) { dir_ = dir; }
+    // The run is about to kill itself (--kill-at), so no destructor will run: the folder goes now,
+    // with the store still open as a dying phone leaves it, or its path is printed when kept.
+    void BeforeKill();
 
 private:
     bool temporary_;

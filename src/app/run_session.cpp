@@ -17,6 +17,7 @@
 #include "platform/json_input.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/saved_settings.h"
 #include "platform/ui.h"
 #include "platform/sim/sim_ads.h"
@@ -148,7 +149,9 @@ bool RunSession::ConfigureServices(std::string& error) {
         return false;
     }
     const bool fromScript = mode_ == RunMode::Sim || !script_.services.is_null() || !script_.ads.is_null();
-    const std::string file = std::string(FROSTALOO_ASSET_DIR) + "/config/services.json";
+    // Found where the run's other files are (the asset folder, FROSTALOO_ASSETS if set), not
+    // only in the folder the build was made from.
+    const std::string file = Resources::Root() + "/config/services.json";
     std::string why;
     const bool ok = fromScript ? sim::ConfigureServices(script_.services, script_.ads, dataDir_, why)
                                : sim::ConfigureServicesFromFile(file, dataDir_, why);

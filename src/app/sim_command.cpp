@@ -141,7 +141,10 @@ int RunSim(const AppOptions& options) {
     while (world.clock() < end && !session.failed() && !Application::quitRequested() && !(bot && bot->finished())) {
         session.Advance(kFrame);
         // A phone dying mid-frame: nothing after this point runs, no store is closed.
-        if (options.killAt >= 0 && world.clock() >= options.killAt - 1e-9) raise(SIGKILL);
+        if (options.killAt >= 0 && world.clock() >= options.killAt - 1e-9) {
+            dataFolder.BeforeKill();
+            raise(SIGKILL);
+        }
     }
 
     if (bot) {

@@ -187,7 +187,7 @@ void Soak::Attach(Autoplay& bot) {
     bot.planLevel = [this](const AutoplayLevel& l, int lostInARow) { return OnLevelStart(l, lostInARow); };
     bot.onRecord = [this](const AutoplayLevel& l) { OnRecord(l); };
     // The bot's own records are the soak's too.
-    bot.keepRecords = kSoakRecordWindow;
+    bot.KeepRecords(kSoakRecordWindow);
 }
 
 AutoplayPlan Soak::OnLevelStart(const AutoplayLevel& level, int lostInARow) {

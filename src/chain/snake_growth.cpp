@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
+#include "startup/game_constants.h"
 
 namespace fl {
 
@@ -29,7 +30,9 @@ void SnakeController::GrowSnake(GameObject& G) {
     UpdateScore(m_cash);
     if (m_BodyParts) G.transform().SetParent(&m_BodyParts->transform(), true);
     BodyParts.push_back(&G);
-    ItemPricePopup(body->m_price);
+    // The starting donut joins on the start screen, before the run: nothing is earned yet, and a
+    // "+$" floating over the start screen would say otherwise. The label still counts it.
+    if (GameConstants::IsPlayerMoving) ItemPricePopup(body->m_price);
     if (BoxCollider* mc = magnetCollider.get()) mc->center += Vec3(0, 0, 0.3f);
 }
 

@@ -35,7 +35,56 @@ bool StrictlyOverlap(const Bounds& a, const Bounds& b) {
            bmin.z < amax.z;
 }
 
+// The shown gates and stacking volumes of every world, for StopInSkippedGate: a dozen or so per
+// level, so a rushing donut looks at each instead of searching the scene.
+std::vector<Ref<Behaviour>>& ShownVolumes() {
+    static std::vector<Ref<Behaviour>> shown;
+    return shown;
+}
+
+void VolumeShown(Behaviour& volume) {
+    std::vector<Ref<Behaviour>>& shown = ShownVolumes();
+    std::erase_if(shown, [&](const Ref<Behaviour>& r) { return !r || r.get() == &volume; });
+    shown.push_back(&volume);
+}
+
+void VolumeHidden(Behaviour& volume) {
+    std::erase_if(ShownVolumes(), [&](const Ref<Behaviour>& r) { return !r || r.get() == &volume; });
+}
+
 }  // namespace
+
+Vec3 StopInSkippedGate(const GameObject& donut, const Vec3& from, const Vec3& to) {
+    if (to.z <= from.z) return to;
+    const auto* box = donut.GetComponent<BoxCollider>();
+    if (!box || !box->enabled()) return to;
+    // The donut's box where it starts; the transform may already stand at `to`.
+    Bounds start = box->bounds();
+    start.center += from - donut.transform().position();
+    const World& world = donut.world();
+    float stopZ = to.z;
+    for (const Ref<Behaviour>& r : ShownVolumes()) {
+        const Behaviour* volume = r.get();
+        if (!volume || &volume->gameObject().world() != &world || !volume->gameObject().activeInHierarchy()) continue;
+        const auto* gate = volume->GetComponent<BoxCollider>();
+        if (!gate || !gate->enabled()) continue;
+        const Bounds g = gate->bounds();
+        // A quarter unit short of the gate's middle: inside it even with the donut's box popped
+        // small, and before the middle, where a contact still begins a pass.
+        const float z = g.center.z - 0.25f;
+        // Already touching before the move (the contact began earlier), or not reaching the
+        // stop: the ordinary contact handles it.
+        if (start.max().z > g.min().z || to.z <= z || z >= stopZ) continue;
+        const float t = (z - from.z) / (to.z - from.z);
+        Bounds at = start;
+        at.center += (to - from) * t;
+        const bool across =
+            at.min().x < g.max().x && g.min().x < at.max().x && at.min().y < g.max().y && g.min().y < at.max().y;
+        if (across) stopZ = z;
+    }
+    if (stopZ == to.z) return to;
+    return from + (to - from) * ((stopZ - from.z) / (to.z - from.z));
+}
 
 void GatePasses::Ended(const Component& gate, Collider& donut) {
     const auto* mine = gate.GetComponent<BoxCollider>();
@@ -56,6 +105,9 @@ bool GatePasses::Begins(const Component& gate, const GameObject& donut) {
     // a pop of its scale swept its volume back in after it left.
     return gate.transform().InverseTransformPoint(donut.transform().position()).z <= 0.0f;
 }
+
+void TriggerScript::OnEnable() { VolumeShown(*this); }
+void TriggerScript::OnDisable() { VolumeHidden(*this); }
 
 void TriggerScript::OnTriggerExit(Collider& other) {
     if (other.gameObject().GetComponent<SnakeBody>()) passes_.Ended(*this, other);
@@ -140,6 +192,9 @@ void TriggerToppings::AddLayer(GameObject& obj) {
 }
 
 bool TrggerIndex::BeginsPass(const GameObject& donut) { return passes_.Begins(*this, donut); }
+
+void TrggerIndex::OnEnable() { VolumeShown(*this); }
+void TrggerIndex::OnDisable() { VolumeHidden(*this); }
 
 void TrggerIndex::OnTriggerExit(Collider& other) {
     if (other.gameObject().GetComponent<SnakeBody>()) passes_.Ended(*this, other);

@@ -22,6 +22,17 @@ class Animator;
 class ParticleSystem;
 class SnakeBody;
 
+// Where a chain donut moving from `from` to `to` in one physics step must stop instead: just
+// short of the middle of the first gate or stacking volume (shown, its box enabled) that it did
+// not touch before the move and would end past the middle of. A donut rushing to its place (one
+// that just joined far behind the front, or closing a gap) moves 40 % of its gap per step, often
+// more than a gate and a donut are deep together, and the physics only sees where each step
+// ends: it would jump the arch without touching it, or first touch it with its centre already
+// past the middle, which the pass rule takes for a donut swept back in. Stopped there for one
+// step, it touches the gate as any donut does and is decorated through the ordinary contact.
+// Only forward moves stop; `to` comes back when nothing is in the way.
+Vec3 StopInSkippedGate(const GameObject& donut, const Vec3& from, const Vec3& to);
+
 // Which contacts of donuts with a gate's volume begin a pass through it (the rule above).
 class GatePasses {
 public:
@@ -40,6 +51,8 @@ class TriggerScript : public Behaviour {
 public:
     // Decorates the donut object `obj` (it carries a SnakeBody).
     virtual void AddLayer(GameObject& obj) = 0;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
     // How many donuts this gate has been asked to decorate (the sim dump shows it).
@@ -111,6 +124,8 @@ public:
     bool playparticle = false;
     // How many donuts stacked a piece here (the sim dump shows it).
     int decorated = 0;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
     // Whether this contact start of `donut` begins a pass through the volume; asked by the

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "chain/snake_body.h"
+#include "chain/trigger_script.h"
 #include "game_flow/game_manager.h"
 #include "movement/camera_follow.h"
 #include "movement/player_movement.h"
@@ -215,6 +216,7 @@ std::span<Transform* const> SnakeController::PiecesOf(const ChainLink& link, con
 // processor looks ahead; without a hint, the cache misses of one donut are not overlapped with
 // those of the next. Asking a few donuts ahead keeps several in flight.
 constexpr size_t kPrefetchAhead = 4;
+constexpr float kRushStep = 0.75f;
 
 void SnakeController::PrefetchLink(size_t i) const {
     if (i >= links_.size()) return;
@@ -259,7 +261,11 @@ void SnakeController::FollowChain(float dt) {
         const Vec3 P = chain.Position(prev->transform());
         Transform& ct = cur.object->transform();
         const Vec3 C = chain.Position(ct);
-        chain.SetPosition(ct, C + Vec3(P.x - C.x, 0.0f, P.z + donutGap - C.z) * s * dt);
+        Vec3 next = C + Vec3(P.x - C.x, 0.0f, P.z + donutGap - C.z) * s * dt;
+        // A step this long can carry the donut over a gate, or past its middle, before it touches
+        // it; a donut keeping pace with the head moves half a unit at most.
+        if (next.z - C.z > kRushStep) next = StopInSkippedGate(*cur.object, C, next);
+        chain.SetPosition(ct, next);
         topping(cur, *body);
     }
     const ChainLink& first = links_[0];

@@ -286,6 +286,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
         b->awoken_ = false;
         b->started_ = false;
         b->callbacksOn_ = false;
+        b->merged_ = false;
         b->pendingStart_ = false;
     }
     components_.push_back(std::move(c));

@@ -155,7 +155,7 @@ void World::ActivateComponent(Component* c, GameObject* go) {
         b->Awake();
     }
     if (b->enabled_ && !b->callbacksOn_ && !b->destroyed_ && go->activeInHierarchy_) {
-        b->callbacksOn_ = true;
+        SetCallbacksOn(b, true);
         b->OnEnable();
         if (!b->started_ && !b->pendingStart_) {
             b->pendingStart_ = true;
@@ -182,7 +182,7 @@ void World::DeactivateComponent(Component* c) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         StopRoutinesOf(b);
         if (b->callbacksOn_) {
-            b->callbacksOn_ = false;
+            SetCallbacksOn(b, false);
             b->OnDisable();
         }
     }
@@ -231,14 +231,14 @@ void World::SetBehaviourEnabled(Behaviour* b, bool on) {
             b->engineEnabled_ = true;
             b->EngineEnable();
         }
-        b->callbacksOn_ = true;
+        SetCallbacksOn(b, true);
         b->OnEnable();
         if (!b->started_ && !b->pendingStart_) {
             b->pendingStart_ = true;
             pendingStarts_.push_back(b);
         }
     } else if (!on && b->callbacksOn_) {
-        b->callbacksOn_ = false;
+        SetCallbacksOn(b, false);
         b->OnDisable();
         if (b->engineEnabled_) {
             b->engineEnabled_ = false;
@@ -422,11 +422,26 @@ void World::DestroyNow(GameObject* go) {
     anyDead_ = true;
 }
 
+template <class Pred>
+void World::EraseRunningIf(Pred dead) {
+    ptrdiff_t kept = 0;
+    const ptrdiff_t cursor = runCursor_;
+    for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(running_.size()); ++i) {
+        if (dead(running_[i])) {
+            if (walking_ && i <= cursor) --runCursor_;
+            continue;
+        }
+        running_[kept++] = running_[i];
+    }
+    running_.resize(static_cast<size_t>(kept));
+}
+
 void World::CompactObjects() {
     if (!anyDead_) return;
     anyDead_ = false;
     auto deadBehaviour = [](Behaviour* b) { return b->destroyed_; };
     std::erase_if(behaviours_, deadBehaviour);
+    EraseRunningIf(deadBehaviour);
     std::erase_if(addedBehaviours_, deadBehaviour);
     std::erase_if(pendingStarts_, deadBehaviour);
     CompactRoutines();
@@ -460,6 +475,7 @@ void World::FlushDestroys() {
             // Remove from the frame lists before freeing.
             if (auto* b = dynamic_cast<Behaviour*>(c)) {
                 std::erase(behaviours_, b);
+                EraseRunningIf([b](const Behaviour* x) { return x == b; });
                 std::erase(addedBehaviours_, b);
                 std::erase(pendingStarts_, b);
             }
@@ -483,26 +499,77 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (auto& o : objects_)
-        if (!o->destroyPending_ && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
+    FindGameObjectsWithTags({&tag, 1}, {&out, 1});
     return out;
+}
+
+void World::FindGameObjectsWithTags(std::span<const std::string_view> tags,
+                                    std::span<std::vector<GameObject*>> out) const {
+    assert(tags.size() == out.size());
+    for (std::vector<GameObject*>& list : out) list.clear();
+    // A hidden object's whole subtree is hidden, so it is passed over in one step: the scene
+    // holds every level of the set, all but one hidden.
+    auto visit = [&](auto& self, GameObject* go) -> void {
+        if (!go->activeInHierarchy_) return;
+        if (!go->destroyPending_)
+            for (size_t i = 0; i < tags.size(); ++i)
+                if (go->tag == tags[i]) {
+                    out[i].push_back(go);
+                    break;
+                }
+        for (GameObject* child : go->transform_.children_) self(self, child);
+    };
+    for (GameObject* root : roots_) visit(visit, root);
+    auto created = [](const GameObject* a, const GameObject* b) { return a->seq_ < b->seq_; };
+    for (std::vector<GameObject*>& list : out) std::sort(list.begin(), list.end(), created);
 }
 
 // ---------------------------------------------------------------- frame
 
+// The order behaviours run in within a phase.
+bool World::RunsBefore(const Behaviour* a, const Behaviour* b) {
+    return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
+}
+
 void World::MergeBehaviours() {
     if (addedBehaviours_.empty()) return;
-    auto before = [](const Behaviour* a, const Behaviour* b) {
-        return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
-    };
     for (Behaviour* b : addedBehaviours_) {
-        if (behaviours_.empty() || before(behaviours_.back(), b)) {
+        if (behaviours_.empty() || RunsBefore(behaviours_.back(), b)) {
             behaviours_.push_back(b);
         } else {
-            behaviours_.insert(std::upper_bound(behaviours_.begin(), behaviours_.end(), b, before), b);
+            behaviours_.insert(std::upper_bound(behaviours_.begin(), behaviours_.end(), b, RunsBefore), b);
         }
+        b->merged_ = true;
+        if (b->callbacksOn_) SetCallbacksOn(b, true);
     }
     addedBehaviours_.clear();
+}
+
+void World::SetCallbacksOn(Behaviour* b, bool on) {
+    b->callbacksOn_ = on;
+    if (!b->merged_) return;
+    // A walk is at runCursor_; an entry coming or going at or before it moves it along, so the
+    // walk goes on with the behaviour after the one it last called, as over the full list.
+    if (on) {
+        auto at = std::upper_bound(running_.begin(), running_.end(), b, RunsBefore);
+        if (at != running_.begin() && *(at - 1) == b) return;
+        const ptrdiff_t pos = at - running_.begin();
+        running_.insert(at, b);
+        if (walking_ && pos <= runCursor_) ++runCursor_;
+    } else {
+        auto at = std::lower_bound(running_.begin(), running_.end(), b, RunsBefore);
+        if (at == running_.end() || *at != b) return;
+        const ptrdiff_t pos = at - running_.begin();
+        running_.erase(at);
+        if (walking_ && pos <= runCursor_) --runCursor_;
+    }
+}
+
+template <class Call>
+void World::WalkRunning(Call call) {
+    walking_ = true;
+    for (runCursor_ = 0; runCursor_ < static_cast<ptrdiff_t>(running_.size()); ++runCursor_) call(running_[runCursor_]);
+    walking_ = false;
 }
 
 void World::RunPendingStarts() {
@@ -533,10 +600,10 @@ void World::RunFrame(float dt) {
         clock_.deltaTime = static_cast<float>(step);
         RunPendingStarts();
         MergeBehaviours();
-        for (size_t i = 0; i < behaviours_.size(); ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoFixedUpdate)) b->FixedUpdate();
-        }
+        WalkRunning([](Behaviour* b) {
+            if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoFixedUpdate))
+                b->FixedUpdate();
+        });
         if (physics_) physics_->Step(static_cast<float>(step));
     }
     time_ = target;
@@ -556,10 +623,9 @@ void World::RunFrame(float dt) {
     RunPendingStarts();
     // 5. Update
     MergeBehaviours();
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
+    WalkRunning([](Behaviour* b) {
         if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoUpdate)) b->Update();
-    }
+    });
     // 6. timed routines
     ResumeRoutines(false);
     // 7. animators first, so a tween started by an animation event runs from this very frame
@@ -567,10 +633,10 @@ void World::RunFrame(float dt) {
     if (tweens_) tweens_->Advance(static_cast<float>(scaled));
     // 8. LateUpdate
     MergeBehaviours();
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoLateUpdate)) b->LateUpdate();
-    }
+    WalkRunning([](Behaviour* b) {
+        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoLateUpdate))
+            b->LateUpdate();
+    });
     // 9. render
     Render();
     // 10. end of frame

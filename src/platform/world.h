@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,10 @@ public:
     GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    // One search for several tags: out[i] gets the objects tagged tags[i] (out has tags.size()
+    // lists, cleared first), each in creation order. It walks only the shown part of the tree, so
+    // it costs what is on screen, not the whole level set built into the scene.
+    void FindGameObjectsWithTags(std::span<const std::string_view> tags, std::span<std::vector<GameObject*>> out) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (auto& o : objects_)
@@ -219,6 +224,12 @@ private:
     void DisableCallbacks(GameObject* go);
     void RunPendingStarts();
     void MergeBehaviours();
+    void SetCallbacksOn(Behaviour* b, bool on);
+    static bool RunsBefore(const Behaviour* a, const Behaviour* b);
+    template <class Pred>
+    void EraseRunningIf(Pred dead);
+    template <class Call>
+    void WalkRunning(Call call);
     void ResumeRoutines(bool endOfFrame);
     void Resume(RoutineState& r);
     void FinishRoutine(RoutineState& r);
@@ -233,6 +244,14 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Behaviour*> behaviours_;  // sorted by (order, seq)
+    // The behaviours of behaviours_ whose callbacks are on, in the same order: what the frame's
+    // phases walk. The scene holds every level of the set with all but one hidden, and walking
+    // every behaviour to pass over the hidden ones was a third of a sim run.
+    std::vector<Behaviour*> running_;
+    // Where a phase's walk of running_ is, so a behaviour switched on or off during the walk moves
+    // it along and nothing is called twice or passed over.
+    ptrdiff_t runCursor_ = 0;
+    bool walking_ = false;
     std::vector<Behaviour*> addedBehaviours_;
     std::vector<Behaviour*> pendingStarts_;
     std::vector<GameObject*> pendingDestroy_;

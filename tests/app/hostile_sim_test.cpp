@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_options.h"
+#include "app/run_folders.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -142,6 +145,25 @@ TEST_F(HostileSimTest, ARunLeavesNoTemporaryFolderUnlessAskedToKeepIt) {
     const fs::path kept = DataFolderOf(o.dump);
     EXPECT_NE(o.err.find(kept.string()), std::string::npos) << o.err;  // said where it is
     EXPECT_TRUE(fs::exists(kept / "settings.sqlite"));
+    fs::remove_all(kept);
+}
+
+// A run killed by --kill-at runs no destructor, so its folder must go (or be named) before.
+TEST_F(HostileSimTest, AKilledRunLeavesNoTemporaryFolderUnlessAskedToKeepIt) {
+    fl::testing::TempDir made("frostaloo-sim");
+    std::ofstream(made.File("settings.sqlite")) << "open store";
+    fl::app::SimDataFolder folder{fl::app::AppOptions{}};
+    folder.Adopt(made.path);
+    folder.BeforeKill();
+    EXPECT_FALSE(fs::exists(made.path));
+
+    Outcome o = Sim("", {"--seconds", "3", "--kill-at", "1", "--keep-data"});
+    EXPECT_EQ(o.status, 128 + SIGKILL);
+    const std::string said = "the run's data is kept in ";
+    const size_t at = o.err.find(said);
+    ASSERT_NE(at, std::string::npos) << o.err;
+    const fs::path kept = o.err.substr(at + said.size(), o.err.find('\n', at) - at - said.size());
+    EXPECT_TRUE(fs::exists(kept / "settings.sqlite")) << kept;
     fs::remove_all(kept);
 }
 

@@ -190,14 +190,20 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
     double finishZ = 0;
     for (const json& o : level["objects"])
         if (o["template"] == "Finish") finishZ = o["position"][2];
-    const int count = static_cast<int>((finishZ + 20) / 12.0 * 10);
+    // Snapshots every 0.1 s, and every frame on the dough levels: there a loose dough donut
+    // lying just before the glaze gate joins and is turned within a few steps, and a snapshot
+    // between the two is what tells the join from the turn.
+    const int index = n - 1;
+    const bool glazeLevel = index == 2 || index == 3 || index == 6 || index == 7;
+    const double every = glazeLevel ? 1.0 / 60 : 0.1;
+    const int count = static_cast<int>((finishZ + 20) / 12.0 / every);
     char scriptName[32];
     std::snprintf(scriptName, sizeof scriptName, "level-%02d.json", n);
     json script = json::parse(std::ifstream(kSource / "docs/examples" / scriptName));
     for (int i = 0; i <= count; ++i) {
         char name[16];
-        std::snprintf(name, sizeof name, "s%04d", i);
-        script["steps"].push_back({{"at", 3.0 + 0.1 * i}, {"snapshot", name}});
+        std::snprintf(name, sizeof name, "s%05d", i);
+        script["steps"].push_back({{"at", 3.0 + every * i}, {"snapshot", name}});
     }
     fl::testing::SimRunner sim;
     sim.levels = (kSource / "assets/levels").string();
@@ -283,7 +289,9 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
                 const int rose = now["m_price"].get<int>() - then["m_price"].get<int>();
                 int explained = 0;
                 for (const Gate& g : gates) {
-                    if (std::abs(g.z - z) >= 3 && std::abs(g.z - Z(then)) >= 3) continue;
+                    // At the gate at either snapshot, or rushed past it in between.
+                    const bool crossed = std::min(z, Z(then)) < g.z && g.z < std::max(z, Z(then));
+                    if (std::abs(g.z - z) >= 3 && std::abs(g.z - Z(then)) >= 3 && !crossed) continue;
                     if (g.kind.flag.empty()) {
                         const int times = rose > 0 ? rose / g.kind.price : 0;
                         pays += times * g.kind.pay;
@@ -326,8 +334,7 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
         << last["time"];
     // Elsewhere the shape gate before the first donuts turns only the starting donut; on a dough
     // level the glaze gate turns every raw-dough donut that reaches it.
-    const int index = n - 1;
-    if (index == 2 || index == 3 || index == 6 || index == 7)
+    if (glazeLevel)
         EXPECT_GE(shapePasses, 1) << "the glaze gate turned no dough";
     else
         EXPECT_EQ(shapePasses, 1) << "the shape gate before the first donuts turns the starting donut";
@@ -350,19 +357,7 @@ std::vector<int> ShippedNumbers() {
     return out;
 }
 
-// Levels 4 and 8 are left out, for a fault of the chain this test finds there and that is not
-// mended yet: a donut that rushes to its place (one that just joined, or the follower of a donut
-// taken out of the middle of the chain closing a long gap, 40 % of it per step) moves further in
-// one physics step than a gate's volume and its own box are deep together, passes through the
-// arch without touching it and is not decorated (level 4's cream gate at z 220, level 8's at 283).
-std::vector<int> CashCheckedNumbers() {
-    std::vector<int> out;
-    for (int n : ShippedNumbers())
-        if (n != 4 && n != 8) out.push_back(n);
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(EachLevel, ShippedLevelCash, ::testing::ValuesIn(CashCheckedNumbers()),
+INSTANTIATE_TEST_SUITE_P(EachLevel, ShippedLevelCash, ::testing::ValuesIn(ShippedNumbers()),
                          [](const ::testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
 
 INSTANTIATE_TEST_SUITE_P(EachLevel, ShippedLevelRun, ::testing::ValuesIn(ShippedNumbers()),

@@ -110,6 +110,22 @@ TEST(TrackSimRun, AMiddleCutThrowsTheDonutsBehindAheadAndTheyRejoinAtTheTail) {
     EXPECT_EQ(dump["m_cash"].get<int>(), before["m_cash"].get<int>() - chain[static_cast<size_t>(index)]["m_price"].get<int>());
 }
 
+// The level shipped for measuring the frame (assets/bench-levels) with
+// docs/examples/fifty-donut-run.json: the chain holds 50 donuts a few seconds after the first
+// drag and still holds them when a 20-second measurement ends, so every frame measured draws the
+// same chain.
+TEST(TrackSimRun, TheBenchLevelKeepsAFiftyDonutChainForTwentySeconds) {
+    const json dump = Sim(kSource / "docs/examples/fifty-donut-run.json", kSource / "assets/bench-levels", 23.1);
+    ASSERT_TRUE(dump.is_object());
+    for (const char* name : {"gathered", "end"}) {
+        const json& snap = dump["snapshots"][name];
+        ASSERT_TRUE(snap.is_object()) << name;
+        EXPECT_EQ(snap["BodyParts"].size(), 50u) << name;
+        EXPECT_FALSE(snap["head"]["finishlineCrossed"].get<bool>()) << name;
+        for (const json& donut : snap["BodyParts"]) EXPECT_TRUE(donut["is_attached"].get<bool>()) << name;
+    }
+}
+
 // docs/examples/two-magnets.json on a level with two magnet pick-ups 20 units apart in the lane
 // and loose donuts 3.5 to either side, out of the chain's reach and in the magnet volume's. Each
 // row plays it with another rewarded-ad outcome.

@@ -85,5 +85,23 @@ TEST_F(CashPopupTest, PopupShowsSignedAmountAtTheMarkRisesAndHidesAfterOneSecond
     EXPECT_TRUE(ShownPopups().empty());
 }
 
+// The starting donut joins on the start screen, where nothing has been earned yet: the cash
+// label counts it, but no "+$" floats over the start screen until the run is on.
+TEST_F(CashPopupTest, TheStartingDonutJoinsWithoutAPopupAndLaterJoinsShowOne) {
+    ASSERT_FALSE(GameConstants::IsPlayerMoving);
+    GameObject* first = MakeDonut("Dounut_Round", head->transform().position(), "Coin");
+    first->GetComponent<SnakeBody>()->m_price = 9;
+    PhysicsSteps(1);
+    ASSERT_EQ(snake->BodyParts.size(), 1u);
+    EXPECT_EQ(SnakeController::m_cash, 1 + 9);
+    EXPECT_TRUE(ShownPopups().empty());
+
+    GameConstants::IsPlayerMoving = true;
+    MakeDonut("Dounut_Round", head->transform().position() + Vec3(0, 0, 0.4f), "Coin");
+    PhysicsSteps(1);
+    ASSERT_EQ(snake->BodyParts.size(), 2u);
+    EXPECT_EQ(ShownPopups().size(), 1u);
+}
+
 }  // namespace
 }  // namespace fl

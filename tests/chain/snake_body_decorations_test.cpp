@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/render_components.h"
 #include "platform/tween.h"
+#include "startup/game_constants.h"
 #include "support/decorated_chain.h"
 
 namespace fl {
@@ -176,6 +177,27 @@ TEST_F(DecorationTest, AGateDecoratesOnlyChainDonutsOncePerForwardPass) {
     EXPECT_EQ(loose->GetComponent<SnakeBody>()->m_price, loosePrice);
     EXPECT_FALSE(loose->GetComponent<SnakeBody>()->donutLayer->hasStrawberryCream);
     EXPECT_EQ(gate->GetComponent<TriggerCream>()->decorated, 2);
+}
+
+// The donut behind the front closes a gap of 22.5 at 40 % a step: its first step (9 units) would
+// jump the cream gate clean over, its second would first touch the cherry gate with its centre
+// already past the middle, which alone is not a pass.
+TEST_F(DecorationTest, ADonutRushingToItsPlaceIsDecoratedOnceByEachGateItCrosses) {
+    GameObject* cream = Donut("CreamGate", Vec3(0, 0, 8));
+    GameObject* cherry = Donut("ToppingGate", Vec3(0, 0, 14));
+    cherry->GetComponent<TriggerToppings>()->childIndex = 5;
+    head->transform().SetPosition(Vec3(0, 0, 20));
+    ChainDonut("Dounut_Round", Vec3(0, 0.45f, 20));
+    SnakeBody& rushing = ChainDonut("Dounut_Round", Vec3(0, 0.45f, 2));
+    const int price = rushing.m_price;
+    GameConstants::IsPlayerMoving = true;
+    PhysicsSteps(30);
+    EXPECT_GT(rushing.transform().position().z, 20.0f) << "it reached its place ahead of the front donut";
+    EXPECT_EQ(rushing.m_price - price, 2 + 2);
+    EXPECT_TRUE(rushing.donutLayer->hasStrawberryCream);
+    EXPECT_TRUE(rushing.donutLayer->hasCherry);
+    EXPECT_EQ(cream->GetComponent<TriggerCream>()->decorated, 1);
+    EXPECT_EQ(cherry->GetComponent<TriggerToppings>()->decorated, 1);
 }
 
 TEST_F(DecorationTest, TwoGatesInARowBothDecorateAndTheSecondSlowsTheRampingChainAgain) {

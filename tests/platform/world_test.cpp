@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +184,68 @@ TEST_F(WorldTest, FindSeesActiveObjectsOnlyInCreationOrder) {
     EXPECT_EQ(world.FindWithTag("Coin"), a);
     EXPECT_EQ(world.Find("c"), c);
     EXPECT_EQ(world.FindWithTag("Nope"), nullptr);
+}
+
+TEST_F(WorldTest, ASearchForSeveralTagsKeepsCreationOrderAcrossTheTreeAndPassesHiddenOnes) {
+    // The tree walks b, late, a (a was moved under late), the reverse of how a and late were made.
+    GameObject* a = world.CreateGameObject("a");
+    GameObject* b = world.CreateGameObject("b");
+    GameObject* late = world.CreateGameObject("late", &b->transform());
+    GameObject* hidden = world.CreateGameObject("hidden", &b->transform());
+    GameObject* under = world.CreateGameObject("under", &hidden->transform());
+    GameObject* going = world.CreateGameObject("going");
+    a->transform().SetParent(&late->transform());
+    for (auto* g : {a, late, under}) g->tag = "Coin";
+    for (auto* g : {b, hidden, going}) g->tag = "Obstacle";
+    hidden->SetActive(false);
+    world.Destroy(going);  // pending until the end of the frame: no longer found
+
+    const std::string_view tags[] = {"Coin", "Obstacle", "Sell"};
+    std::vector<GameObject*> out[3] = {{b}, {}, {a}};  // stale content goes
+    world.FindGameObjectsWithTags(tags, out);
+    EXPECT_EQ(out[0], (std::vector<GameObject*>{a, late}));
+    EXPECT_EQ(out[1], (std::vector<GameObject*>{b}));
+    EXPECT_TRUE(out[2].empty());
+    EXPECT_EQ(world.FindGameObjectsWithTag("Coin"), out[0]);
+}
+
+// Switches other behaviours on and off from its Update.
+class Switcher : public Behaviour {
+public:
+    std::function<void()> onUpdate;
+    std::string label;
+    void Update() override {
+        g_calls.push_back(label + ":Update");
+        if (onUpdate) onUpdate();
+    }
+};
+
+TEST_F(WorldTest, BehavioursSwitchedDuringAPhaseRunAsTheirPlaceInTheOrderSays) {
+    std::vector<Switcher*> s;
+    for (const char* label : {"a", "b", "c", "d", "e"}) {
+        s.push_back(world.CreateGameObject(label)->AddComponent<Switcher>());
+        s.back()->label = label;
+    }
+    Frames(1);  // every one started
+    // a switches off the later c (not called) and d (off before) back on (called this frame); d
+    // switches off the earlier a and itself, which must not make the walk skip or repeat e.
+    s[3]->SetEnabled(false);
+    s[0]->onUpdate = [&] {
+        s[2]->SetEnabled(false);
+        s[3]->SetEnabled(true);
+    };
+    s[3]->onUpdate = [&] {
+        s[0]->SetEnabled(false);
+        s[3]->SetEnabled(false);
+        s[1]->SetEnabled(true);  // already on: no change
+    };
+    g_calls.clear();
+    Frames(1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a:Update", "b:Update", "d:Update", "e:Update"}));
+    g_calls.clear();
+    s[2]->SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b:Update", "c:Update", "e:Update"}));
 }
 
 TEST_F(WorldTest, ReparentingKeepsTheWorldPoseWhenAskedAndTheLocalOneOtherwise) {
