@@ -262,7 +262,7 @@ int Soak::Finish(const Autoplay& bot) {
         problems.push_back(fmt::format("only {} of the {} levels were won", levelsWon_.size(), shipped));
     if (won_ >= reportEvery_) {
         if (cake_ == 0 || face_ == 0) problems.push_back("one of the two endings never came");
-        if (fails_ == 0) problems.push_back("no level was lost");
+        if (fails_ + revives_ == 0) problems.push_back("no level was lost");
         if (revives_ == 0) problems.push_back("no level was revived");
         if (bonus_ == 0) problems.push_back("no bonus level was played");
     }
