@@ -295,10 +295,11 @@ public:
         const double median = Quantile(work_, 0.5);
         const std::size_t runFrames = runCpu_.size();
         const double cpuMedian = Quantile(runCpu_, 0.5), cpuP95 = Quantile(runCpu_, 0.95);
-        Log::Infof("play: {} frames, median frame work {:.2f} ms; run: {} frames, main-thread CPU per frame median "
-                   "{:.2f} ms, p95 {:.2f} ms, {} draw calls per frame",
-                   work_.size(), median * 1000.0, runFrames, cpuMedian * 1000.0, cpuP95 * 1000.0,
-                   Quantile(runDrawCalls_, 0.5));
+        Log::Infof(
+            "play: {} frames, median frame work {:.2f} ms; run: {} frames, main-thread CPU per frame median "
+            "{:.2f} ms, p95 {:.2f} ms, {} draw calls per frame",
+            work_.size(), median * 1000.0, runFrames, cpuMedian * 1000.0, cpuP95 * 1000.0,
+            Quantile(runDrawCalls_, 0.5));
     }
 
 private:
@@ -340,8 +341,8 @@ private:
     Clock::time_point shownAt_;  // the end of the last frame's swap
     std::vector<double> work_;  // seconds of frame work per shown frame, pacing excluded
     double turnCpuStart_ = 0.0;
-    bool inRun_ = false;             // the gameplay scene has been reached
-    std::vector<double> runCpu_;     // main-thread CPU seconds per frame, from then on
+    bool inRun_ = false;  // the gameplay scene has been reached
+    std::vector<double> runCpu_;  // main-thread CPU seconds per frame, from then on
     std::vector<int> runDrawCalls_;  // draw calls per frame, from then on
 };
 
