@@ -371,6 +371,8 @@ std::unique_ptr<PlayWindow> OpenPlayWindow(const AppOptions& options, std::strin
 
 int RunPlay(const AppOptions& options) {
     BootWatch boot;
+    // Before the session, so a script's scratch folder goes only after the world and the store.
+    SimDataFolder scratch(options);
     std::unique_ptr<PlayWindow> play;  // outlives the session: the world goes before the window
     RunSession session(options, RunMode::Play);
     std::string error;
@@ -393,7 +395,9 @@ int RunPlay(const AppOptions& options) {
     device.width = play->width();
     device.height = play->height();
     device.openAudio = &OpenSdlAudio;
-    if (!session.Start(device, error)) {
+    const bool started = session.Start(device, error);
+    if (session.scratchData()) scratch.Adopt(session.dataDir());  // never the player's own folder
+    if (!started) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
         return 2;
     }
