@@ -883,6 +883,7 @@ void GlRenderer::Impl::DrawMeshView(const UiMeshViewDraw& mv, const DirectionalL
 void GlRenderer::Impl::EndFrame(RenderStats& stats) {
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    stats.textUploads = text->Uploads();
     text->EndFrame();
     stats.cachedTexts = static_cast<int>(text->Size());
 }
