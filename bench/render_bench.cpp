@@ -135,6 +135,8 @@ void BM_DrawRunFrame(benchmark::State& state) {
     }
     state.counters["instances"] = renderer->LastFrameStats().meshInstances;
     state.counters["drawCalls"] = renderer->LastFrameStats().drawCalls;
+    state.counters["vertices"] = renderer->LastFrameStats().meshVertices;
+    state.counters["culled"] = renderer->LastFrameStats().culledMeshes;
 }
 BENCHMARK(BM_DrawRunFrame)
     ->ArgNames({"donuts", "samples", "look"})

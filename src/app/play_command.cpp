@@ -4,12 +4,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <time.h>
+#include <unistd.h>
 
 #include "app/app_options.h"
 #include "app/replay.h"
@@ -18,15 +23,18 @@
 #include "app/sim_dump.h"
 #include "platform/device.h"
 #include "platform/gl/gl_renderer.h"
+#include "platform/gl/gl_warmup.h"
 #include "platform/input_actions.h"
 #include "platform/log.h"
 #include "platform/pointer_input.h"
 #include "platform/scene_render.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/touch_translate.h"
 #include "platform/ui.h"
 #include "platform/ui_layout_check.h"
 #include "platform/world.h"
+#include "startup/smooth_loader.h"
 
 namespace fl::app {
 namespace {
@@ -34,6 +42,111 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// How long ago the kernel started this process, from /proc/self/stat's start time (field 22,
+// clock ticks since boot) against the boot clock. It counts what happens before main (the
+// dynamic loader bringing in SDL, Mesa and the rest), which a stamp taken in main would miss.
+// Empty where /proc cannot tell.
+std::optional<double> SecondsSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name in field 2 may hold spaces and parentheses: count fields after its last ')'.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) {
+            const long ticks = sysconf(_SC_CLK_TCK);
+            timespec now{};
+            if (ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return std::nullopt;
+            const double started = std::stod(field) / static_cast<double>(ticks);
+            return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
+        }
+    return std::nullopt;
+}
+
+// The process's resident memory in MB from /proc/self/status (0 where it cannot tell).
+double ResidentMegabytes() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0.0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        in.ignore(4096, '\n');
+    }
+    return 0.0;
+}
+
+// Boot to playable: from the process's start to the end of the first frame in which the game
+// takes a drag, that is the first frame that begins with a shown, switched-on touch translate
+// (the head's drag) and nothing of the UI under the point where a drag starts. Also the longest
+// frame on the way and the hand-over frame (the one at whose end the loading screen's scene gives
+// way), the two places a stall shows.
+class BootWatch {
+public:
+    BootWatch() : created_(Clock::now()), sinceStart_(SecondsSinceProcessStart()) {}
+
+    // Before a frame runs: whether this one takes a drag.
+    void FrameBegins(World& world) {
+        if (playable_) return;
+        sceneBefore_ = world.activeScene();
+        const TouchTranslate* drag = world.FindObjectOfType<TouchTranslate>();
+        const Vec2 dragStart(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 5.0f / 6.0f);
+        takesDrag_ = drag && !UiRaycast(world, dragStart, Screen::width(), Screen::height());
+    }
+
+    // After the frame is shown: its work is from the turn's start to the end of the swap.
+    void FrameShown(World& world, Clock::time_point turnStart, Clock::time_point shownAt) {
+        if (playable_) return;
+        const double work = Seconds(shownAt - turnStart);
+        if (frames_ == 0) firstFrameAt_ = SinceStart(turnStart);
+        ++frames_;
+        if (work > longest_.work) longest_ = {frames_, work};
+        if (world.activeScene() != sceneBefore_) handOver_ = {frames_, work};
+        if (takesDrag_) {
+            playable_ = true;
+            playableAt_ = SinceStart(shownAt);
+            firstPlayable_ = {frames_, work};
+            residentMB_ = ResidentMegabytes();
+        }
+    }
+
+    // One line at exit, next to the frame summary.
+    void LogBoot() const {
+        const char* from = sinceStart_ ? "the kernel's process start" : "the start of play";
+        if (!playable_) {
+            Log::Infof("play: not playable after {} frames, longest frame #{} {:.1f} ms", frames_, longest_.number,
+                       longest_.work * 1000.0);
+            return;
+        }
+        Log::Infof("play: boot to playable {:.3f} s (from {}), first frame at {:.3f} s, hand-over frame #{} {:.1f} ms, "
+                   "first playable frame #{} {:.1f} ms, longest boot frame #{} {:.1f} ms, resident {:.0f} MB",
+                   playableAt_, from, firstFrameAt_, handOver_.number, handOver_.work * 1000.0, firstPlayable_.number,
+                   firstPlayable_.work * 1000.0, longest_.number, longest_.work * 1000.0, residentMB_);
+    }
+
+private:
+    struct Frame {
+        int number = 0;  // counted from 1, the process's first frame
+        double work = 0.0;
+    };
+    double SinceStart(Clock::time_point t) const { return Seconds(t - created_) + sinceStart_.value_or(0.0); }
+
+    Clock::time_point created_;
+    std::optional<double> sinceStart_;
+    bool playable_ = false;
+    double playableAt_ = 0.0;
+    int sceneBefore_ = -1;
+    bool takesDrag_ = false;
+    int frames_ = 0;
+    double firstFrameAt_ = 0.0;
+    double residentMB_ = 0.0;  // at the first playable frame
+    Frame handOver_, firstPlayable_, longest_;
+};
 
 // CPU time this thread has spent: the frame's own cost on a loaded machine, where the wall clock
 // also counts the time other processes (and a software renderer's raster threads) took the core.
@@ -73,6 +186,10 @@ public:
         world.SetRenderer([this] {
             sceneOptions_.screenWidth = Screen::width();
             sceneOptions_.screenHeight = Screen::height();
+            // Behind the loading screen, one step of the renderer's warm-up a frame, drawn
+            // first so the screen's own frame covers it.
+            if (!warmup_.Done() && world_->FindObjectOfType<LoadingScreenBar>())
+                warmup_.Step(*renderer_, Screen::width(), Screen::height());
             BuildRenderList(*world_, sceneOptions_, list_);
             renderer_->Render(list_, Screen::width(), Screen::height());
         });
@@ -113,6 +230,8 @@ public:
     }
 
     void RecordInto(Recorder* recorder) { recorder_ = recorder; }
+    Clock::time_point turnStart() const { return turnStart_; }
+    Clock::time_point shownAt() const { return shownAt_; }
     // The turn that just ran: a frame, a tick under an ad card, or a tick without focus.
     TurnKind LastPausedTurn() const { return focusLost_ ? TurnKind::Asleep : TurnKind::Paused; }
 
@@ -158,7 +277,8 @@ public:
     // the frame's share of a second.
     void PaceFrame() {
         window_->SwapBuffers();
-        const double spent = Seconds(Clock::now() - turnStart_);
+        shownAt_ = Clock::now();
+        const double spent = Seconds(shownAt_ - turnStart_);
         work_.push_back(spent);
         if (inRun_) {
             runCpu_.push_back(ThreadCpuSeconds() - turnCpuStart_);
@@ -209,6 +329,7 @@ private:
     const AppOptions& options_;
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<GlRenderer> renderer_;
+    GlWarmup warmup_;
     World* world_ = nullptr;
     Recorder* recorder_ = nullptr;
     RenderList list_;
@@ -217,6 +338,7 @@ private:
     bool wePausedWorld_ = false;  // the world may also be paused by an ad card, which is not ours to end
     Clock::time_point last_;
     Clock::time_point turnStart_;
+    Clock::time_point shownAt_;  // the end of the last frame's swap
     std::vector<double> work_;  // seconds of frame work per shown frame, pacing excluded
     double turnCpuStart_ = 0.0;
     bool inRun_ = false;  // the gameplay scene has been reached
@@ -248,6 +370,9 @@ std::unique_ptr<PlayWindow> OpenPlayWindow(const AppOptions& options, std::strin
 }  // namespace
 
 int RunPlay(const AppOptions& options) {
+    BootWatch boot;
+    // Before the session, so a script's scratch folder goes only after the world and the store.
+    SimDataFolder scratch(options);
     std::unique_ptr<PlayWindow> play;  // outlives the session: the world goes before the window
     RunSession session(options, RunMode::Play);
     std::string error;
@@ -270,7 +395,9 @@ int RunPlay(const AppOptions& options) {
     device.width = play->width();
     device.height = play->height();
     device.openAudio = &OpenSdlAudio;
-    if (!session.Start(device, error)) {
+    const bool started = session.Start(device, error);
+    if (session.scratchData()) scratch.Adopt(session.dataDir());  // never the player's own folder
+    if (!started) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
         return 2;
     }
@@ -302,10 +429,12 @@ int RunPlay(const AppOptions& options) {
             play->PresentWhilePaused();
             continue;
         }
+        boot.FrameBegins(world);
         world.RunFrame(dt);
         if (recorder) recorder->EndTurn(dt, TurnKind::Frame);
         if (play->ScreenshotDone(exitCode)) break;
         play->PaceFrame();
+        boot.FrameShown(world, play->turnStart(), play->shownAt());
     }
     if (session.failed()) {
         std::fprintf(stderr, "frostaloo: %s\n", session.failure().c_str());
@@ -326,6 +455,7 @@ int RunPlay(const AppOptions& options) {
         exitCode = exitCode ? exitCode : 1;
     }
     play->LogSummary();
+    boot.LogBoot();
     return exitCode;
 }
 

@@ -72,38 +72,33 @@ void SnakeController::BeginPowerup(bool otherRunning, PowerupRun& run, float sec
     SetFill(icon, run.fill);
 }
 
+// One body for both: returned, not awaited, so stopping the routine StartCoroutine made stops
+// all of it.
 Routine SnakeController::ActivateMagnet() {
-    isMagnetic = true;
-    GameConstants::magnetRecieved = false;
-    BeginPowerup(isShieldActive, magnetRun, 15.0f, MagnetImg);
-    if (BoxCollider* mc = magnetCollider.get()) mc->SetEnabled(true);
-    PowerupRun& run = magnetRun;
-    while (run.remaining > 0.0f) {
-        run.fill -= 1.0f / run.steps;
-        co_await WaitForSeconds(0.5f);
-        SetFill(MagnetImg, run.fill);
-        run.remaining -= 0.5f;
-    }
-    Show(MagnetImg, false);
-    if (BoxCollider* mc = magnetCollider.get()) mc->SetEnabled(false);
-    isMagnetic = false;
-    UpdatePowerupsUI();
-    co_await NextFrame{};
+    return RunPowerup(isMagnetic, GameConstants::magnetRecieved, isShieldActive, magnetRun, 15.0f, MagnetImg,
+                      magnetCollider);
 }
 
 Routine SnakeController::ActivateShield() {
-    isShieldActive = true;
-    GameConstants::shieldRecieved = false;
-    BeginPowerup(isMagnetic, shieldRun, GameConstants::shieldTime, ShieldImg);
-    PowerupRun& run = shieldRun;
+    return RunPowerup(isShieldActive, GameConstants::shieldRecieved, isMagnetic, shieldRun, GameConstants::shieldTime,
+                      ShieldImg, nullptr);
+}
+
+Routine SnakeController::RunPowerup(bool& active, bool& received, bool otherRunning, PowerupRun& run, float seconds,
+                                    Ref<GameObject> icon, Ref<BoxCollider> volume) {
+    active = true;
+    received = false;
+    BeginPowerup(otherRunning, run, seconds, icon);
+    if (BoxCollider* box = volume.get()) box->SetEnabled(true);
     while (run.remaining > 0.0f) {
         run.fill -= 1.0f / run.steps;
         co_await WaitForSeconds(0.5f);
-        SetFill(ShieldImg, run.fill);
+        SetFill(icon, run.fill);
         run.remaining -= 0.5f;
     }
-    Show(ShieldImg, false);
-    isShieldActive = false;
+    Show(icon, false);
+    if (BoxCollider* box = volume.get()) box->SetEnabled(false);
+    active = false;
     UpdatePowerupsUI();
     co_await NextFrame{};
 }

@@ -166,6 +166,11 @@ public:
     Routine ActivateMagnet();
     Routine ActivateShield();
     void BeginPowerup(bool otherRunning, PowerupRun& run, float seconds, const Ref<GameObject>& icon);
+    // The whole of either power-up: sets `active` and clears `received`, opens it, drains the
+    // icon's fill a step each half second, then hides the icon and switches `volume` (the
+    // magnet's; none for the shield) and `active` off again.
+    Routine RunPowerup(bool& active, bool& received, bool otherRunning, PowerupRun& run, float seconds,
+                       Ref<GameObject> icon, Ref<BoxCollider> volume);
     // Stops a running magnet or shield routine (a new level is set up under it).
     void StopPowerups();
     void UpdatePowerupsUI();
@@ -189,6 +194,12 @@ public:
     // ---- cash (level_end/snake_cash.cpp) ----
     void UpdateScore(int a);
     void ItemPricePopup(int a);
+    // Where the cash display sits on the pop-up canvas, left of the head; and, every frame once
+    // the camera has moved, the same place moved sideways just enough to keep the display on the
+    // screen's reference canvas (at the left edge of the track it would leave it).
+    static constexpr Vec2 kCashDisplayAt{-3.5f, 1.5f};
+    void LateUpdate() override;
+    void KeepCashOnScreen();
 
     // ---- the finish (level_end/snake_finish.cpp) ----
     Routine FadePopUp(int a);

@@ -468,8 +468,8 @@ void Physics::Dispatch() {
     // scattered through memory and the dispatch would wait on each in turn; asking for them a
     // few events ahead (the record first, then what it points to) keeps it fed. A record whose
     // slot has changed hands is not followed: its pointers may be stale.
-    constexpr size_t kFar = 16;
-    constexpr size_t kNear = 8;
+    constexpr size_t kFar = 48;
+    constexpr size_t kNear = 24;
     auto fetchRecord = [this](BodyId id) {
         const char* r = reinterpret_cast<const char*>(&records_[id.index]);
         __builtin_prefetch(r);

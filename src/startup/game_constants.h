@@ -6,11 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/game_object.h"
 #include "platform/object.h"
 #include "startup/levels.h"
 
 namespace fl {
+
+// A handle to an object needs only its declaration here; this header is read by a third of the
+// tree, and most of those units never touch a scene object.
+class GameObject;
 
 // X(type, name, initial value). The one list of the class-level values, so restoring them in
 // tests and listing them in the sim dump cannot miss one.

@@ -25,6 +25,7 @@
 #include "intended_error_lines.h"
 #include "support/game_test.h"
 #include "support/sim_run.h"
+#include "support/temp_dir.h"
 
 namespace fl {
 namespace {
@@ -87,8 +88,11 @@ TEST_P(ShippedLevelRun, DecoratesAtEveryGateAndTouchesEveryHazard) {
     char scriptName[32];
     std::snprintf(scriptName, sizeof scriptName, "level-%02d.json", n);
     const fs::path script = kSource / "docs/examples" / scriptName;
-    const fs::path dir = fs::temp_directory_path() / ("frostaloo-shipped-" + std::to_string(n));
-    fs::create_directories(dir);
+    // A folder of this case's own: a fixed name under /tmp is shared by every checkout on the
+    // machine, and two runs of the same level at once overwrote each other's dump.
+    const testing::TempDir tmp("frostaloo-shipped");
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path dir = tmp.path;
     const fs::path dumpPath = dir / "dump.json";
     // Long enough for the longest level to reach its win screen, which waits for a press, so the
     // dump still shows this level's track.
@@ -98,7 +102,6 @@ TEST_P(ShippedLevelRun, DecoratesAtEveryGateAndTouchesEveryHazard) {
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
     std::ifstream in(dumpPath);
     const json dump = json::parse(in);
-    fs::remove_all(dir);
 
     const json& track = dump["track"];
     ASSERT_TRUE(track.is_object());
@@ -245,6 +248,15 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
             const std::string text = l["text"];
             if (t > ta && t <= tb + 1e-9 && (text.rfind("Collide ", 0) == 0 || text == "Hand")) lossEvent = true;
         }
+        // Each sale plays the pass clip (the stations, which play it too, come after the window).
+        int salesHeard = 0;
+        for (const json& c : dump["sounds"]) {
+            const double t = c["time"];
+            if (t > ta && t <= tb + 1e-9 && c["clip"] == "s_pass" && c["kind"] == "start") ++salesHeard;
+        }
+        std::set<int> thrown;  // thrown off by a cut: they lie on the track again
+        for (const json& d : b["DroppedParts"])
+            if (!d.is_null()) thrown.insert(d["id"].get<int>());
         std::vector<int> gone;
         for (const auto& [id, e] : A)
             if (!B.count(id)) gone.push_back(id);
@@ -270,15 +282,40 @@ TEST_P(ShippedLevelCash, CashAddsUpAndEveryDonutThatPassesAGateIsDecoratedOnce) 
                 joins += (*e.second)["m_price"].get<int>();
             }
         }
+        // A donut gone from the chain was thrown off by a cut (it is among the dropped ones), sold
+        // at a sell gate (as many as the pass clip says, the ones nearest ahead of a sell gate),
+        // lost to the cut's block or a thief, or taken by a shop stall, which costs no cash. A cut
+        // and a sale can fall in one interval, and a donut can reach a gate from some way back.
+        auto toSellGate = [&](int g) {
+            double best = 1e9;
+            for (double sz : sellGates) best = std::min(best, std::abs(sz - Z(*A.at(g).second)));
+            return best;
+        };
+        std::vector<int> untracked;
         for (int g : gone) {
-            // Gone without a cut or a thief: sold at a sell gate, which pays its price, or taken
-            // by a shop stall, which costs no cash.
-            const json& was = *A.at(g).second;
-            const bool atSellGate =
-                std::any_of(sellGates.begin(), sellGates.end(), [&](double sz) { return std::abs(sz - Z(was)) < 4; });
-            if (lossEvent) losses += was["m_price"].get<int>();
-            else if (atSellGate) sales += was["m_price"].get<int>();
+            const int price = (*A.at(g).second)["m_price"].get<int>();
+            if (thrown.count(g)) losses += price;
+            else untracked.push_back(g);
             for (const Gate& gate : gates) before.erase({g, gate.z});
+        }
+        std::sort(untracked.begin(), untracked.end(), [&](int x, int y) { return toSellGate(x) < toSellGate(y); });
+        for (size_t k = 0; k < untracked.size(); ++k) {
+            const int price = (*A.at(untracked[k]).second)["m_price"].get<int>();
+            if (static_cast<int>(k) < salesHeard) sales += price;
+            else if (lossEvent) losses += price;
+        }
+        // A thrown donut lying at a sell gate can join and be sold within one interval: it leaves
+        // the dropped ones without showing in the chain. It paid its price twice, or, cut again,
+        // nothing.
+        int unheard = salesHeard - static_cast<int>(untracked.size());
+        for (const json& d : a["DroppedParts"]) {
+            if (d.is_null()) continue;
+            const int id = d["id"].get<int>();
+            if (thrown.count(id) || B.count(id) || A.count(id)) continue;
+            const int price = d["m_price"].get<int>();
+            joins += price;
+            if (unheard-- > 0) sales += price;
+            else losses += price;
         }
         for (const auto& [id, e] : B) {
             const json& now = *e.second;

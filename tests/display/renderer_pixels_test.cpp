@@ -12,12 +12,10 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "platform/gl/gl_renderer.h"
 #include "platform/render_components.h"
 #include "platform/scene_render.h"
-#include "platform/sdl/sdl_window.h"
 #include "support/game_test.h"
-#include "support/test_display.h"
+#include "support/test_renderer.h"
 
 using namespace fl;
 
@@ -26,39 +24,8 @@ namespace {
 constexpr int kWidth = 270;
 constexpr int kHeight = 480;
 
-std::unique_ptr<fl::testing::TestDisplay> g_display;
-SdlWindow* g_window = nullptr;
-std::unique_ptr<GlRenderer> g_renderer;
-std::string g_skipReason;
-
-class RendererPixelsTest : public fl::testing::GameTest {
+class RendererPixelsTest : public fl::testing::PixelTest<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() {
-        WindowOptions wo;
-        wo.width = kWidth;
-        wo.height = kHeight;
-        wo.resizable = false;
-        wo.msaaSamples = 0;  // exact edges make the pixel checks simple
-        wo.vsync = false;
-        g_display = std::make_unique<fl::testing::TestDisplay>(wo);
-        g_window = g_display->window();
-        g_skipReason = g_display->skipReason();
-        if (!g_window) return;
-        fl::testing::QuietLog quiet;
-        std::string error;
-        g_renderer = GlRenderer::Create(GlRendererOptions{}, error);
-        if (!g_renderer) g_skipReason = "renderer does not start: " + error;
-    }
-    static void TearDownTestSuite() {
-        g_renderer.reset();
-        g_window = nullptr;
-        g_display.reset();
-    }
-    void SetUp() override {
-        if (!g_renderer) GTEST_SKIP() << g_skipReason;
-        Screen::SetSize(g_window->Width(), g_window->Height());
-    }
-
     // Light travelling along the camera's view with no ambient: a face turned to the camera shows
     // exactly its material colour, a face turned away shows black.
     static void HeadLight(RenderList& list) {
@@ -68,12 +35,6 @@ protected:
         list.light.ambient = {0, 0, 0};
     }
 
-    RgbaImage Draw(RenderList& list) {
-        g_renderer->Render(list, Screen::width(), Screen::height());
-        RgbaImage img = g_renderer->ReadPixels();
-        g_window->SwapBuffers();
-        return img;
-    }
 
     // Screen point of the camera API (bottom-left origin) to image pixel (top-left origin).
     static glm::ivec2 ToImage(const Vec3& screen) {
@@ -247,7 +208,7 @@ TEST_F(RendererPixelsTest, ASkyCameraDrawsSkyGroundShadowsAndHaze) {
 }
 
 TEST_F(RendererPixelsTest, AnOutlinedLabelReadsOverAPanelOfItsOwnColour) {
-    if (!g_renderer->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    if (!gl()->renderer()->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
     UiCanvas canvas = UiCanvas::ForWindow(Screen::width(), Screen::height());
     auto darkPixels = [&](bool outlined) {
         RenderList list;
@@ -304,7 +265,7 @@ TEST_F(RendererPixelsTest, UiRectsFillAndLabelsDrawOverTheScene) {
     ExpectColor(img, px(340, 850), Color(0.3f, 0.9f, 0.4f), 1, "filled half of the bar");
     ExpectColor(img, px(740, 850), Color(0.2f, 0.2f, 0.25f), 1, "empty half of the bar");
 
-    if (!g_renderer->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    if (!gl()->renderer()->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
     int labelPixels = 0;
     glm::ivec2 a = px(140, 1200), b = px(940, 1400);
     for (int y = a.y; y < b.y; ++y)
@@ -358,6 +319,103 @@ TEST_F(RendererPixelsTest, MeshViewsDrawTheirMeshesOverThePanelInTheirOwnRect) {
     ExpectColor(img, px(300, 1200), Color(1.0f, 0.1f, 0.1f), 2, "the wide bar inside the view");
     ExpectColor(img, px(200, 1200), Color(0.9f, 0.9f, 0.9f), 1, "the bar stops at the view's edge");
     ExpectColor(img, px(600, 950), Color(0.2f, 0.8f, 0.3f), 1, "UI after the view covers it");
+}
+
+MeshDraw Solid(MeshKind kind, const glm::vec3& at, const glm::vec3& scale, const glm::vec4& color) {
+    MeshDraw d;
+    d.kind = kind;
+    d.model = glm::translate(glm::mat4(1.0f), at) * glm::scale(glm::mat4(1.0f), scale);
+    d.color = color;
+    return d;
+}
+
+// A chain of donuts running away from the camera: the far ones, small on screen, are drawn with
+// coarser meshes, and the picture is the one the full meshes give but for stray edge pixels.
+TEST_F(RendererPixelsTest, SmallFarMeshesAreDrawnCoarserAndLookTheSame) {
+    fl::testing::QuietLog quiet;
+    std::string error;
+    GlRendererOptions fullOptions;
+    fullOptions.levelOfDetail = false;
+    std::unique_ptr<GlRenderer> full = GlRenderer::Create(fullOptions, error);
+    ASSERT_TRUE(full) << error;
+
+    RenderList list;
+    list.camera.position = {0, 6, -8};
+    list.camera.rotation = glm::quat(glm::radians(glm::vec3(30, 0, 0)));  // looking down the chain
+    for (int i = 0; i < 12; ++i)
+        list.meshes.push_back(Solid(MeshKind::Torus, {0, 0.45f, 4.0f * static_cast<float>(i)}, glm::vec3(1.6f),
+                                    {0.95f, 0.6f, 0.4f, 1.0f}));
+    auto render = [&](GlRenderer& r, RenderStats& stats) {
+        r.Render(list, Screen::width(), Screen::height());
+        stats = r.LastFrameStats();
+        RgbaImage img = r.ReadPixels();
+        gl()->window()->SwapBuffers();
+        return img;
+    };
+    RenderStats fullStats, lodStats;
+    const RgbaImage want = render(*full, fullStats);
+    const RgbaImage got = render(*gl()->renderer(), lodStats);
+    EXPECT_EQ(lodStats.meshInstances, fullStats.meshInstances);
+    EXPECT_LT(lodStats.meshVertices, fullStats.meshVertices * 6 / 10);
+
+    int covered = 0, differ = 0;
+    const glm::u8vec4 clear(158, 214, 250, 255);  // the default clear colour
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x) {
+            const glm::u8vec4 a = want.At(x, y), b = got.At(x, y);
+            if (std::abs(a.r - clear.r) + std::abs(a.g - clear.g) + std::abs(a.b - clear.b) > 6) ++covered;
+            if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 40) ++differ;
+        }
+    ASSERT_GT(covered, 500) << "the donuts are on screen";
+    EXPECT_LT(differ, covered / 50) << differ << " of " << covered << " donut pixels changed";
+
+    // The nearest donut alone, big on screen, keeps its full mesh.
+    list.meshes.resize(1);
+    render(*full, fullStats);
+    render(*gl()->renderer(), lodStats);
+    EXPECT_EQ(lodStats.meshVertices, fullStats.meshVertices);
+}
+
+// What cannot show is not drawn: a mesh behind the camera, one off to the side, one past the far
+// end of the haze; a mesh whose middle is off screen but whose edge is on it still is.
+TEST_F(RendererPixelsTest, MeshesOutsideTheViewOrLostInTheHazeAreLeftOut) {
+    RenderList list;
+    list.camera.sky = true;
+    list.camera.position = {0, 0, -10};
+    list.skyLook.fogNear = 20.0f;
+    list.skyLook.fogFar = 60.0f;
+    HeadLight(list);
+    const glm::vec4 red(0.9f, 0.1f, 0.1f, 1.0f);
+    list.meshes = {Solid(MeshKind::Box, {0, 0, 0}, glm::vec3(1), red),          // in view
+                   Solid(MeshKind::Box, {0, 0, -20}, glm::vec3(1), red),        // behind the camera
+                   Solid(MeshKind::Box, {-40, 0, 0}, glm::vec3(1), red),        // far off to the left
+                   Solid(MeshKind::Box, {0, 0, 80}, glm::vec3(4), red)};        // past the haze
+    // Its middle just beyond the right edge of the screen, its left side on it.
+    const float halfWidth = 10.0f * std::tan(glm::radians(30.0f)) * static_cast<float>(kWidth) / kHeight;
+    list.meshes.push_back(Solid(MeshKind::Box, {halfWidth + 0.3f, 0, 0}, glm::vec3(1), {0.1f, 0.8f, 0.2f, 1.0f}));
+    const RgbaImage img = Draw(list);
+    const RenderStats& stats = gl()->renderer()->LastFrameStats();
+    EXPECT_EQ(stats.culledMeshes, 3);
+    EXPECT_EQ(stats.meshInstances, 2);
+    ExpectColor(img, {kWidth - 2, kHeight / 2}, Color(0.1f, 0.8f, 0.2f), 2, "the box at the right edge");
+}
+
+// See-through meshes of one kind, given near first, go out in one draw and still blend far to
+// near: the nearest colour lies on top.
+TEST_F(RendererPixelsTest, SeeThroughMeshesOfOneKindAreOneDrawBlendedFarToNear) {
+    RenderList list;
+    list.camera.position = {0, 0, -6};
+    list.camera.clearColor = {0, 0, 0, 1};
+    HeadLight(list);
+    const glm::vec3 colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // near to far
+    for (int i = 0; i < 3; ++i)
+        list.meshes.push_back(Solid(MeshKind::Box, {0, 0, 2.0f * static_cast<float>(i)}, glm::vec3(1.5f - 0.2f * i),
+                                    glm::vec4(colours[i], 0.5f)));
+    const RgbaImage img = Draw(list);
+    EXPECT_EQ(gl()->renderer()->LastFrameStats().drawCalls, 1);
+    glm::vec3 want(0.0f);
+    for (int i = 2; i >= 0; --i) want = colours[i] * 0.5f + want * 0.5f;
+    ExpectColor(img, {kWidth / 2, kHeight / 2}, Color(want.r, want.g, want.b), 3, "three layers, red on top");
 }
 
 }  // namespace

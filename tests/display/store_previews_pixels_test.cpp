@@ -10,14 +10,12 @@
 #include "content/gameplay_scene.h"
 #include "game_flow/game_manager.h"
 #include "platform/device.h"
-#include "platform/gl/gl_renderer.h"
 #include "platform/scene_render.h"
-#include "platform/sdl/sdl_window.h"
 #include "platform/ui.h"
 #include "shop/store.h"
 #include "startup/saved_keys.h"
 #include "support/game_test.h"
-#include "support/test_display.h"
+#include "support/test_renderer.h"
 
 namespace fl {
 namespace {
@@ -25,34 +23,11 @@ namespace {
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-std::unique_ptr<fl::testing::TestDisplay> g_display;
-std::unique_ptr<GlRenderer> g_renderer;
-std::string g_skipReason;
-
-class StorePreviewsPixelsTest : public fl::testing::GameTest {
+class StorePreviewsPixelsTest : public fl::testing::PixelTest<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() {
-        WindowOptions wo;
-        wo.width = kWidth;
-        wo.height = kHeight;
-        wo.resizable = false;
-        wo.msaaSamples = 0;
-        wo.vsync = false;
-        g_display = std::make_unique<fl::testing::TestDisplay>(wo);
-        g_skipReason = g_display->skipReason();
-        if (!g_display->window()) return;
-        fl::testing::QuietLog quiet;
-        std::string error;
-        g_renderer = GlRenderer::Create(GlRendererOptions{}, error);
-        if (!g_renderer) g_skipReason = "renderer does not start: " + error;
-    }
-    static void TearDownTestSuite() {
-        g_renderer.reset();
-        g_display.reset();
-    }
     void SetUp() override {
-        if (!g_renderer) GTEST_SKIP() << g_skipReason;
-        Screen::SetSize(g_display->window()->Width(), g_display->window()->Height());
+        PixelTest::SetUp();
+        if (IsSkipped()) return;
         WriteSaved(keys::Level, 3);
         WriteSaved(keys::Coins, 10000);
         WriteSaved(keys::Hands, "000300");
@@ -70,10 +45,7 @@ protected:
     RgbaImage Draw() {
         RenderList list;
         BuildRenderList(world, {Screen::width(), Screen::height(), true}, list);
-        g_renderer->Render(list, Screen::width(), Screen::height());
-        RgbaImage img = g_renderer->ReadPixels();
-        g_display->window()->SwapBuffers();
-        return img;
+        return PixelTest::Draw(list);
     }
 
     // The share of the pixels inside `view`'s rectangle that are far from `background`.

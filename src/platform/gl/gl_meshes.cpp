@@ -300,4 +300,18 @@ bool BuildNamedMesh(std::string_view name, MeshData& out) {
     return true;
 }
 
+std::vector<CoarseMesh> BuildCoarserNamedMeshes(std::string_view name) {
+    std::string n = Lower(name);
+    std::vector<CoarseMesh> out;
+    // Bounding radius about 0.67 (the squash included). The star's lobes and the heart's dip bend
+    // the ring harder than a circle, so these limits stay well inside the round torus's.
+    if (n == "donut_star" || n == "donut_heart" || n == "donut_octa") {
+        out.push_back({BuildShapedDonut(n, 32, 8), 14.0f});
+        out.push_back({BuildShapedDonut(n, 20, 6), 7.0f});
+    } else if (n == "capsule") {
+        out.push_back({BuildCapsule(12, 4), 12.0f});
+    }
+    return out;
+}
+
 }  // namespace fl::gl

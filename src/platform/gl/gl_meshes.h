@@ -41,4 +41,13 @@ MeshData BuildShapedDonut(std::string_view outline, int segments = 64, int sides
 // Returns false for an unknown name.
 bool BuildNamedMesh(std::string_view name, MeshData& out);
 
+// Coarser copies of a Named mesh, finer first, each with the largest radius on screen (pixels,
+// of the mesh's bounding sphere) at which it stays within half a pixel of the full one. None for
+// a mesh that has nothing to spare (the plane) or an unknown name.
+struct CoarseMesh {
+    MeshData data;
+    float maxPixels;
+};
+std::vector<CoarseMesh> BuildCoarserNamedMeshes(std::string_view name);
+
 }  // namespace fl::gl

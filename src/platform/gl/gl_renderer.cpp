@@ -54,12 +54,39 @@ struct UiVertex {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
+    int vertexCount = 0;
+    float radius = 0.0f;  // of a sphere about the origin holding every vertex of every blend shape
 };
 
-constexpr int kBuiltInMeshes = 6;  // Box, Torus, Sphere, Cylinder, Cone, Quad
-// Then the coarse versions of the round ones, in the same order (Torus, Sphere, Cylinder, Cone),
-// for draws marked lowDetail; a box and a quad have nothing to spare.
-constexpr int kLowDetailFirst = kBuiltInMeshes;
+// A coarser copy of a mesh, for draws too small on screen to tell them apart: used while the
+// mesh's bounding sphere covers at most `maxPixels` of radius on screen. Each limit is where the
+// copy's facets stray at most half a pixel from the round surface (the sagitta R (1 - cos(pi/n))
+// of its coarsest circle, against the bounding radius), so a far donut keeps its outline and
+// costs a fifth of the vertices.
+struct CoarserMesh {
+    int mesh;
+    float maxPixels;
+};
+
+// The mesh program's uniforms.
+struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProjection = -1, toLight = -1, lightColor = -1, ambient = -1, sky = -1, camera = -1;
+    GLint fogColor = -1, fogRange = -1;
+
+    void FindUniforms() {
+        viewProjection = glGetUniformLocation(id, "uViewProjection");
+        toLight = glGetUniformLocation(id, "uToLight");
+        lightColor = glGetUniformLocation(id, "uLightColor");
+        ambient = glGetUniformLocation(id, "uAmbient");
+        sky = glGetUniformLocation(id, "uSkyColor");
+        camera = glGetUniformLocation(id, "uCameraPosition");
+        fogColor = glGetUniformLocation(id, "uFogColor");
+        fogRange = glGetUniformLocation(id, "uFogRange");
+    }
+};
+
+constexpr int kBuiltInMeshes = 6;  // Box, Torus, Sphere, Cylinder, Cone, Quad: mesh index = kind
 
 int SpriteIndex(const std::string& name) {
     if (name.empty()) return 0;
@@ -72,9 +99,8 @@ int SpriteIndex(const std::string& name) {
 }  // namespace
 
 struct GlRenderer::Impl {
-    GLuint meshProgram = 0, particleProgram = 0, textProgram = 0, uiProgram = 0, skyProgram = 0, shadowProgram = 0;
-    GLint meshViewProjection = -1, meshToLight = -1, meshLightColor = -1, meshAmbient = -1, meshSky = -1, meshCamera = -1;
-    GLint meshFogColor = -1, meshFogRange = -1;
+    MeshProgram meshProgram, plainMeshProgram;  // with blend shapes; without, for weights all 0
+    GLuint particleProgram = 0, textProgram = 0, uiProgram = 0, skyProgram = 0, shadowProgram = 0;
     GLint skyInverse = -1, skyCamera = -1, skyZenith = -1, skyHorizon = -1, skyHills = -1, skyGround = -1,
           skyGroundDots = -1, skyGroundY = -1, skyFogRange = -1;
     GLint shadowViewProjection = -1;
@@ -86,6 +112,14 @@ struct GlRenderer::Impl {
     GLint uiScreen = -1, uiTexture = -1;
 
     std::vector<GpuMesh> meshes;              // built-ins first, then named ones
+    std::vector<std::vector<CoarserMesh>> coarser;  // by mesh index, finer first
+    std::vector<int> lowDetailLevel;         // by mesh index: the entry of `coarser` a lowDetail draw starts at (-1: none)
+    struct Family {
+        int full;   // the full-detail mesh this one is a copy of (itself for a full one)
+        int level;  // 0 full, then 1, 2, ... coarser
+    };
+    std::vector<Family> family;  // by mesh index
+    bool levelOfDetail = true;
     std::map<std::string, int> namedMeshes;  // name -> index in meshes (-1: unknown, drawn as a box)
     GLuint instanceVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;      // unit quad corners for particles and labels
@@ -96,11 +130,13 @@ struct GlRenderer::Impl {
     std::unique_ptr<gl::TextCache> text;
 
     // Per-frame scratch kept between frames so steady frames do not allocate.
-    std::vector<std::vector<Instance>> groups;  // by mesh index
+    std::vector<std::vector<Instance>> groups;        // by mesh index, blend-shape weights all 0
+    std::vector<std::vector<Instance>> shapedGroups;  // by mesh index, some weight above 0
     std::vector<Instance> uploads;
     struct Blended {
         float depth;
         int mesh;
+        bool shaped;
         Instance instance;
     };
     std::vector<Blended> blended;
@@ -125,7 +161,7 @@ struct GlRenderer::Impl {
         glDeleteVertexArrays(4, arrays);
         glDeleteTextures(1, &whiteTexture);
         text.reset();
-        for (GLuint p : {meshProgram, particleProgram, textProgram, uiProgram, skyProgram, shadowProgram})
+        for (GLuint p : {meshProgram.id, plainMeshProgram.id, particleProgram, textProgram, uiProgram, skyProgram, shadowProgram})
             if (p) glDeleteProgram(p);
     }
 
@@ -151,6 +187,11 @@ struct GlRenderer::Impl {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         m.indexCount = static_cast<GLsizei>(data.indices.size());
+        m.vertexCount = static_cast<int>(data.vertices.size());
+        for (const gl::MeshVertex& v : data.vertices)
+            for (const glm::vec3& p : {v.position, v.position + v.shape0Position, v.position + v.shape1Position,
+                                       v.position + v.shape2Position})
+                m.radius = std::max(m.radius, glm::length(p));
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         for (GLuint i = 7; i < 16; ++i) {
             glEnableVertexAttribArray(i);
@@ -159,7 +200,21 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
         meshes.push_back(m);
         groups.emplace_back();
+        shapedGroups.emplace_back();
+        coarser.emplace_back();
+        lowDetailLevel.push_back(-1);
+        family.push_back({static_cast<int>(meshes.size()) - 1, 0});
         return static_cast<int>(meshes.size()) - 1;
+    }
+
+    // Uploads `data` as the next coarser copy of `mesh`; with `forLowDetail`, draws marked
+    // lowDetail start from it.
+    void AddCoarser(int mesh, const gl::MeshData& data, float maxPixels, bool forLowDetail = false) {
+        const int copy = Upload(data);
+        auto& levels = coarser[static_cast<std::size_t>(mesh)];
+        if (forLowDetail) lowDetailLevel[static_cast<std::size_t>(mesh)] = static_cast<int>(levels.size());
+        levels.push_back({copy, maxPixels});
+        family[static_cast<std::size_t>(copy)] = {mesh, static_cast<int>(levels.size())};
     }
 
     // Points the instance attributes of the bound VAO at `first` instances into instanceVbo.
@@ -175,18 +230,19 @@ struct GlRenderer::Impl {
         glVertexAttribPointer(15, 4, GL_FLOAT, GL_FALSE, stride, at(29));
     }
 
+    // The full-detail mesh of a draw.
     int MeshIndex(const MeshDraw& d) {
-        if (d.kind != MeshKind::Named) {
-            const int kind = std::clamp(static_cast<int>(d.kind), 0, kBuiltInMeshes - 1);
-            const bool round = d.kind != MeshKind::Box && d.kind != MeshKind::Quad;
-            return d.lowDetail && round ? kLowDetailFirst + kind - static_cast<int>(MeshKind::Torus) : kind;
-        }
+        if (d.kind != MeshKind::Named) return std::clamp(static_cast<int>(d.kind), 0, kBuiltInMeshes - 1);
         auto it = namedMeshes.find(d.name);
         if (it != namedMeshes.end()) return it->second < 0 ? 0 : it->second;
         gl::MeshData data;
         int index = -1;
-        if (gl::BuildNamedMesh(d.name, data)) index = Upload(data);
-        else Log::Errorf("unknown mesh name \"{}\": drawn as a box", d.name);
+        if (gl::BuildNamedMesh(d.name, data)) {
+            index = Upload(data);
+            for (gl::CoarseMesh& c : gl::BuildCoarserNamedMeshes(d.name)) AddCoarser(index, c.data, c.maxPixels);
+        } else {
+            Log::Errorf("unknown mesh name \"{}\": drawn as a box", d.name);
+        }
         namedMeshes[d.name] = index;
         return index < 0 ? 0 : index;
     }
@@ -229,6 +285,27 @@ struct GlRenderer::Impl {
         glm::vec3 cameraPosition;
         glm::vec3 cameraForward;
         int width, height;
+        // Screen pixels one world unit covers at depth 1 (0: no level of detail, as in the
+        // flat mesh views).
+        float pixelsAtDepthOne = 0.0f;
+        // The view volume's six planes (xyz inward normal, w offset; not normalised).
+        std::array<glm::vec4, 6> planes{};
+
+        FrameView(const glm::mat4& vp, const glm::vec3& position, const glm::vec3& forward, int w, int h, float pixels)
+            : viewProjection(vp), cameraPosition(position), cameraForward(forward), width(w), height(h),
+              pixelsAtDepthOne(pixels) {
+            const glm::mat4 m = glm::transpose(vp);  // rows of the matrix
+            for (int i = 0; i < 3; ++i) {
+                planes[static_cast<std::size_t>(2 * i)] = m[3] + m[i];
+                planes[static_cast<std::size_t>(2 * i + 1)] = m[3] - m[i];
+            }
+        }
+        // Whether a sphere lies wholly outside the view volume.
+        bool Outside(const glm::vec3& center, float radius) const {
+            for (const glm::vec4& p : planes)
+                if (glm::dot(glm::vec3(p), center) + p.w < -radius * glm::length(glm::vec3(p))) return true;
+            return false;
+        }
     };
     // The haze meshes fade into (none when far <= near).
     struct Fog {
@@ -248,7 +325,16 @@ struct GlRenderer::Impl {
     void DrawUi(const RenderList& list, const FrameView& view, RenderStats& stats);
     void EndFrame(RenderStats& stats);
 
-    void GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view);
+    void GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view, const Fog& fog, RenderStats& stats);
+    // Whether `a` is a finer copy of the same mesh as `b`.
+    bool Finer(int a, int b) const {
+        const auto& x = family[static_cast<std::size_t>(a)];
+        const auto& y = family[static_cast<std::size_t>(b)];
+        return x.full == y.full && x.level < y.level;
+    }
+    // The copy of `mesh` to draw for a bounding sphere of `radius` at `center`: the coarsest whose
+    // limit the sphere's size on screen is within, never finer than lowDetail asks for.
+    int Detail(int mesh, bool lowDetail, const glm::vec3& center, float radius, const FrameView& view) const;
     void FlushUi(const FrameView& view, RenderStats& stats);
     void DrawMeshView(const UiMeshViewDraw& mv, const DirectionalLight& light, const UiCanvas& canvas,
                       const FrameView& view, RenderStats& stats);
@@ -267,8 +353,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     r->impl_ = std::make_unique<Impl>();
     Impl& im = *r->impl_;
 
-    im.meshProgram = gl::CompileProgram("mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, error);
-    if (!im.meshProgram) return nullptr;
+    im.meshProgram.id = gl::CompileProgram("mesh", gl::kMeshVertexShader.c_str(), gl::kMeshFragmentShader, error);
+    if (!im.meshProgram.id) return nullptr;
+    im.plainMeshProgram.id = gl::CompileProgram("plain mesh", gl::kMeshPlainVertexShader.c_str(), gl::kMeshFragmentShader, error);
+    if (!im.plainMeshProgram.id) return nullptr;
     im.particleProgram = gl::CompileProgram("particle", gl::kParticleVertexShader, gl::kParticleFragmentShader, error);
     if (!im.particleProgram) return nullptr;
     im.textProgram = gl::CompileProgram("world text", gl::kBillboardTextVertexShader, gl::kBillboardTextFragmentShader, error);
@@ -280,14 +368,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     im.shadowProgram = gl::CompileProgram("shadow", gl::kShadowVertexShader, gl::kShadowFragmentShader, error);
     if (!im.shadowProgram) return nullptr;
 
-    im.meshViewProjection = glGetUniformLocation(im.meshProgram, "uViewProjection");
-    im.meshToLight = glGetUniformLocation(im.meshProgram, "uToLight");
-    im.meshLightColor = glGetUniformLocation(im.meshProgram, "uLightColor");
-    im.meshAmbient = glGetUniformLocation(im.meshProgram, "uAmbient");
-    im.meshSky = glGetUniformLocation(im.meshProgram, "uSkyColor");
-    im.meshCamera = glGetUniformLocation(im.meshProgram, "uCameraPosition");
-    im.meshFogColor = glGetUniformLocation(im.meshProgram, "uFogColor");
-    im.meshFogRange = glGetUniformLocation(im.meshProgram, "uFogRange");
+    im.meshProgram.FindUniforms();
+    im.plainMeshProgram.FindUniforms();
     im.skyInverse = glGetUniformLocation(im.skyProgram, "uInverseViewProjection");
     im.skyCamera = glGetUniformLocation(im.skyProgram, "uCameraPosition");
     im.skyZenith = glGetUniformLocation(im.skyProgram, "uZenith");
@@ -311,16 +393,26 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     im.uiTexture = glGetUniformLocation(im.uiProgram, "uTexture");
 
     glGenBuffers(1, &im.instanceVbo);
+    im.levelOfDetail = options.levelOfDetail;
     im.Upload(gl::BuildBox());
-    im.Upload(gl::BuildTorus());
-    im.Upload(gl::BuildSphere());
-    im.Upload(gl::BuildCylinder());
-    im.Upload(gl::BuildCone());
+    const int torus = im.Upload(gl::BuildTorus());
+    const int sphere = im.Upload(gl::BuildSphere());
+    const int cylinder = im.Upload(gl::BuildCylinder());
+    const int cone = im.Upload(gl::BuildCone());
     im.Upload(gl::BuildQuad());
-    im.Upload(gl::BuildTorus(14, 8));
-    im.Upload(gl::BuildSphere(12, 8));
-    im.Upload(gl::BuildCylinder(12));
-    im.Upload(gl::BuildCone(12));
+    // The limits of CoarserMesh: bounding radii 0.6 (torus, its shapes included), 0.65 (sphere),
+    // 1.12 (cylinder) and 0.71 (cone); lowDetail draws (scenery to the side) start at the copy
+    // they always had. A box and a quad have nothing to spare.
+    im.AddCoarser(torus, gl::BuildTorus(20, 10), 34.0f);
+    im.AddCoarser(torus, gl::BuildTorus(14, 8), 22.0f, true);
+    im.AddCoarser(torus, gl::BuildTorus(10, 6), 12.0f);
+    im.AddCoarser(sphere, gl::BuildSphere(16, 10), 34.0f);
+    im.AddCoarser(sphere, gl::BuildSphere(12, 8), 19.0f, true);
+    im.AddCoarser(sphere, gl::BuildSphere(8, 6), 8.0f);
+    im.AddCoarser(cylinder, gl::BuildCylinder(12), 33.0f, true);
+    im.AddCoarser(cylinder, gl::BuildCylinder(8), 14.0f);
+    im.AddCoarser(cone, gl::BuildCone(12), 21.0f, true);
+    im.AddCoarser(cone, gl::BuildCone(8), 9.0f);
 
     // Unit quad, corners at +-0.5, for particles and world labels.
     const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
@@ -404,27 +496,74 @@ GlRenderer::Impl::FrameView GlRenderer::Impl::BeginFrame(const RenderCamera& cam
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    return {camera.ProjectionMatrix(aspect) * camera.ViewMatrix(), camera.position, camera.Forward(), width, height};
+    const float pixels = levelOfDetail ? 0.5f * static_cast<float>(height) /
+                                             std::tan(glm::radians(camera.fovYDegrees) * 0.5f)
+                                       : 0.0f;
+    return {camera.ProjectionMatrix(aspect) * camera.ViewMatrix(), camera.position, camera.Forward(), width, height,
+            pixels};
+}
+
+int GlRenderer::Impl::Detail(int mesh, bool lowDetail, const glm::vec3& center, float radius,
+                             const FrameView& view) const {
+    const auto& levels = coarser[static_cast<std::size_t>(mesh)];
+    std::size_t next = 0;
+    int chosen = mesh;
+    if (const int low = lowDetailLevel[static_cast<std::size_t>(mesh)]; lowDetail && low >= 0) {
+        chosen = levels[static_cast<std::size_t>(low)].mesh;
+        next = static_cast<std::size_t>(low) + 1;
+    }
+    const float depth = glm::dot(center - view.cameraPosition, view.cameraForward);
+    if (view.pixelsAtDepthOne <= 0.0f || depth <= radius) return chosen;
+    const float pixels = radius * view.pixelsAtDepthOne / depth;
+    for (; next < levels.size() && pixels <= levels[next].maxPixels; ++next) chosen = levels[next].mesh;
+    return chosen;
 }
 
 // Opaque meshes go into one group per mesh kind; blended ones are sorted far to near. Both end up
-// in one upload, opaque groups first.
-void GlRenderer::Impl::GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view) {
+// in one upload, opaque groups first. A mesh wholly outside the view, or wholly past the far end
+// of the haze (where it would be drawn in the haze's colour over the haze), is left out; a small
+// one on screen is drawn with a coarser copy of its mesh.
+void GlRenderer::Impl::GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view, const Fog& fog,
+                                    RenderStats& stats) {
     for (auto& g : groups) g.clear();
+    for (auto& g : shapedGroups) g.clear();
     blended.clear();
+    const bool hazeHides = fog.farDistance > fog.nearDistance;
     for (const MeshDraw& d : list) {
         if (d.color.a <= 0.0f) continue;
-        int mesh = MeshIndex(d);
+        const int full = MeshIndex(d);
+        const glm::vec3 center(d.model[3]);
+        const float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
+                                      glm::length(glm::vec3(d.model[2]))});
+        const float radius = meshes[static_cast<std::size_t>(full)].radius * scale;
+        if (view.Outside(center, radius) ||
+            (hazeHides && glm::length(center - view.cameraPosition) - radius > fog.farDistance)) {
+            ++stats.culledMeshes;
+            continue;
+        }
+        const int mesh = Detail(full, d.lowDetail, center, radius, view);
+        const bool shaped = d.blendWeights[0] > 0.0f || d.blendWeights[1] > 0.0f || d.blendWeights[2] > 0.0f;
         if (d.color.a < 1.0f) {
-            glm::vec3 at(d.model[3]);
-            blended.push_back({glm::dot(at - view.cameraPosition, view.cameraForward), mesh, MakeInstance(d)});
+            blended.push_back({glm::dot(center - view.cameraPosition, view.cameraForward), mesh, shaped, MakeInstance(d)});
         } else {
-            groups[static_cast<std::size_t>(mesh)].push_back(MakeInstance(d));
+            (shaped ? shapedGroups : groups)[static_cast<std::size_t>(mesh)].push_back(MakeInstance(d));
         }
     }
     std::sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
+    // Two see-through parts of one object, sized apart, cross a detail limit at different depths,
+    // so for a stretch the far-to-near order alternates between two copies of one mesh and every
+    // draw would hold one instance. One that stands alone between two finer neighbours takes their
+    // copy: finer never shows, and the stretch becomes one draw.
+    for (std::size_t i = 1; i + 1 < blended.size(); ++i) {
+        Blended& b = blended[i];
+        const int around = blended[i - 1].mesh;
+        if (b.mesh != around && blended[i + 1].mesh == around && b.shaped == blended[i - 1].shaped &&
+            Finer(around, b.mesh))
+            b.mesh = around;
+    }
     uploads.clear();
     for (const auto& g : groups) uploads.insert(uploads.end(), g.begin(), g.end());
+    for (const auto& g : shapedGroups) uploads.insert(uploads.end(), g.begin(), g.end());
     for (const auto& b : blended) uploads.push_back(b.instance);
 }
 
@@ -433,7 +572,7 @@ void GlRenderer::Impl::GatherMeshes(const std::vector<MeshDraw>& list, const Fra
 void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const DirectionalLight& light,
                                   const glm::vec3& sky, const FrameView& view, RenderStats& stats, const Fog& fog,
                                   const std::vector<ShadowDraw>* shadows, const SkyLook* backdrop) {
-    GatherMeshes(list, view);
+    GatherMeshes(list, view, fog, stats);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -452,48 +591,55 @@ void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const Direc
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploads.size() * sizeof(Instance)), uploads.data(),
                  GL_STREAM_DRAW);
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
-    glm::vec3 toLight = -glm::normalize(light.direction);
-    glm::vec3 lightColor = light.color * light.intensity;
-    glUniform3fv(meshToLight, 1, &toLight[0]);
-    glUniform3fv(meshLightColor, 1, &lightColor[0]);
-    glUniform3fv(meshAmbient, 1, &light.ambient[0]);
-    glUniform3f(meshSky, sky.r, sky.g, sky.b);
-    glUniform3fv(meshCamera, 1, &view.cameraPosition[0]);
-    glUniform3fv(meshFogColor, 1, &fog.color[0]);
-    glUniform2f(meshFogRange, fog.nearDistance, fog.farDistance);
+    const glm::vec3 toLight = -glm::normalize(light.direction);
+    const glm::vec3 lightColor = light.color * light.intensity;
+    for (const MeshProgram* p : {&plainMeshProgram, &meshProgram}) {
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+        glUniform3fv(p->toLight, 1, &toLight[0]);
+        glUniform3fv(p->lightColor, 1, &lightColor[0]);
+        glUniform3fv(p->ambient, 1, &light.ambient[0]);
+        glUniform3f(p->sky, sky.r, sky.g, sky.b);
+        glUniform3fv(p->camera, 1, &view.cameraPosition[0]);
+        glUniform3fv(p->fogColor, 1, &fog.color[0]);
+        glUniform2f(p->fogRange, fog.nearDistance, fog.farDistance);
+    }
 
     std::size_t first = 0;
-    for (std::size_t m = 0; m < groups.size(); ++m) {
-        const auto& g = groups[m];
-        if (g.empty()) continue;
-        glBindVertexArray(meshes[m].vao);
+    auto draw = [&](int m, std::size_t count) {
+        const GpuMesh& mesh = meshes[static_cast<std::size_t>(m)];
+        glBindVertexArray(mesh.vao);
         PointInstances(first);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes[m].indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(g.size()));
-        first += g.size();
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        first += count;
         ++stats.drawCalls;
-        stats.meshInstances += static_cast<int>(g.size());
+        stats.meshInstances += static_cast<int>(count);
+        stats.meshVertices += mesh.vertexCount * static_cast<int>(count);
+    };
+    for (const auto* set : {&groups, &shapedGroups}) {
+        glUseProgram(set == &groups ? plainMeshProgram.id : meshProgram.id);
+        for (std::size_t m = 0; m < set->size(); ++m)
+            if (!(*set)[m].empty()) draw(static_cast<int>(m), (*set)[m].size());
     }
     // Shadows lie on the opaque ground; the backdrop fills what is left; see-through meshes go
     // over both.
     if (shadows && !shadows->empty()) DrawShadows(*shadows, view, stats);
     if (backdrop) DrawSky(*backdrop, view, stats);
     if (blended.empty()) return;
-    glUseProgram(meshProgram);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const auto& b : blended) {
-        const GpuMesh& mesh = meshes[static_cast<std::size_t>(b.mesh)];
-        glBindVertexArray(mesh.vao);
-        PointInstances(first++);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
-        ++stats.drawCalls;
-        ++stats.meshInstances;
+    // A run of neighbours in the far-to-near order that share a mesh (a chain's glazes) is one
+    // instanced draw: GL draws its instances in order, so the blending still goes back to front.
+    for (std::size_t i = 0; i < blended.size();) {
+        std::size_t end = i + 1;
+        while (end < blended.size() && blended[end].mesh == blended[i].mesh && blended[end].shaped == blended[i].shaped)
+            ++end;
+        glUseProgram(blended[i].shaped ? meshProgram.id : plainMeshProgram.id);
+        draw(blended[i].mesh, end - i);
+        i = end;
     }
     glDepthMask(GL_TRUE);
 }
@@ -707,7 +853,7 @@ void GlRenderer::Impl::DrawMeshView(const UiMeshViewDraw& mv, const DirectionalL
     const float half = mv.viewHeight * 0.5f;
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
     const glm::mat4 projection = glm::ortho(-half * aspect, half * aspect, -half, half, 0.1f, 2.0f * kDistance);
-    const FrameView meshView{projection * camera.ViewMatrix(), camera.position, camera.Forward(), w, h};
+    const FrameView meshView{projection * camera.ViewMatrix(), camera.position, camera.Forward(), w, h, 0.0f};
 
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -732,6 +878,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     stats_ = {};
+    const std::size_t meshesBefore = im.meshes.size();
 
     const Impl::FrameView view = im.BeginFrame(list.camera, width_, height_);
     Impl::Fog fog;
@@ -743,6 +890,7 @@ void GlRenderer::Render(const RenderList& list, int width, int height) {
     im.DrawWorldLabels(list, view, stats_);
     im.DrawUi(list, view, stats_);
     im.EndFrame(stats_);
+    stats_.meshUploads = static_cast<int>(im.meshes.size() - meshesBefore);
 }
 
 RgbaImage GlRenderer::ReadPixels() const {

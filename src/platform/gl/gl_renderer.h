@@ -4,7 +4,7 @@
 // headers.
 //
 // A frame is: clear to the camera's colour; opaque meshes (instanced, one draw per mesh kind);
-// blended meshes back to front; particles; world labels; then the UI list in order, on the
+// blended meshes back to front (neighbours of one mesh kind in one instanced draw); particles; world labels; then the UI list in order, on the
 // 1080 x 1920 reference canvas scaled by min(w / 1080, h / 1920) and centred (see UiCanvas).
 //
 // Named meshes: "capsule", "plane" (10 x 10, facing up), "donut_star", "donut_heart",
@@ -23,6 +23,8 @@ struct GlRendererOptions {
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     // Rendered strings kept as textures; the least recently used go first beyond this.
     std::size_t textCacheCapacity = 256;
+    // Small meshes on screen drawn with coarser copies (off: always the full mesh, for comparing).
+    bool levelOfDetail = true;
 };
 
 struct RgbaImage {
@@ -40,7 +42,10 @@ struct RgbaImage {
 struct RenderStats {
     int drawCalls = 0;
     int meshInstances = 0;
+    int meshVertices = 0;  // vertices of the meshes drawn, every instance counted
+    int culledMeshes = 0;  // left out: outside the view or wholly lost in the haze
     int cachedTexts = 0;
+    int meshUploads = 0;  // meshes built and sent to the GPU in this frame (named ones, on first use)
 };
 
 class GlRenderer {

@@ -165,9 +165,11 @@ std::unique_ptr<AudioBackend> OpenSdlAudio() {
     }
     // No format changes allowed: SDL converts for the hardware, and our chunks can assume
     // exactly this layout.
+    // On a failed open the audio subsystem stays up for the rest of the process: quitting it joins
+    // SDL's device-watch thread, which sleeps in 100 ms steps, and that wait came straight out of
+    // the start-up before the loading bar (measured: 100 ms of 275 ms).
     if (Mix_OpenAudioDevice(kAudioSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
         Log::Infof("audio: no audio device ({}); sound is silent", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return std::make_unique<SilentAudio>();
     }
     int frequency = 0, channels = 0;
@@ -176,7 +178,6 @@ std::unique_ptr<AudioBackend> OpenSdlAudio() {
         channels <= 0) {
         Log::Infof("audio: the device opened in an unexpected format; sound is silent");
         Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return std::make_unique<SilentAudio>();
     }
     Log::Infof("audio: {} Hz, {} channels, driver {}", frequency, channels, SDL_GetCurrentAudioDriver());
