@@ -1,6 +1,7 @@
 #include "platform/game_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <mutex>
@@ -97,6 +98,11 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 }  // namespace
+
+uint32_t NextComponentTypeId() {
+    static std::atomic<uint32_t> next{0};
+    return ++next;
+}
 
 const Mat4& Transform::WorldMatrix() const {
     const Transform* parent = parent_ ? &parent_->transform_ : nullptr;
