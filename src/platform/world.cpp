@@ -511,12 +511,16 @@ void World::FindGameObjectsWithTags(std::span<const std::string_view> tags,
     // holds every level of the set, all but one hidden.
     auto visit = [&](auto& self, GameObject* go) -> void {
         if (!go->activeInHierarchy_) return;
-        if (!go->destroyPending_)
+        if (!go->destroyPending_) {
+            // Length and first letter first: nearly every object is "Untagged", and a library
+            // compare of its name against each tag of the same length was a twentieth of a bot run.
+            const std::string& own = go->tag;
             for (size_t i = 0; i < tags.size(); ++i)
-                if (go->tag == tags[i]) {
+                if (own.size() == tags[i].size() && (own.empty() || own[0] == tags[i][0]) && own == tags[i]) {
                     out[i].push_back(go);
                     break;
                 }
+        }
         for (GameObject* child : go->transform_.children_) self(self, child);
     };
     for (GameObject* root : roots_) visit(visit, root);
