@@ -290,11 +290,7 @@ void Autoplay::CloseRecord(const std::string& ending) {
     cur_.coinsPaid = ReadSaved(keys::Coins, 100) - coinsAtStart_;
     cur_.seconds = world_.clock() - openedAt_;
     records_.push_back(cur_);
-    if (keepRecords > 0 && records_.size() > keepRecords) {
-        const size_t drop = records_.size() - keepRecords / 2;
-        records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(drop));
-        recordsDropped_ += drop;
-    }
+    recordsWindow_.Trim(records_);
     if (onRecord) onRecord(records_.back());
 }
 
@@ -489,13 +485,13 @@ nlohmann::json Autoplay::Summary() const {
                           {"coinsPaid", l.coinsPaid},
                           {"revives", l.revives},
                           {"seconds", l.seconds}});
-    const int lostAttempts = static_cast<int>(records_.size() + recordsDropped_) - won_;
+    const int lostAttempts = static_cast<int>(records_.size() + recordsWindow_.dropped) - won_;
     json out{{"levelsToPlay", levelsToPlay_},
              {"won", won_},
              {"lost", lostAttempts},
              {"stuck", stuck_ ? json(stuckReason_) : json(nullptr)},
              {"levels", levels}};
-    if (recordsDropped_ > 0) out["recordsDropped"] = recordsDropped_;
+    if (recordsWindow_.dropped > 0) out["recordsDropped"] = recordsWindow_.dropped;
     return out;
 }
 

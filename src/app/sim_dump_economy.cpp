@@ -6,6 +6,7 @@
 #include "game_flow/game_manager.h"
 #include "game_flow/sound_manager.h"
 #include "platform/audio.h"
+#include "platform/audio_source.h"
 #include "platform/haptics.h"
 #include "platform/world.h"
 #include "shop/store.h"

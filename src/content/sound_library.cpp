@@ -7,6 +7,7 @@
 
 #include "game_flow/game_manager.h"
 #include "game_flow/sound_manager.h"
+#include "platform/audio_source.h"
 #include "platform/audio_synth.h"
 
 namespace fl {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio_source.h"
 #include "platform/game_object.h"
 #include "platform/object.h"
 

@@ -211,14 +211,4 @@ bool AudioChannel::isPlaying() const {
     return started_ && !paused_ && AudioBackend::Current().IsVoicePlaying(*this);
 }
 
-// ---------------------------------------------------------------------------------------------
-// AudioSource
-
-AudioSource::AudioSource(const AudioSource& other) : Component(other), channel_(other.channel_.name()) {
-    channel_.SetClip(other.clip());
-    channel_.SetPitch(other.pitch());
-    channel_.SetVolume(other.volume());
-    channel_.SetLoop(other.loop());
-}
-
 }  // namespace fl

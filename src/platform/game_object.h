@@ -216,7 +216,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool callbacksOn_ = false;   // OnEnable delivered and OnDisable not yet
-    bool merged_ = false;        // in the world's ordered list (then listed as running while on)
+    bool merged_ = false;  // in the world's ordered list (then listed as running while on)
     bool pendingStart_ = false;
     int order_ = 0;
     uint64_t seq_ = 0;

@@ -605,7 +605,8 @@ void World::RunFrame(float dt) {
         RunPendingStarts();
         MergeBehaviours();
         WalkRunning([](Behaviour* b) {
-            if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoFixedUpdate)) b->FixedUpdate();
+            if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoFixedUpdate))
+                b->FixedUpdate();
         });
         if (physics_) physics_->Step(static_cast<float>(step));
     }
@@ -637,7 +638,8 @@ void World::RunFrame(float dt) {
     // 8. LateUpdate
     MergeBehaviours();
     WalkRunning([](Behaviour* b) {
-        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoLateUpdate)) b->LateUpdate();
+        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoLateUpdate))
+            b->LateUpdate();
     });
     // 9. render
     Render();

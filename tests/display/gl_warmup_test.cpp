@@ -107,7 +107,10 @@ TEST_F(GlWarmupTest, NoStepShowsOnTheFrameDrawnOverIt) {
 
 // The cold case is the control: the first gameplay frame does build meshes (the level's shaped
 // donuts), so the warm case's zero says the warm-up built them.
-TEST_F(GlWarmupTest, ColdTheFirstGameplayFrameBuildsMeshes) { EXPECT_GT(FirstGameplayFrameUploads(), 0); }
+TEST_F(GlWarmupTest, ColdTheFirstGameplayFrameBuildsMeshes) {
+    EXPECT_GT(FirstGameplayFrameUploads(), 0) << "the first level shows no named mesh any more: the warm case proves "
+                                                 "nothing until this control uses a level that does";
+}
 
 TEST_F(GlWarmupTest, AfterTheWarmUpTheFirstGameplayFrameBuildsNoMesh) {
     GlWarmup warmup;

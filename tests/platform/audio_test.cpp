@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio_source.h"
 #include "platform/audio_synth.h"
 #include "platform/engine.h"
 #include "support/game_test.h"
