@@ -288,7 +288,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     raw->go_ = this;
     raw->engineEnabled_ = false;
     raw->destroyed_ = false;
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+    if (auto* b = Component::As<Behaviour>(raw)) {
         b->awoken_ = false;
         b->started_ = false;
         b->callbacksOn_ = false;

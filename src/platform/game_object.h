@@ -129,6 +129,14 @@ public:
     // Destroy was called on it (it is freed at the end of the frame); engine systems skip it.
     bool destroyed() const { return destroyed_; }
 
+    // `c` as a T (a T itself or a type derived from it), or null: what dynamic_cast answers,
+    // worked out once per pair of concrete type and T and then read from a table. GetComponent
+    // asks it of every component it passes, and the engine of every component it enables,
+    // disables or destroys; a dynamic_cast there (a walk of the type's bases with a string
+    // compare of their names) was an eighth of a sim run.
+    template <class T>
+    static T* As(Component* c);
+
 protected:
     friend class World;
     friend class GameObject;
@@ -140,13 +148,6 @@ protected:
     virtual bool SelfEnabled() const { return true; }
 
 private:
-    // Whether this component is a T (a T itself or a type derived from it), or null. Worked out
-    // once per pair of concrete type and T, then read from a table: GetComponent asks it of
-    // every component it passes, and a dynamic_cast there (a walk of the type's bases with a
-    // string compare of their names) was an eighth of a sim run.
-    template <class T>
-    static T* As(Component* c);
-
     GameObject* go_ = nullptr;
     bool engineEnabled_ = false;
     bool destroyed_ = false;
