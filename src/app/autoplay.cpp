@@ -319,7 +319,7 @@ void Autoplay::CountChain(SnakeController& snake) {
 }
 
 // One search per frame for every tag the bot reads, through the shown part of the tree only:
-// the scene holds every level of the set, all but one hidden, and a walk of all its objects per
+// the scene keeps the levels it has shown, all but one hidden, and a walk of all its objects per
 // tag was most of a sim run's time.
 const std::array<std::vector<GameObject*>, kTaggedKinds>& Autoplay::Tagged() {
     if (taggedFresh_) return tagged_;
