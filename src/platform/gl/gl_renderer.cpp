@@ -66,6 +66,7 @@ struct GpuMesh {
 struct CoarserMesh {
     int mesh;
     float maxPixels;
+    bool lowDetailOnly = false;  // the copy lowDetail draws start at, skipped by the others
 };
 
 // The mesh program's uniforms.
@@ -209,11 +210,12 @@ struct GlRenderer::Impl {
 
     // Uploads `data` as the next coarser copy of `mesh`; with `forLowDetail`, draws marked
     // lowDetail start from it.
-    void AddCoarser(int mesh, const gl::MeshData& data, float maxPixels, bool forLowDetail = false) {
+    enum class LowDetail { No, StartsHere, StartsHereOnly };
+    void AddCoarser(int mesh, const gl::MeshData& data, float maxPixels, LowDetail low = LowDetail::No) {
         const int copy = Upload(data);
         auto& levels = coarser[static_cast<std::size_t>(mesh)];
-        if (forLowDetail) lowDetailLevel[static_cast<std::size_t>(mesh)] = static_cast<int>(levels.size());
-        levels.push_back({copy, maxPixels});
+        if (low != LowDetail::No) lowDetailLevel[static_cast<std::size_t>(mesh)] = static_cast<int>(levels.size());
+        levels.push_back({copy, maxPixels, low == LowDetail::StartsHereOnly});
         family[static_cast<std::size_t>(copy)] = {mesh, static_cast<int>(levels.size())};
     }
 
@@ -403,15 +405,23 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     // The limits of CoarserMesh: bounding radii 0.6 (torus, its shapes included), 0.65 (sphere),
     // 1.12 (cylinder) and 0.71 (cone); lowDetail draws (scenery to the side) start at the copy
     // they always had. A box and a quad have nothing to spare.
-    im.AddCoarser(torus, gl::BuildTorus(20, 10), 34.0f);
-    im.AddCoarser(torus, gl::BuildTorus(14, 8), 22.0f, true);
-    im.AddCoarser(torus, gl::BuildTorus(10, 6), 12.0f);
+    //
+    // A donut is tori inside tori: the icing, the glazes and the unfried rim show only where they
+    // stick out of the body, by about a hundredth of a unit. Facets round the tube move that edge
+    // by more than that, so the first coarser torus keeps the full one's twelve sides (the layers'
+    // edges stay where they were) and saves only round the ring, where every layer is cut at the
+    // same angles; fewer sides come only where the layers' edges are well under a pixel.
+    using Low = Impl::LowDetail;
+    im.AddCoarser(torus, gl::BuildTorus(14, 12), 24.0f);
+    im.AddCoarser(torus, gl::BuildTorus(14, 8), 22.0f, Low::StartsHereOnly);
+    im.AddCoarser(torus, gl::BuildTorus(10, 8), 12.0f);
+    im.AddCoarser(torus, gl::BuildTorus(8, 6), 6.0f);
     im.AddCoarser(sphere, gl::BuildSphere(16, 10), 34.0f);
-    im.AddCoarser(sphere, gl::BuildSphere(12, 8), 19.0f, true);
+    im.AddCoarser(sphere, gl::BuildSphere(12, 8), 19.0f, Low::StartsHere);
     im.AddCoarser(sphere, gl::BuildSphere(8, 6), 8.0f);
-    im.AddCoarser(cylinder, gl::BuildCylinder(12), 33.0f, true);
+    im.AddCoarser(cylinder, gl::BuildCylinder(12), 33.0f, Low::StartsHere);
     im.AddCoarser(cylinder, gl::BuildCylinder(8), 14.0f);
-    im.AddCoarser(cone, gl::BuildCone(12), 21.0f, true);
+    im.AddCoarser(cone, gl::BuildCone(12), 21.0f, Low::StartsHere);
     im.AddCoarser(cone, gl::BuildCone(8), 9.0f);
 
     // Unit quad, corners at +-0.5, for particles and world labels.
@@ -515,7 +525,11 @@ int GlRenderer::Impl::Detail(int mesh, bool lowDetail, const glm::vec3& center, 
     const float depth = glm::dot(center - view.cameraPosition, view.cameraForward);
     if (view.pixelsAtDepthOne <= 0.0f || depth <= radius) return chosen;
     const float pixels = radius * view.pixelsAtDepthOne / depth;
-    for (; next < levels.size() && pixels <= levels[next].maxPixels; ++next) chosen = levels[next].mesh;
+    for (; next < levels.size(); ++next) {
+        if (levels[next].lowDetailOnly) continue;
+        if (pixels > levels[next].maxPixels) break;
+        chosen = levels[next].mesh;
+    }
     return chosen;
 }
 
