@@ -298,7 +298,9 @@ void Autoplay::CountChain(SnakeController& snake) {
     std::vector<ObjectId> now = LiveChain(snake);
     int joined = 0;
     for (const ObjectId& id : now)
-        if (std::find(chain_.begin(), chain_.end(), id) == chain_.end() && loose_.count(Key(id))) ++joined;
+        if (std::find(chain_.begin(), chain_.end(), id) == chain_.end() &&
+            std::binary_search(loose_.begin(), loose_.end(), Key(id)))
+            ++joined;
     // The finish's stations count their hand-overs in the head's xCount (the front donuts reach
     // them while the head is still short of the finish line).
     const int delivered = std::max(0, snake.xCount - xCount_);
@@ -309,12 +311,15 @@ void Autoplay::CountChain(SnakeController& snake) {
     cur_.joined += joined;
     if (lost > 0) cur_.lost += lost;
     chain_ = std::move(now);
+    // A sorted list, refilled in place: a hash set rebuilt every frame was a node allocated and
+    // freed per loose donut per frame.
     loose_.clear();
-    for (GameObject* g : Tagged()[kCoinTag]) loose_.insert(Key(g->instanceId()));
+    for (GameObject* g : Tagged()[kCoinTag]) loose_.push_back(Key(g->instanceId()));
+    std::sort(loose_.begin(), loose_.end());
 }
 
 // One search per frame for every tag the bot reads, through the shown part of the tree only:
-// the scene holds every level of the set, all but one hidden, and a walk of all its objects per
+// the scene keeps the levels it has shown, all but one hidden, and a walk of all its objects per
 // tag was most of a sim run's time.
 const std::array<std::vector<GameObject*>, kTaggedKinds>& Autoplay::Tagged() {
     if (taggedFresh_) return tagged_;
@@ -345,8 +350,11 @@ void Autoplay::Steer(GameManager& gm, SnakeController& snake) {
             ++view.chainCount;
             view.chainFront = std::max(view.chainFront, g->transform().position().z - head.z);
         }
+    view.things = std::move(things_);  // its room kept from frame to frame
+    view.things.clear();
     ReadThings(Tagged(), view.things);
     target_ = ChooseLane(view, target_).x;
+    things_ = std::move(view.things);
     const float error = target_ - (view.headX + view.pendingX);
     if (std::abs(error) > kDeadband) Drag(error);
 }

@@ -17,7 +17,6 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -136,7 +135,8 @@ private:
     bool offerAdFailed_ = false, claimAdFailed_ = false, failAdFailed_ = false;
     // What the chain held and what lay loose last frame, to tell joins from losses.
     std::vector<ObjectId> chain_;
-    std::unordered_set<uint64_t> loose_;
+    std::vector<uint64_t> loose_;  // sorted keys of the loose donuts seen last frame
+    std::vector<TrackThing> things_;  // what Steer read last, kept for its room
     int xCount_ = 1;  // the head's hand-over count last frame
     AutoplayPlan plan_;
     bool failedThisRecord_ = false;

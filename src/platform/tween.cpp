@@ -10,7 +10,7 @@ namespace fl {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kSwingPi = 3.14159265358979f;
 constexpr float kEndSlack = 1e-5f;
 
 bool IsPunchOrShake(TweenKind k) {
@@ -79,7 +79,7 @@ float PunchCurve(float t, int vibrato, float elasticity) {
     elasticity = std::clamp(elasticity, 0.0f, 1.0f);
     // `vibrato` half-swings under a straight fade: integer half-periods end on zero, and the
     // fade makes the first swing the biggest.
-    float swing = std::sin(kPi * static_cast<float>(vibrato) * t);
+    float swing = std::sin(kSwingPi * static_cast<float>(vibrato) * t);
     if (swing < 0) swing *= elasticity;
     return swing * (1 - t);
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr int kCanvasW = static_cast<int>(kUiReferenceWidth);
 constexpr int kCanvasH = static_cast<int>(kUiReferenceHeight);
 // Rectangles come out of float transforms: a hair over an edge is no fault.
-constexpr float kSlack = 0.5f;
+constexpr float kEdgeSlack = 0.5f;
 
 bool IsUnder(const GameObject& g, const GameObject& root) {
     for (const Transform* t = &g.transform(); t; t = t->parent())
@@ -45,13 +45,13 @@ std::string Span(const UiRect& r) {
 std::optional<Vec2> Overlap(const UiRect& a, const UiRect& b) {
     const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
     const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-    if (w <= kSlack || h <= kSlack) return std::nullopt;
+    if (w <= kEdgeSlack || h <= kEdgeSlack) return std::nullopt;
     return Vec2(w, h);
 }
 
 bool Inside(const UiRect& r) {
-    return r.x >= -kSlack && r.y >= -kSlack && r.x + r.width <= kUiReferenceWidth + kSlack &&
-           r.y + r.height <= kUiReferenceHeight + kSlack;
+    return r.x >= -kEdgeSlack && r.y >= -kEdgeSlack && r.x + r.width <= kUiReferenceWidth + kEdgeSlack &&
+           r.y + r.height <= kUiReferenceHeight + kEdgeSlack;
 }
 
 std::string Quoted(std::string_view text) {
@@ -72,7 +72,7 @@ void CheckTextFits(const GameObject& g, const Text& t, const UiRect& r, int px, 
                    std::vector<std::string>& problems) {
     const int wrap = t.wrap ? std::max(1, static_cast<int>(r.width)) : 0;
     if (std::optional<Vec2> size = measurer.Measure(t.text, px, t.bold, wrap)) {
-        if (size->x > r.width + kSlack || size->y > r.height + kSlack)
+        if (size->x > r.width + kEdgeSlack || size->y > r.height + kEdgeSlack)
             problems.push_back(fmt::format("{}: the text {} needs {:.0f} x {:.0f} at {} px, its rectangle is "
                                            "{:.0f} x {:.0f}",
                                            UiDriver::PathOf(g), Quoted(t.text), size->x, size->y, px, r.width,
