@@ -60,7 +60,8 @@ void BuildRun(World& world, int donuts, bool look) {
     const Prefab& donut = *Templates::Find("Dounut_Round");
     for (int i = 0; i < donuts; ++i) {
         GameObject* d = world.Instantiate(donut);
-        d->transform().SetPosition({0.3f * std::sin(static_cast<float>(i) * 0.4f), 0.45f, kFirstDonutZ + kDonutSpacing * static_cast<float>(i)});
+        d->transform().SetPosition({0.3f * std::sin(static_cast<float>(i) * 0.4f), 0.45f,
+                                    kFirstDonutZ + kDonutSpacing * static_cast<float>(i)});
     }
     GameObject* label = world.CreateGameObject("Cash");
     label->transform().SetPosition({0, 2.5f, 0});

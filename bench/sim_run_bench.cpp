@@ -85,9 +85,10 @@ void BM_SimRun(benchmark::State& state) {
         {
             fl::app::RunSession session(options, fl::app::RunMode::Sim);
             std::unique_ptr<fl::app::Autoplay> bot;
-            if (options.autoplay) session.SetInputDriver([&bot] {
-                if (bot) bot->Tick();
-            });
+            if (options.autoplay)
+                session.SetInputDriver([&bot] {
+                    if (bot) bot->Tick();
+                });
             std::string error;
             fl::app::RunDevice device;
             device.memoryMB = 4096;

@@ -25,7 +25,7 @@ trap 'rm -rf "$data"' EXIT
 
 shot() {  # name, script, game seconds
   mkdir -p "$data/$1"
-  xvfb-run -a -s "-screen 0 1024x1280x24" "$exe" --script "docs/examples/$2" --data-dir "$data/$1" \
+  scripts/on-private-x.sh "$exe" --script "docs/examples/$2" --data-dir "$data/$1" \
     --screenshot "$out/$1.png" --screenshot-at "$3" --check-layout >"$data/$1.log" 2>&1
 }
 names=(start-screen gates hazard-cut face-ending win-screen)

@@ -290,11 +290,7 @@ void Autoplay::CloseRecord(const std::string& ending) {
     cur_.coinsPaid = ReadSaved(keys::Coins, 100) - coinsAtStart_;
     cur_.seconds = world_.clock() - openedAt_;
     records_.push_back(cur_);
-    if (keepRecords > 0 && records_.size() > keepRecords) {
-        const size_t drop = records_.size() - keepRecords / 2;
-        records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(drop));
-        recordsDropped_ += drop;
-    }
+    recordsWindow_.Trim(records_);
     if (onRecord) onRecord(records_.back());
 }
 
@@ -302,7 +298,9 @@ void Autoplay::CountChain(SnakeController& snake) {
     std::vector<ObjectId> now = LiveChain(snake);
     int joined = 0;
     for (const ObjectId& id : now)
-        if (std::find(chain_.begin(), chain_.end(), id) == chain_.end() && loose_.count(Key(id))) ++joined;
+        if (std::find(chain_.begin(), chain_.end(), id) == chain_.end() &&
+            std::binary_search(loose_.begin(), loose_.end(), Key(id)))
+            ++joined;
     // The finish's stations count their hand-overs in the head's xCount (the front donuts reach
     // them while the head is still short of the finish line).
     const int delivered = std::max(0, snake.xCount - xCount_);
@@ -313,12 +311,15 @@ void Autoplay::CountChain(SnakeController& snake) {
     cur_.joined += joined;
     if (lost > 0) cur_.lost += lost;
     chain_ = std::move(now);
+    // A sorted list, refilled in place: a hash set rebuilt every frame was a node allocated and
+    // freed per loose donut per frame.
     loose_.clear();
-    for (GameObject* g : Tagged()[kCoinTag]) loose_.insert(Key(g->instanceId()));
+    for (GameObject* g : Tagged()[kCoinTag]) loose_.push_back(Key(g->instanceId()));
+    std::sort(loose_.begin(), loose_.end());
 }
 
 // One search per frame for every tag the bot reads, through the shown part of the tree only:
-// the scene holds every level of the set, all but one hidden, and a walk of all its objects per
+// the scene keeps the levels it has shown, all but one hidden, and a walk of all its objects per
 // tag was most of a sim run's time.
 const std::array<std::vector<GameObject*>, kTaggedKinds>& Autoplay::Tagged() {
     if (taggedFresh_) return tagged_;
@@ -349,8 +350,11 @@ void Autoplay::Steer(GameManager& gm, SnakeController& snake) {
             ++view.chainCount;
             view.chainFront = std::max(view.chainFront, g->transform().position().z - head.z);
         }
+    view.things = std::move(things_);  // its room kept from frame to frame
+    view.things.clear();
     ReadThings(Tagged(), view.things);
     target_ = ChooseLane(view, target_).x;
+    things_ = std::move(view.things);
     const float error = target_ - (view.headX + view.pendingX);
     if (std::abs(error) > kDeadband) Drag(error);
 }
@@ -481,13 +485,13 @@ nlohmann::json Autoplay::Summary() const {
                           {"coinsPaid", l.coinsPaid},
                           {"revives", l.revives},
                           {"seconds", l.seconds}});
-    const int lostAttempts = static_cast<int>(records_.size() + recordsDropped_) - won_;
+    const int lostAttempts = static_cast<int>(records_.size() + recordsWindow_.dropped) - won_;
     json out{{"levelsToPlay", levelsToPlay_},
              {"won", won_},
              {"lost", lostAttempts},
              {"stuck", stuck_ ? json(stuckReason_) : json(nullptr)},
              {"levels", levels}};
-    if (recordsDropped_ > 0) out["recordsDropped"] = recordsDropped_;
+    if (recordsWindow_.dropped > 0) out["recordsDropped"] = recordsWindow_.dropped;
     return out;
 }
 

@@ -17,13 +17,13 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/autoplay_steering.h"
 #include "platform/object.h"
+#include "platform/record_window.h"
 
 namespace fl {
 class World;
@@ -86,9 +86,9 @@ public:
     // Called as each record opens, on the level's start screen, with the number of attempts at
     // this level number already lost in a row; none: the default plan.
     std::function<AutoplayPlan(const AutoplayLevel&, int lostInARow)> planLevel;
-    // At most this many records are kept for the dump (0: all); older ones are dropped, counted
-    // in the summary's "recordsDropped".
-    size_t keepRecords = 0;
+    // Keeps a rolling window of this many records for the dump (0, the default: all); what goes
+    // is counted in the summary's "recordsDropped".
+    void KeepRecords(size_t records) { recordsWindow_.limit = records; }
 
 private:
     enum class Phase { Idle, StartScreen, Running, Finishing, Rewards, Failed };
@@ -135,11 +135,12 @@ private:
     bool offerAdFailed_ = false, claimAdFailed_ = false, failAdFailed_ = false;
     // What the chain held and what lay loose last frame, to tell joins from losses.
     std::vector<ObjectId> chain_;
-    std::unordered_set<uint64_t> loose_;
+    std::vector<uint64_t> loose_;  // sorted keys of the loose donuts seen last frame
+    std::vector<TrackThing> things_;  // what Steer read last, kept for its room
     int xCount_ = 1;  // the head's hand-over count last frame
     AutoplayPlan plan_;
     bool failedThisRecord_ = false;
-    size_t recordsDropped_ = 0;
+    RecordWindow recordsWindow_{0};
     // The last click that found its control covered, and when.
     std::string covered_;
     double coveredAt_ = -1e9;

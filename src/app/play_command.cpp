@@ -295,10 +295,11 @@ public:
         const double median = Quantile(work_, 0.5);
         const std::size_t runFrames = runCpu_.size();
         const double cpuMedian = Quantile(runCpu_, 0.5), cpuP95 = Quantile(runCpu_, 0.95);
-        Log::Infof("play: {} frames, median frame work {:.2f} ms; run: {} frames, main-thread CPU per frame median "
-                   "{:.2f} ms, p95 {:.2f} ms, {} draw calls per frame",
-                   work_.size(), median * 1000.0, runFrames, cpuMedian * 1000.0, cpuP95 * 1000.0,
-                   Quantile(runDrawCalls_, 0.5));
+        Log::Infof(
+            "play: {} frames, median frame work {:.2f} ms; run: {} frames, main-thread CPU per frame median "
+            "{:.2f} ms, p95 {:.2f} ms, {} draw calls per frame",
+            work_.size(), median * 1000.0, runFrames, cpuMedian * 1000.0, cpuP95 * 1000.0,
+            Quantile(runDrawCalls_, 0.5));
     }
 
 private:
@@ -340,8 +341,8 @@ private:
     Clock::time_point shownAt_;  // the end of the last frame's swap
     std::vector<double> work_;  // seconds of frame work per shown frame, pacing excluded
     double turnCpuStart_ = 0.0;
-    bool inRun_ = false;             // the gameplay scene has been reached
-    std::vector<double> runCpu_;     // main-thread CPU seconds per frame, from then on
+    bool inRun_ = false;  // the gameplay scene has been reached
+    std::vector<double> runCpu_;  // main-thread CPU seconds per frame, from then on
     std::vector<int> runDrawCalls_;  // draw calls per frame, from then on
 };
 
@@ -370,6 +371,8 @@ std::unique_ptr<PlayWindow> OpenPlayWindow(const AppOptions& options, std::strin
 
 int RunPlay(const AppOptions& options) {
     BootWatch boot;
+    // Before the session, so a script's scratch folder goes only after the world and the store.
+    SimDataFolder scratch(options);
     std::unique_ptr<PlayWindow> play;  // outlives the session: the world goes before the window
     RunSession session(options, RunMode::Play);
     std::string error;
@@ -392,7 +395,9 @@ int RunPlay(const AppOptions& options) {
     device.width = play->width();
     device.height = play->height();
     device.openAudio = &OpenSdlAudio;
-    if (!session.Start(device, error)) {
+    const bool started = session.Start(device, error);
+    if (session.scratchData()) scratch.Adopt(session.dataDir());  // never the player's own folder
+    if (!started) {
         std::fprintf(stderr, "frostaloo: %s\n", error.c_str());
         return 2;
     }

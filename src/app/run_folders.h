@@ -7,7 +7,8 @@ namespace fl::app {
 
 struct AppOptions;
 
-// The fresh temporary data folder of a sim run without --data-dir. It goes when the run ends
+// The fresh temporary data folder of a sim run without --data-dir (or of play with a script's
+// saved values and no --data-dir; play adopts only that one). It goes when the run ends
 // (the store is closed first), unless --keep-data asks to keep it; then its path is printed so
 // it can be found. A folder named by --data-dir is never removed.
 class SimDataFolder {

@@ -98,7 +98,16 @@ bool RunSession::Start(const RunDevice& device, std::string& error) {
     // A bad level file stops the run here, with one line naming the file, the object and the
     // field, before the store is opened.
     if (!LevelFiles::Load(replay_ ? replay_->levelsDir : options_.levelsDir, error)) return false;
-    dataDir_ = ResolveDataDir(options_.dataDir.empty() ? std::nullopt : std::optional<std::string>(options_.dataDir), sim);
+    // A play script's saved values are a set-up to look at (a level, a purse), not the player's
+    // progress: without --data-dir they go to a fresh folder like a sim run's, so the player's
+    // own store is never overwritten by them.
+    scratchData_ = options_.dataDir.empty() && (sim || !script_.saved.empty());
+    dataDir_ = ResolveDataDir(options_.dataDir.empty() ? std::nullopt : std::optional<std::string>(options_.dataDir),
+                              scratchData_);
+    if (!sim && scratchData_ && !dataDir_.empty())
+        Log::Infof("play: the script's saved values are kept in a fresh data folder, {}; the player's store is "
+                   "left as it was",
+                   dataDir_);
     SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir_)));
     SaveDataProgress::persistentDataFolder = dataDir_;
     // A replay starts from the store as the recorded session found it (the script's values are

@@ -61,6 +61,9 @@ public:
     World& world() { return *world_; }
     // The data folder Start settled on ("" before, or when settings live in memory).
     const std::string& dataDir() const { return dataDir_; }
+    // Whether that folder is a fresh one of this run's own (a sim run, or play with a script's
+    // saved values and no --data-dir), to go when the run ends.
+    bool scratchData() const { return scratchData_; }
     // What the simulated services were set up with (a recording keeps them).
     const nlohmann::json& servicesConfig() const { return services_; }
     const nlohmann::json& adsConfig() const { return ads_; }
@@ -86,6 +89,7 @@ private:
     nlohmann::json services_, ads_;
     SimScript script_;
     std::string dataDir_;
+    bool scratchData_ = false;
     std::unique_ptr<World> world_;
     std::unique_ptr<StepRunner> steps_;
     std::function<void()> inputDriver_;

@@ -27,6 +27,22 @@
 namespace fl::app {
 namespace {
 
+// Under AddressSanitizer freed memory waits in its quarantine (256 MiB) before it is reused, so
+// resident memory climbs for the first few hundred MiB whatever the game does, and the C heap's
+// figures are the sanitizer's: memory is judged in the normal build only; the counts and the
+// leak check at exit are what a sanitizer run shows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // splitmix64: the soak's own draws, so the game's generator sees exactly the draws it would.
 uint64_t Mix(uint64_t x) {
     x += 0x9e3779b97f4a7c15ull;
@@ -187,7 +203,7 @@ void Soak::Attach(Autoplay& bot) {
     bot.planLevel = [this](const AutoplayLevel& l, int lostInARow) { return OnLevelStart(l, lostInARow); };
     bot.onRecord = [this](const AutoplayLevel& l) { OnRecord(l); };
     // The bot's own records are the soak's too.
-    bot.keepRecords = kSoakRecordWindow;
+    bot.KeepRecords(kSoakRecordWindow);
 }
 
 AutoplayPlan Soak::OnLevelStart(const AutoplayLevel& level, int lostInARow) {
@@ -244,7 +260,8 @@ void Soak::Report() {
 }
 
 int Soak::Finish(const Autoplay& bot) {
-    std::vector<std::string> problems = JudgeSoak(reports_, rssGrowth_);
+    if (kSanitized) std::fprintf(out_, "soak: memory not judged under AddressSanitizer (its quarantine holds freed memory)\n");
+    std::vector<std::string> problems = JudgeSoak(reports_, kSanitized ? 1e9 : rssGrowth_);
     if (bot.stuck())
         problems.push_back("the bot got stuck: " + bot.stuckReason());
     else if (!bot.finished())
@@ -262,7 +279,7 @@ int Soak::Finish(const Autoplay& bot) {
         problems.push_back(fmt::format("only {} of the {} levels were won", levelsWon_.size(), shipped));
     if (won_ >= reportEvery_) {
         if (cake_ == 0 || face_ == 0) problems.push_back("one of the two endings never came");
-        if (fails_ == 0) problems.push_back("no level was lost");
+        if (fails_ + revives_ == 0) problems.push_back("no level was lost");
         if (revives_ == 0) problems.push_back("no level was revived");
         if (bonus_ == 0) problems.push_back("no bonus level was played");
     }

@@ -78,8 +78,8 @@ Vec3 StopInSkippedGate(const GameObject& donut, const Vec3& from, const Vec3& to
         const float t = (z - from.z) / (to.z - from.z);
         Bounds at = start;
         at.center += (to - from) * t;
-        const bool across = at.min().x < g.max().x && g.min().x < at.max().x && at.min().y < g.max().y &&
-                            g.min().y < at.max().y;
+        const bool across =
+            at.min().x < g.max().x && g.min().x < at.max().x && at.min().y < g.max().y && g.min().y < at.max().y;
         if (across) stopZ = z;
     }
     if (stopZ == to.z) return to;

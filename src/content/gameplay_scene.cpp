@@ -242,11 +242,12 @@ struct LevelHolders {
     GameObject& bonusLevels;
 };
 
+// One hidden object per level, filled when the game manager first shows it.
 LevelHolders BuildLevels(World& w) {
     GameObject* levels = w.CreateGameObject("Levels");
-    for (const LevelFile& level : LevelFiles::Normal()) LevelFiles::Build(w, level, &levels->transform());
+    for (size_t i = 0; i < LevelFiles::Normal().size(); ++i) LevelFiles::BuildWhenShown(w, false, i, &levels->transform());
     GameObject* bonusLevels = w.CreateGameObject("BonusLevels");
-    for (const LevelFile& level : LevelFiles::Bonus()) LevelFiles::Build(w, level, &bonusLevels->transform());
+    for (size_t i = 0; i < LevelFiles::Bonus().size(); ++i) LevelFiles::BuildWhenShown(w, true, i, &bonusLevels->transform());
     return {*levels, *bonusLevels};
 }
 

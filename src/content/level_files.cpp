@@ -1,6 +1,7 @@
 #include "content/level_files.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "content/templates.h"
 #include "content/track_scenery.h"
 #include "game_flow/in_game_ads.h"
+#include "level/level_contents.h"
 #include "movement/rotate_model.h"
 #include "movement/trampoline.h"
 #include "platform/json_input.h"
@@ -396,9 +398,12 @@ bool CheckGoals(const std::vector<LevelFile>& normal, const std::vector<LevelFil
     return true;
 }
 
+// Each half is shared with the gameplay scenes whose levels still wait to be built, so a set
+// loaded afresh (a test's own folder) never leaves a scene holding a freed description.
 struct LevelSet {
     bool loaded = false;
-    std::vector<LevelFile> normal, bonus;
+    std::shared_ptr<const std::vector<LevelFile>> normal = std::make_shared<const std::vector<LevelFile>>();
+    std::shared_ptr<const std::vector<LevelFile>> bonus = normal;
 };
 LevelSet& Set() {
     static LevelSet s;
@@ -528,8 +533,8 @@ bool LevelFiles::Load(const std::string& dir, std::string& error) {
     if (!LoadFolder(std::filesystem::path(folder) / "bonus", false, bonus, error)) return false;
     if (!CheckGoals(normal, bonus, error)) return false;
     LevelSet& s = Set();
-    s.normal = std::move(normal);
-    s.bonus = std::move(bonus);
+    s.normal = std::make_shared<const std::vector<LevelFile>>(std::move(normal));
+    s.bonus = std::make_shared<const std::vector<LevelFile>>(std::move(bonus));
     s.loaded = true;
     return true;
 }
@@ -537,14 +542,38 @@ bool LevelFiles::Load(const std::string& dir, std::string& error) {
 bool LevelFiles::EnsureLoaded(std::string& error) { return Set().loaded || Load("", error); }
 bool LevelFiles::loaded() { return Set().loaded; }
 void LevelFiles::Unload() { Set() = LevelSet{}; }
-const std::vector<LevelFile>& LevelFiles::Normal() { return Set().normal; }
-const std::vector<LevelFile>& LevelFiles::Bonus() { return Set().bonus; }
+const std::vector<LevelFile>& LevelFiles::Normal() { return *Set().normal; }
+const std::vector<LevelFile>& LevelFiles::Bonus() { return *Set().bonus; }
+
+namespace {
+
+// Hidden while it is filled, so every donut runs its show-time set-up when the level is shown.
+GameObject* CreateLevelRoot(World& world, const LevelFile& level, Transform* parent) {
+    GameObject* root = world.CreateGameObject(level.name, parent);
+    root->SetActive(false);
+    return root;
+}
+
+}  // namespace
 
 GameObject* LevelFiles::Build(World& world, const LevelFile& level, Transform* parent) {
-    GameObject* root = world.CreateGameObject(level.name, parent);
-    // Hidden while it is filled, so every donut runs its show-time set-up when the level is shown.
-    root->SetActive(false);
-    GameObject* floor = world.CreateGameObject("Floor", &root->transform());
+    GameObject* root = CreateLevelRoot(world, level, parent);
+    BuildContents(world, level, *root);
+    return root;
+}
+
+GameObject* LevelFiles::BuildWhenShown(World& world, bool bonus, size_t index, Transform* parent) {
+    std::shared_ptr<const std::vector<LevelFile>> set = bonus ? Set().bonus : Set().normal;
+    assert(index < set->size());
+    GameObject* root = CreateLevelRoot(world, (*set)[index], parent);
+    root->AddComponent<LevelContents>([set = std::move(set), index](GameObject& level) {
+        BuildContents(level.world(), (*set)[index], level);
+    });
+    return root;
+}
+
+void LevelFiles::BuildContents(World& world, const LevelFile& level, GameObject& root) {
+    GameObject* floor = world.CreateGameObject("Floor", &root.transform());
     const float len = level.floor.length - level.floor.start;
     auto* box = floor->AddComponent<BoxCollider>();
     box->center = Vec3(0, -0.5f, (level.floor.start + level.floor.length) / 2);
@@ -566,8 +595,7 @@ GameObject* LevelFiles::Build(World& world, const LevelFile& level, Transform* p
             for (float dx : {-8.0f, 8.0f}) keepClear.push_back(desc.position + Vec3(dx, 0, 0));
     }
     BuildTrackScenery(*floor, level.floor.start, level.floor.length, level.floor.width, keepClear);
-    for (const LevelObjectDesc& desc : level.objects) BuildObject(world, desc, root->transform());
-    return root;
+    for (const LevelObjectDesc& desc : level.objects) BuildObject(world, desc, root.transform());
 }
 
 }  // namespace fl

@@ -5,11 +5,13 @@
 //
 //   std::string error;
 //   if (!LevelFiles::Load("assets/levels", error)) { print(error); exit(1); }
-//   ... the gameplay scene then builds every level from the loaded set.
+//   ... the gameplay scene then makes one hidden level object per file of the loaded set and
+//   fills each the first time it is shown (BuildWhenShown, level/level_contents.h).
 //
 // Loading checks everything a build needs (templates, components, fields and their types), so a
 // set that loaded always builds; the first problem found is the one error, naming the file, the
 // object and the field.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +98,12 @@ public:
     static bool Parse(const std::string& text, const std::string& path, int number, LevelFile& out, std::string& error);
     // Builds the level under `parent`, hidden, and returns its root.
     static GameObject* Build(World& world, const LevelFile& level, Transform* parent);
+    // Makes the hidden root of level `index` of the loaded set (its bonus half when `bonus`)
+    // under `parent`, named as Build names it, and leaves its contents to be built by
+    // LevelContents::Ensure when the game first shows it. The root keeps the set alive.
+    static GameObject* BuildWhenShown(World& world, bool bonus, size_t index, Transform* parent);
+    // What Build puts under the root: the floor, the scenery beside it, the level's objects.
+    static void BuildContents(World& world, const LevelFile& level, GameObject& root);
 };
 
 }  // namespace fl

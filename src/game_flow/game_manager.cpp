@@ -9,6 +9,7 @@
 #include "platform/device.h"
 #include "game_flow/haptic_feedback.h"
 #include "level_end/fail_level.h"
+#include "level/level_contents.h"
 #include "level_end/win_multiplier.h"
 #include "platform/log.h"
 #include "platform/math.h"
@@ -146,6 +147,7 @@ void GameManager::InitializeLevel() {
         }
         activeLevel = N > 0 ? &Levels->transform().GetChild(m_levelActive)->gameObject() : nullptr;
     }
+    LevelContents::Ensure(activeLevel.get());
     Show(activeLevel, true);
 
     if (Camera* cam = mainCam.get()) {

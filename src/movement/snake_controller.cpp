@@ -67,7 +67,7 @@ void SnakeController::InitializeLevel() {
                 canvas->localScale = Vec3(1, 1, 1);
                 canvas->localRotation = Quat(1, 0, 0, 0);
             }
-            if (auto* rt = display->gameObject().GetComponent<RectTransform>()) rt->SetAnchoredPosition(Vec2(-3.5f, 1.5f));
+            if (auto* rt = display->gameObject().GetComponent<RectTransform>()) rt->SetAnchoredPosition(kCashDisplayAt);
         }
     }
 

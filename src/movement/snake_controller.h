@@ -194,6 +194,12 @@ public:
     // ---- cash (level_end/snake_cash.cpp) ----
     void UpdateScore(int a);
     void ItemPricePopup(int a);
+    // Where the cash display sits on the pop-up canvas, left of the head; and, every frame once
+    // the camera has moved, the same place moved sideways just enough to keep the display on the
+    // screen's reference canvas (at the left edge of the track it would leave it).
+    static constexpr Vec2 kCashDisplayAt{-3.5f, 1.5f};
+    void LateUpdate() override;
+    void KeepCashOnScreen();
 
     // ---- the finish (level_end/snake_finish.cpp) ----
     Routine FadePopUp(int a);

@@ -1,6 +1,7 @@
 #include "platform/game_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <mutex>
@@ -97,6 +98,11 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 }  // namespace
+
+uint32_t NextComponentTypeId() {
+    static std::atomic<uint32_t> next{0};
+    return ++next;
+}
 
 const Mat4& Transform::WorldMatrix() const {
     const Transform* parent = parent_ ? &parent_->transform_ : nullptr;
@@ -282,7 +288,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     raw->go_ = this;
     raw->engineEnabled_ = false;
     raw->destroyed_ = false;
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+    if (auto* b = Component::As<Behaviour>(raw)) {
         b->awoken_ = false;
         b->started_ = false;
         b->callbacksOn_ = false;

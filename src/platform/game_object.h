@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects, their transforms, components and behaviours.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -128,6 +129,14 @@ public:
     // Destroy was called on it (it is freed at the end of the frame); engine systems skip it.
     bool destroyed() const { return destroyed_; }
 
+    // `c` as a T (a T itself or a type derived from it), or null: what dynamic_cast answers,
+    // worked out once per pair of concrete type and T and then read from a table. GetComponent
+    // asks it of every component it passes, and the engine of every component it enables,
+    // disables or destroys; a dynamic_cast there (a walk of the type's bases with a string
+    // compare of their names) was an eighth of a sim run.
+    template <class T>
+    static T* As(Component* c);
+
 protected:
     friend class World;
     friend class GameObject;
@@ -142,8 +151,19 @@ private:
     GameObject* go_ = nullptr;
     bool engineEnabled_ = false;
     bool destroyed_ = false;
+    uint32_t typeId_ = 0;  // the concrete type's ComponentTypeId, 0 when not known
     std::unique_ptr<Component> (*cloner_)(const Component&) = nullptr;
 };
+
+// A small number for each concrete component type, given when the first one is added (1 on;
+// 0 means not known), so a type's answers can be kept in a table indexed by it.
+uint32_t NextComponentTypeId();
+inline constexpr uint32_t kMaxComponentTypes = 1024;
+template <class T>
+uint32_t ComponentTypeId() {
+    static const uint32_t id = NextComponentTypeId();
+    return id;
+}
 
 class Behaviour : public Component {
 public:
@@ -197,7 +217,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool callbacksOn_ = false;   // OnEnable delivered and OnDisable not yet
-    bool merged_ = false;        // in the world's ordered list (then listed as running while on)
+    bool merged_ = false;  // in the world's ordered list (then listed as running while on)
     bool pendingStart_ = false;
     int order_ = 0;
     uint64_t seq_ = 0;
@@ -274,6 +294,7 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    c->typeId_ = ComponentTypeId<T>();  // a copy made by the cloner copies it along
     if constexpr (std::is_copy_constructible_v<T>) {
         c->cloner_ = [](const Component& src) -> std::unique_ptr<Component> {
             return std::make_unique<T>(static_cast<const T&>(src));
@@ -284,10 +305,29 @@ T* GameObject::AddComponent(Args&&... args) {
 }
 
 template <class T>
+T* Component::As(Component* c) {
+    if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(c);  // an interface beside Component: rare, and off the hot path
+    } else {
+        // Per T: for each concrete type id, 0 not asked yet, 1 not a T, 2 a T. Atomics only so a
+        // test thread's look-up is no data race; relaxed loads are plain loads.
+        static constinit std::atomic<uint8_t> isA[kMaxComponentTypes] = {};
+        const uint32_t id = c->typeId_;
+        if (id == 0 || id >= kMaxComponentTypes) return dynamic_cast<T*>(c);
+        uint8_t known = isA[id].load(std::memory_order_relaxed);
+        if (known == 0) {
+            known = dynamic_cast<T*>(c) ? 2 : 1;
+            isA[id].store(known, std::memory_order_relaxed);
+        }
+        return known == 2 ? static_cast<T*>(c) : nullptr;
+    }
+}
+
+template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = Component::As<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -296,7 +336,7 @@ std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = Component::As<T>(c.get())) out.push_back(t);
     return out;
 }
 

@@ -207,7 +207,7 @@ void Physics::Register(BoxCollider* c) {
 
 void Physics::DestroyRequested(const GameObject& go) {
     for (const auto& comp : go.components()) {
-        auto* bc = dynamic_cast<BoxCollider*>(comp.get());
+        auto* bc = Component::As<BoxCollider>(comp.get());
         if (bc && bc->physics_ == this) records_[entries_[bc->entry_].id.index].destroyPending = true;
     }
 }
@@ -240,7 +240,7 @@ void Physics::Unregister(Collider* c) {
 void Physics::PickDriver(Rigidbody* rb, const Collider* leaving) {
     rb->driver_ = nullptr;
     for (const auto& comp : rb->gameObject().components()) {
-        auto* bc = dynamic_cast<BoxCollider*>(comp.get());
+        auto* bc = Component::As<BoxCollider>(comp.get());
         if (bc && bc != leaving && bc->physics_ == this) {
             rb->driver_ = bc;
             return;
@@ -253,7 +253,7 @@ void Physics::AttachBody(Rigidbody* rb) {
     rb->bodyIndex_ = static_cast<uint32_t>(bodies_.size());
     bodies_.push_back(rb);
     for (const auto& comp : rb->gameObject().components()) {
-        auto* bc = dynamic_cast<BoxCollider*>(comp.get());
+        auto* bc = Component::As<BoxCollider>(comp.get());
         if (!bc || bc->physics_ != this) continue;
         entries_[bc->entry_].body = rb;
         if (!rb->driver_) rb->driver_ = bc;
@@ -263,7 +263,7 @@ void Physics::AttachBody(Rigidbody* rb) {
 void Physics::DetachBody(Rigidbody* rb) {
     assert(rb->physics_ == this);
     for (const auto& comp : rb->gameObject().components()) {
-        auto* bc = dynamic_cast<BoxCollider*>(comp.get());
+        auto* bc = Component::As<BoxCollider>(comp.get());
         if (bc && bc->physics_ == this && entries_[bc->entry_].body == rb) entries_[bc->entry_].body = nullptr;
     }
     const uint32_t index = rb->bodyIndex_;
@@ -450,7 +450,7 @@ void Physics::ListReceivers(DispatchRecord& r) {
     const auto& comps = r.object->components();
     for (size_t i = 0; i < comps.size(); ++i) {
         if (comps[i]->destroyed()) continue;
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        auto* b = Component::As<Behaviour>(comps[i].get());
         if (!b || !TakesTriggerEvents(*b)) continue;
         const Receiver receiver{b, static_cast<uint32_t>(i)};
         if (r.receiverCount++ == 0) {

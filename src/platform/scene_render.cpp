@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/render_components.h"
 #include "platform/time.h"
@@ -126,6 +128,29 @@ TextAlignV AlignV(TextAlignment a) {
     }
 }
 
+// What the walk draws of a component, by its dynamic type: worked out with dynamic_cast the first
+// time a type comes by and kept, because the walk meets every component of every shown object in
+// every frame and most of them (colliders, bodies, behaviours) draw nothing. The chain of failed
+// casts for each of those was a tenth of the main thread's frame with a long chain.
+enum class DrawRole : unsigned char { None, Mesh, SkinnedMesh, Text, Particles, Trail, Shadow, Batch, Sparkles };
+
+DrawRole RoleOf(const Component& c) {
+    static std::unordered_map<const std::type_info*, DrawRole> known;
+    const std::type_info* type = &typeid(c);
+    if (auto it = known.find(type); it != known.end()) return it->second;
+    DrawRole role = DrawRole::None;
+    if (dynamic_cast<const MeshRenderer*>(&c)) role = DrawRole::Mesh;
+    else if (dynamic_cast<const SkinnedMeshRenderer*>(&c)) role = DrawRole::SkinnedMesh;
+    else if (dynamic_cast<const TextMesh*>(&c)) role = DrawRole::Text;
+    else if (dynamic_cast<const ParticleSystem*>(&c)) role = DrawRole::Particles;
+    else if (dynamic_cast<const TrailRenderer*>(&c)) role = DrawRole::Trail;
+    else if (dynamic_cast<const BlobShadow*>(&c)) role = DrawRole::Shadow;
+    else if (dynamic_cast<const MeshBatch*>(&c)) role = DrawRole::Batch;
+    else if (dynamic_cast<const Sparkles*>(&c)) role = DrawRole::Sparkles;
+    known.emplace(type, role);
+    return role;
+}
+
 Color Tinted(const Color& c, const Color& tint) { return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a}; }
 
 // Widgets to UI draws: world canvases (projected through the camera) first, then the screen
@@ -230,12 +255,21 @@ void BuildRenderList(World& world, const SceneRenderOptions& options, RenderList
         if (meshViews && UnderMeshView(*o)) continue;
         for (const auto& c : o->components()) {
             Component* comp = c.get();
-            if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+            switch (RoleOf(*comp)) {
+            case DrawRole::None: break;
+            case DrawRole::Mesh: {
+                auto* mr = static_cast<MeshRenderer*>(comp);
                 if (mr->enabled()) AddMesh(out, *mr, mr->mesh, mr->meshName, nullptr);
-            } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(comp)) {
+                break;
+            }
+            case DrawRole::SkinnedMesh: {
+                auto* sk = static_cast<SkinnedMeshRenderer*>(comp);
                 if (sk->enabled()) AddMesh(out, *sk, sk->mesh, sk->meshName, sk->blendShapeWeights());
-            } else if (auto* tm = dynamic_cast<TextMesh*>(comp)) {
-                if (!tm->enabled() || tm->text.empty()) continue;
+                break;
+            }
+            case DrawRole::Text: {
+                auto* tm = static_cast<TextMesh*>(comp);
+                if (!tm->enabled() || tm->text.empty()) break;
                 WorldTextDraw d;
                 d.position = tm->transform().position();
                 d.text = tm->text;
@@ -245,21 +279,37 @@ void BuildRenderList(World& world, const SceneRenderOptions& options, RenderList
                 d.billboard = tm->billboard;
                 d.rotation = tm->transform().rotation();
                 out.worldTexts.push_back(std::move(d));
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+                break;
+            }
+            case DrawRole::Particles: {
+                auto* ps = static_cast<ParticleSystem*>(comp);
                 if (ps->enabled()) AddParticles(out, *ps);
-            } else if (auto* tr = dynamic_cast<TrailRenderer*>(comp)) {
+                break;
+            }
+            case DrawRole::Trail: {
+                auto* tr = static_cast<TrailRenderer*>(comp);
                 if (tr->enabled()) AddTrail(out, *tr, now);
-            } else if (auto* shadow = dynamic_cast<BlobShadow*>(comp)) {
+                break;
+            }
+            case DrawRole::Shadow: {
                 ShadowDraw d;
-                if (shadow->ShadowAt(o->transform().position(), d)) out.shadows.push_back(d);
-            } else if (auto* batch = dynamic_cast<MeshBatch*>(comp)) {
+                if (static_cast<BlobShadow*>(comp)->ShadowAt(o->transform().position(), d)) out.shadows.push_back(d);
+                break;
+            }
+            case DrawRole::Batch: {
+                auto* batch = static_cast<MeshBatch*>(comp);
                 if (batch->enabled()) AddBatch(out, *batch, cameraAt, cameraForward);
-            } else if (auto* sparkles = dynamic_cast<Sparkles*>(comp)) {
-                if (!sparkles->enabled()) continue;
+                break;
+            }
+            case DrawRole::Sparkles: {
+                auto* sparkles = static_cast<Sparkles*>(comp);
+                if (!sparkles->enabled()) break;
                 const Vec3 at = o->transform().position();
                 ParticleDraw d;
                 for (int i = 0; i < sparkles->count; ++i)
                     if (sparkles->SparkAt(i, now, at, d)) out.particles.push_back(d);
+                break;
+            }
             }
         }
     }

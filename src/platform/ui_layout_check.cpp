@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/device.h"
 #include "platform/game_object.h"
+#include "platform/render_components.h"
 #include "platform/world.h"
 
 namespace fl {
@@ -58,10 +60,75 @@ std::string Quoted(std::string_view text) {
     return out + "\"";
 }
 
+bool OnWorldCanvas(const GameObject& g) {
+    for (const Transform* t = &g.transform(); t; t = t->parent())
+        if (const Canvas* c = t->gameObject().GetComponent<Canvas>(); c && c->isRootCanvas())
+            return c->renderMode == RenderMode::WorldSpace;
+    return false;
+}
+
+// The text of `e` measured against its rectangle `r` (reference pixels) at `px`.
+void CheckTextFits(const GameObject& g, const Text& t, const UiRect& r, int px, TextMeasurer& measurer,
+                   std::vector<std::string>& problems) {
+    const int wrap = t.wrap ? std::max(1, static_cast<int>(r.width)) : 0;
+    if (std::optional<Vec2> size = measurer.Measure(t.text, px, t.bold, wrap)) {
+        if (size->x > r.width + kEdgeSlack || size->y > r.height + kEdgeSlack)
+            problems.push_back(fmt::format("{}: the text {} needs {:.0f} x {:.0f} at {} px, its rectangle is "
+                                           "{:.0f} x {:.0f}",
+                                           UiDriver::PathOf(g), Quoted(t.text), size->x, size->y, px, r.width,
+                                           r.height));
+    } else {
+        problems.push_back(
+            fmt::format("{}: the text {} cannot be measured ({})", UiDriver::PathOf(g), Quoted(t.text), measurer.why()));
+    }
+}
+
+// A world canvas rides in the scene: what the main camera shows of its shown graphics must lie
+// on the reference canvas, and its texts fit their rectangles at the size they are drawn.
+std::vector<std::string> CheckWorldCanvas(World& world, const GameObject& root, TextMeasurer& measurer) {
+    std::vector<std::string> problems;
+    const Camera* cam = Camera::main(world);
+    if (!cam || !root.activeInHierarchy()) {
+        problems.push_back(fmt::format("{}: not shown, or no camera shows it, nothing to check", root.name));
+        return problems;
+    }
+    const int w = Screen::width(), h = Screen::height();
+    const UiScreenMapping mapping = UiScreenMapping::For(w, h);
+    auto project = [&](const Vec3& p) {
+        const Vec3 s = cam->WorldToScreenPoint(p);
+        return s.z > 0 ? Vec2(s.x, static_cast<float>(h) - s.y) : Vec2(NAN, NAN);
+    };
+    ForEachUiElement(world, w, h, UiPass::WorldSpace, [&](const UiElement& e) {
+        if (!e.hasScreenRect || !IsUnder(*e.object, root) || (!e.image && !e.text)) return;
+        const GameObject& g = *e.object;
+        const UiRect& s = e.screenRect;
+        if (!std::isfinite(s.x) || !std::isfinite(s.y)) {
+            problems.push_back(fmt::format("{}: behind the camera", UiDriver::PathOf(g)));
+            return;
+        }
+        UiRect r;
+        r.x = (s.x - mapping.offset.x) / mapping.scale;
+        r.y = (s.y - mapping.offset.y) / mapping.scale;
+        r.width = s.width / mapping.scale;
+        r.height = s.height / mapping.scale;
+        if (!Inside(r))
+            problems.push_back(fmt::format("{}: reaches outside the {} x {} canvas ({})", UiDriver::PathOf(g), kCanvasW,
+                                           kCanvasH, Span(r)));
+        const auto* rt = g.GetComponent<RectTransform>();
+        if (const Text* t = e.text; t && !t->text.empty() && rt && rt->size().y > 0) {
+            const float perUnit = r.height / rt->size().y;
+            const int px = std::clamp(static_cast<int>(std::lround(t->fontSize * perUnit)), 4, 512);
+            CheckTextFits(g, *t, r, px, measurer, problems);
+        }
+    }, std::ref(project));
+    return problems;
+}
+
 }  // namespace
 
 std::vector<std::string> CheckUiLayout(World& world, const GameObject& root, TextMeasurer& measurer,
                                        const UiLayoutCheckOptions& options) {
+    if (OnWorldCanvas(root)) return CheckWorldCanvas(world, root, measurer);
     std::vector<std::string> problems;
     const std::string rootPath = UiDriver::PathOf(root);
     std::vector<UiElement> elements;
@@ -99,18 +166,7 @@ std::vector<std::string> CheckUiLayout(World& world, const GameObject& root, Tex
 
         if (const Text* t = e.text; t && !t->text.empty()) {
             const int px = std::clamp(static_cast<int>(std::lround(t->fontSize * e.scale)), 4, 512);
-            const UiRect& r = e.screenRect;
-            const int wrap = t->wrap ? std::max(1, static_cast<int>(r.width)) : 0;
-            if (std::optional<Vec2> size = measurer.Measure(t->text, px, t->bold, wrap)) {
-                if (size->x > r.width + kEdgeSlack || size->y > r.height + kEdgeSlack)
-                    problems.push_back(fmt::format("{}: the text {} needs {:.0f} x {:.0f} at {} px, its rectangle is "
-                                                   "{:.0f} x {:.0f}",
-                                                   UiDriver::PathOf(g), Quoted(t->text), size->x, size->y, px, r.width,
-                                                   r.height));
-            } else {
-                problems.push_back(fmt::format("{}: the text {} cannot be measured ({})", UiDriver::PathOf(g),
-                                               Quoted(t->text), measurer.why()));
-            }
+            CheckTextFits(g, *t, e.screenRect, px, measurer, problems);
         }
     }
 

@@ -16,6 +16,10 @@
 // Everything is judged on the reference canvas (1080 x 1920 reference pixels), whatever the
 // window, so a panel that passes fits every screen: the canvas scales uniformly. Lines name the
 // objects by their driver path (UiDriver::PathOf).
+//
+// An element of a world-space canvas (the cash display over the head) is judged as the main
+// camera shows it now, on the current screen: each shown image or label must lie on the reference
+// canvas, and each label's text must fit its rectangle at the size it is drawn.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -130,7 +130,7 @@ std::vector<GameObject*> World::RootObjects() const { return roots_; }
 void World::OnComponentAdded(Component* c) {
     // The trigger dispatch keeps each collider's list of receivers; a new component may be one.
     if (physics_) physics_->ComponentAdded();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = Component::As<Behaviour>(c)) {
         b->order_ = b->ExecutionOrder();
         b->seq_ = NextSeq();
         addedBehaviours_.push_back(b);
@@ -148,7 +148,7 @@ void World::ActivateComponent(Component* c, GameObject* go) {
         c->engineEnabled_ = true;
         c->EngineEnable();
     }
-    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* b = Component::As<Behaviour>(c);
     if (!b) return;
     if (!b->awoken_) {
         b->awoken_ = true;
@@ -179,7 +179,7 @@ void World::DisableCallbacks(GameObject* go) {
 
 // Routines end, OnDisable, then the engine's disable hook: the reverse of ActivateComponent.
 void World::DeactivateComponent(Component* c) {
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = Component::As<Behaviour>(c)) {
         StopRoutinesOf(b);
         if (b->callbacksOn_) {
             SetCallbacksOn(b, false);
@@ -401,7 +401,7 @@ void World::DestroyNow(GameObject* go) {
     // the subtree parent-first and free everything at compaction.
     for (size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
-        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (auto* b = Component::As<Behaviour>(c)) {
             StopRoutinesOf(b);
             if (b->awoken_ && !c->destroyed_) b->OnDestroy();
         }
@@ -469,11 +469,11 @@ void World::FlushDestroys() {
             if (!c) continue;
             GameObject* go = &c->gameObject();
             if (go->dead_) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c); b && b->awoken_) b->OnDestroy();
+            if (auto* b = Component::As<Behaviour>(c); b && b->awoken_) b->OnDestroy();
             c->EngineDestroy();
             anyDead_ = true;
             // Remove from the frame lists before freeing.
-            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            if (auto* b = Component::As<Behaviour>(c)) {
                 std::erase(behaviours_, b);
                 EraseRunningIf([b](const Behaviour* x) { return x == b; });
                 std::erase(addedBehaviours_, b);
@@ -507,19 +507,29 @@ void World::FindGameObjectsWithTags(std::span<const std::string_view> tags,
                                     std::span<std::vector<GameObject*>> out) const {
     assert(tags.size() == out.size());
     for (std::vector<GameObject*>& list : out) list.clear();
-    // A hidden object's whole subtree is hidden, so it is passed over in one step: the scene
-    // holds every level of the set, all but one hidden.
+    // A tag's length and first letter folded into one bit of 64. Nearly every object is
+    // "Untagged", whose bit none of the tags the game searches for has, so it is passed with one
+    // test instead of a compare per tag; comparing each tag was a fifth of a bot run.
+    auto signature = [](std::string_view t) {
+        const unsigned first = t.empty() ? 0u : static_cast<unsigned char>(t[0]);
+        return uint64_t{1} << ((t.size() * 7 + first) & 63);
+    };
+    uint64_t wanted = 0;
+    for (std::string_view t : tags) wanted |= signature(t);
+    // A hidden object's whole subtree is hidden, so it is passed over in one step: the levels a
+    // scene has shown stay in it, hidden.
     auto visit = [&](auto& self, GameObject* go) -> void {
-        if (!go->activeInHierarchy_) return;
-        if (!go->destroyPending_)
+        if (!go->destroyPending_ && (wanted & signature(go->tag)))
             for (size_t i = 0; i < tags.size(); ++i)
                 if (go->tag == tags[i]) {
                     out[i].push_back(go);
                     break;
                 }
-        for (GameObject* child : go->transform_.children_) self(self, child);
+        for (GameObject* child : go->transform_.children_)
+            if (child->activeInHierarchy_) self(self, child);
     };
-    for (GameObject* root : roots_) visit(visit, root);
+    for (GameObject* root : roots_)
+        if (root->activeInHierarchy_) visit(visit, root);
     auto created = [](const GameObject* a, const GameObject* b) { return a->seq_ < b->seq_; };
     for (std::vector<GameObject*>& list : out) std::sort(list.begin(), list.end(), created);
 }
@@ -601,7 +611,8 @@ void World::RunFrame(float dt) {
         RunPendingStarts();
         MergeBehaviours();
         WalkRunning([](Behaviour* b) {
-            if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoFixedUpdate)) b->FixedUpdate();
+            if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoFixedUpdate))
+                b->FixedUpdate();
         });
         if (physics_) physics_->Step(static_cast<float>(step));
     }
@@ -633,7 +644,8 @@ void World::RunFrame(float dt) {
     // 8. LateUpdate
     MergeBehaviours();
     WalkRunning([](Behaviour* b) {
-        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoLateUpdate)) b->LateUpdate();
+        if (b->callbacksOn_ && b->started_ && !b->frameIdle_ && !(b->noCallback_ & Behaviour::kNoLateUpdate))
+            b->LateUpdate();
     });
     // 9. render
     Render();

@@ -245,8 +245,9 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<Behaviour*> behaviours_;  // sorted by (order, seq)
     // The behaviours of behaviours_ whose callbacks are on, in the same order: what the frame's
-    // phases walk. The scene holds every level of the set with all but one hidden, and walking
-    // every behaviour to pass over the hidden ones was a third of a sim run.
+    // phases walk. The gameplay scene keeps the levels it has shown, all but one hidden (it held
+    // every level of the set once), and walking every behaviour to pass over the hidden ones was
+    // a third of a sim run.
     std::vector<Behaviour*> running_;
     // Where a phase's walk of running_ is, so a behaviour switched on or off during the walk moves
     // it along and nothing is called twice or passed over.

@@ -225,6 +225,30 @@ TEST_F(AutoplayTest, ARevivedRunGoesOnToItsEnding) {
     EXPECT_EQ(last["revives"], 1);
 }
 
+// A revive whose rewarded ad pays nothing (closed early, or it fails to show) leaves the fail
+// screen up without the offer: the bot restarts, as a player would, instead of waiting on it.
+TEST_F(AutoplayTest, AReviveThatPaysNothingIsFollowedByARestart) {
+    const std::string set = (fs::path(FROSTALOO_FIXTURE_DIR) / "autoplay-thief-wall").string();
+    for (const char* show : {"closed_early", "fail"}) {
+        SCOPED_TRACE(show);
+        const SimRun r =
+            Sim("--levels-to-play 2 --levels " + set, std::string(R"({"ads": {"rewarded": {"show": ")") + show + R"("}}})");
+        EXPECT_EQ(r.status, 1);
+        const json& bot = r.dump["autoplay"];
+        EXPECT_EQ(bot["stuck"], "level 2 lost 3 times in a row");
+        ASSERT_EQ(bot["levels"].size(), 4u) << bot.dump(1);
+        for (size_t i = 1; i < 4; ++i) EXPECT_EQ(bot["levels"][i]["ending"], "fail");
+    }
+}
+
+// A bonus offer whose ad closes early stays up: the bot skips it and plays on.
+TEST_F(AutoplayTest, ABonusOfferWhoseAdPaysNothingIsSkipped) {
+    const SimRun r = Sim("--levels-to-play 6", R"({"ads": {"rewarded": {"show": "closed_early"}}})");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const json& l : r.dump["autoplay"]["levels"]) EXPECT_FALSE(l["bonus"].get<bool>()) << l.dump();
+    EXPECT_NE(r.out.find("autoplay: 6 of 6 levels won"), std::string::npos) << r.out;
+}
+
 // Refused before anything runs, naming the option.
 TEST_F(AutoplayTest, LevelsToPlayNeedsTheBotAndOneLevelAtLeast) {
     fl::testing::TempDir dir("frostaloo-autoplay-args");

@@ -1,6 +1,7 @@
 // A run set up as `frostaloo play` and `frostaloo sim` set it up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,6 +47,44 @@ TEST_F(RunSessionTest, PlayReadsTheServicesFileFromTheRunsAssetFolder) {
     ASSERT_TRUE(session.LoadScript(error)) << error;
     ASSERT_TRUE(session.Start(app::RunDevice{}, error)) << error;
     EXPECT_EQ(session.servicesConfig(), nlohmann::json({{"fetch", "throttled"}}));
+}
+
+// A play script's saved values set up something to look at; without --data-dir they go to a fresh
+// folder of the run's own, and the player's store (under XDG_DATA_HOME) keeps its progress.
+TEST_F(RunSessionTest, PlayScriptSavedValuesNeverReachThePlayersStore) {
+    const std::string home = tmp.File("xdg");
+    fs::create_directories(home);
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string restore = oldXdg ? oldXdg : "";
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const std::string script = tmp.File("level-5.json");
+    std::ofstream(script) << R"({"saved": {"Level": 5, "Coins": 4321}})";
+
+    struct Case {
+        const char* script;
+        bool scratch;
+    };
+    for (const Case c : {Case{script.c_str(), true}, Case{"", false}}) {
+        std::string made;
+        {
+            app::AppOptions options;
+            options.scriptPath = c.script;
+            options.levelsDir = std::string(FROSTALOO_ASSET_DIR) + "/levels";
+            app::RunSession session(options, app::RunMode::Play);
+            std::string error;
+            ASSERT_TRUE(session.LoadScript(error)) << error;
+            ASSERT_TRUE(session.Start(app::RunDevice{}, error)) << error;
+            EXPECT_EQ(session.scratchData(), c.scratch) << c.script;
+            EXPECT_EQ(session.dataDir().rfind(home, 0) == 0, !c.scratch) << session.dataDir();
+            if (c.scratch) EXPECT_FALSE(fs::exists(home + "/frostaloo")) << "the player's store was touched";
+            if (session.scratchData()) made = session.dataDir();
+        }
+        if (!made.empty()) fs::remove_all(made);  // play's own exit does this (SimDataFolder)
+    }
+    if (oldXdg)
+        setenv("XDG_DATA_HOME", restore.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

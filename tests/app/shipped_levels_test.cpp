@@ -25,6 +25,7 @@
 #include "intended_error_lines.h"
 #include "support/game_test.h"
 #include "support/sim_run.h"
+#include "support/temp_dir.h"
 
 namespace fl {
 namespace {
@@ -87,8 +88,11 @@ TEST_P(ShippedLevelRun, DecoratesAtEveryGateAndTouchesEveryHazard) {
     char scriptName[32];
     std::snprintf(scriptName, sizeof scriptName, "level-%02d.json", n);
     const fs::path script = kSource / "docs/examples" / scriptName;
-    const fs::path dir = fs::temp_directory_path() / ("frostaloo-shipped-" + std::to_string(n));
-    fs::create_directories(dir);
+    // A folder of this case's own: a fixed name under /tmp is shared by every checkout on the
+    // machine, and two runs of the same level at once overwrote each other's dump.
+    const testing::TempDir tmp("frostaloo-shipped");
+    ASSERT_FALSE(tmp.path.empty());
+    const fs::path dir = tmp.path;
     const fs::path dumpPath = dir / "dump.json";
     // Long enough for the longest level to reach its win screen, which waits for a press, so the
     // dump still shows this level's track.
@@ -98,7 +102,6 @@ TEST_P(ShippedLevelRun, DecoratesAtEveryGateAndTouchesEveryHazard) {
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
     std::ifstream in(dumpPath);
     const json dump = json::parse(in);
-    fs::remove_all(dir);
 
     const json& track = dump["track"];
     ASSERT_TRUE(track.is_object());

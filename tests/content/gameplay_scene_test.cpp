@@ -7,6 +7,7 @@
 #include "chain/snake_body.h"
 #include "content/level_files.h"
 #include "game_flow/game_manager.h"
+#include "level/level_contents.h"
 #include "movement/camera_follow.h"
 #include "movement/player_movement.h"
 #include "movement/snake_controller.h"
@@ -47,6 +48,38 @@ protected:
     GameManager* gm = nullptr;
     SnakeController* snake = nullptr;
 };
+
+// A tree as names, hidden ones marked, to compare two builds of one level.
+std::string Outline(const Transform& t) {
+    std::string s = t.gameObject().name + (t.gameObject().activeSelf() ? "(" : "~(");
+    for (int i = 0; i < t.childCount(); ++i) s += Outline(*t.GetChild(i)) + ",";
+    return s + ")";
+}
+
+TEST_F(GameplaySceneTest, OnlyTheShownLevelIsBuiltAndTheNextIsFilledWhenTheGameShowsIt) {
+    const Transform& levels = gm->Levels->transform();
+    ASSERT_EQ(levels.childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(levels.GetChild(i)->gameObject().name, LevelFiles::Normal()[static_cast<size_t>(i)].name);
+        EXPECT_EQ(levels.GetChild(i)->childCount() > 0, i == 0) << "level 1 is shown, the others wait empty";
+    }
+    Transform& second = *levels.GetChild(1);
+    LevelContents::Ensure(&second.gameObject());
+    GameObject* upFront = LevelFiles::Build(world, LevelFiles::Normal()[1], nullptr);
+    EXPECT_EQ(Outline(second), Outline(upFront->transform())) << "filled later as it was built up front";
+    const int objects = second.childCount();
+
+    const int firstObjects = levels.GetChild(0)->childCount();
+    WriteSaved(keys::Level, 2);
+    gm->LoadScene();  // the next level in the same scene, as a won level below 10 goes on
+    Frames(1);
+    EXPECT_EQ(gm->activeLevel.get(), &second.gameObject());
+    EXPECT_TRUE(second.gameObject().activeSelf());
+    EXPECT_EQ(second.childCount(), objects) << "a level is filled once";
+    EXPECT_EQ(levels.GetChild(0)->childCount(), firstObjects) << "the level left stays built, hidden";
+    EXPECT_EQ(levels.GetChild(2)->childCount(), 0);
+}
 
 TEST_F(GameplaySceneTest, LevelOneWaitsWithTheStartingDonutAtTheHead) {
     EXPECT_EQ(gm->m_currentLevel, 1);

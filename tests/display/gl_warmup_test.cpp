@@ -14,38 +14,24 @@
 #include "platform/scene_render.h"
 #include "platform/sdl/sdl_window.h"
 #include "support/game_test.h"
-#include "support/test_display.h"
+#include "support/test_renderer.h"
 
 namespace fl {
 namespace {
 
-std::unique_ptr<fl::testing::TestDisplay> g_display;
-std::string g_skipReason;
-
-class GlWarmupTest : public fl::testing::GameTest {
+// The suite's window comes from the shared fixture; each case makes a renderer of its own in its
+// context, so what one case warmed up is cold again in the next.
+class GlWarmupTest : public fl::testing::PixelTest<270, 480> {
 protected:
-    static void SetUpTestSuite() {
-        WindowOptions wo;
-        wo.width = 270;
-        wo.height = 480;
-        wo.resizable = false;
-        wo.msaaSamples = 0;
-        wo.vsync = false;
-        g_display = std::make_unique<fl::testing::TestDisplay>(wo);
-        g_skipReason = g_display->skipReason();
-    }
-    static void TearDownTestSuite() { g_display.reset(); }
-
-    // A renderer of the case's own, so what one case warmed up is cold again in the next.
     void SetUp() override {
-        if (!g_display->window()) GTEST_SKIP() << g_skipReason;
-        Screen::SetSize(g_display->window()->Width(), g_display->window()->Height());
+        PixelTest::SetUp();
+        if (IsSkipped()) return;
         std::string error;
         renderer = GlRenderer::Create(GlRendererOptions{}, error);
         ASSERT_NE(renderer, nullptr) << error;
     }
     void TearDown() override {
-        if (renderer) g_display->window()->SwapBuffers();
+        if (renderer) gl()->window()->SwapBuffers();
         renderer.reset();
     }
 
@@ -101,13 +87,16 @@ TEST_F(GlWarmupTest, NoStepShowsOnTheFrameDrawnOverIt) {
         int differing = 0;
         for (std::size_t i = 0; i < clean.pixels.size(); ++i) differing += clean.pixels[i] != after.pixels[i];
         EXPECT_EQ(differing, 0) << "after warm-up step " << step;
-        g_display->window()->SwapBuffers();
+        gl()->window()->SwapBuffers();
     }
 }
 
 // The cold case is the control: the first gameplay frame does build meshes (the level's shaped
 // donuts), so the warm case's zero says the warm-up built them.
-TEST_F(GlWarmupTest, ColdTheFirstGameplayFrameBuildsMeshes) { EXPECT_GT(FirstGameplayFrameUploads(), 0); }
+TEST_F(GlWarmupTest, ColdTheFirstGameplayFrameBuildsMeshes) {
+    EXPECT_GT(FirstGameplayFrameUploads(), 0) << "the first level shows no named mesh any more: the warm case proves "
+                                                 "nothing until this control uses a level that does";
+}
 
 TEST_F(GlWarmupTest, AfterTheWarmUpTheFirstGameplayFrameBuildsNoMesh) {
     GlWarmup warmup;

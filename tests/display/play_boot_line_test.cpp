@@ -18,11 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";
+// Its own X server: `xvfb-run -a` can pick a display number a suite started alongside also picks.
+const fs::path kPrivateX = fs::path(FROSTALOO_FIXTURE_DIR).parent_path().parent_path() / "scripts/on-private-x.sh";
 
 // Runs play until the screenshot at `at` game seconds; returns its log (stderr), or "" if it failed.
 std::string PlayUntil(double at, const fl::testing::TempDir& dir) {
     const std::string log = dir.path + "/play.log";
-    const std::string cmd = "xvfb-run -a -s \"-screen 0 1024x1280x24\" " + kExe.string() +
+    const std::string cmd = kPrivateX.string() + " " + kExe.string() +
                             " --size 540x960 --data-dir " + dir.path + "/data --screenshot " + dir.path +
                             "/shot.png --screenshot-at " + std::to_string(at) + " >/dev/null 2>" + log;
     const int raw = std::system(cmd.c_str());
@@ -34,7 +36,7 @@ std::string PlayUntil(double at, const fl::testing::TempDir& dir) {
 class PlayBootLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
     }
     fl::testing::TempDir dir{"frostaloo-boot-line"};
 };

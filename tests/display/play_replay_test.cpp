@@ -58,8 +58,8 @@ json GameLog(const json& log) {
 class PlayReplayTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (Shell("command -v xvfb-run >/dev/null 2>&1") != 0) {
-            skip = "xvfb-run is not installed";
+        if (Shell("command -v Xvfb >/dev/null 2>&1") != 0) {
+            skip = "Xvfb is not installed";
             return;
         }
         if (Shell("command -v xdotool >/dev/null 2>&1") != 0) {
@@ -99,7 +99,8 @@ protected:
             << "for x in 285 300 315 330 345 360; do sleep 0.03; xdotool mousemove --window \"$W\" $x 700; done\n"
             << "xdotool mouseup 1\n"
             << "wait $P\n";
-        playStatus = Shell("timeout 120 xvfb-run -a -s '-screen 0 1024x1280x24' sh " + (d / "session.sh").string());
+        playStatus = Shell("timeout 120 " + (kSource / "scripts/on-private-x.sh").string() + " sh " +
+                           (d / "session.sh").string());
         replayStatus = Shell(kExe.string() + " sim --replay " + (d / "rec.json").string() + " --dump " +
                              (d / "sim.json").string() + " 2> " + (d / "replay.err").string());
     }

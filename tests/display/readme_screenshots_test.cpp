@@ -45,8 +45,8 @@ class ReadmeScreenshotsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = new fl::testing::TempDir("frostaloo-shots");
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-            skip = "xvfb-run is not installed";
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+            skip = "Xvfb is not installed";
             return;
         }
         const fs::path exe = fs::path(FROSTALOO_TEST_BINARY).parent_path() / "frostaloo";

@@ -570,3 +570,41 @@ TEST_F(WorldTest, OnlyShownBehavioursWithCallbacksOfTheirOwnCountAsFrameWork) {
     g->SetActive(false);
     EXPECT_EQ(world.BehavioursWithFrameWork(), base);
 }
+
+namespace {
+class Shape : public Behaviour {};
+class Ring : public Shape {};
+class Sprinkle : public Behaviour {};
+struct Tappable {
+    virtual ~Tappable() = default;
+};
+class TapTarget : public Behaviour, public Tappable {};
+}  // namespace
+
+TEST_F(WorldTest, GetComponentFindsTheFirstComponentOfTheTypeOrOfOneDerivedFromIt) {
+    GameObject* donut = world.CreateGameObject("Dounut_Round");
+    auto* sprinkle = donut->AddComponent<Sprinkle>();
+    auto* ring = donut->AddComponent<Ring>();
+    auto* shape = donut->AddComponent<Shape>();
+    auto* tap = donut->AddComponent<TapTarget>();
+    GameObject* plain = world.CreateGameObject("Plain");
+    auto* plainShape = plain->AddComponent<Shape>();
+
+    EXPECT_EQ(donut->GetComponent<Shape>(), ring) << "a derived type answers a base query, in component order";
+    EXPECT_EQ(donut->GetComponent<Ring>(), ring);
+    EXPECT_EQ(donut->GetComponent<Behaviour>(), sprinkle);
+    EXPECT_EQ(donut->GetComponent<Tappable>(), static_cast<Tappable*>(tap)) << "an interface beside Component";
+    EXPECT_EQ(donut->GetComponents<Shape>(), (std::vector<Shape*>{ring, shape}));
+    // What one object taught about a type holds for the next, not the other way round.
+    EXPECT_EQ(plain->GetComponent<Shape>(), plainShape);
+    EXPECT_EQ(plain->GetComponent<Ring>(), nullptr);
+    EXPECT_EQ(plain->GetComponent<Sprinkle>(), nullptr);
+
+    GameObject* copy = world.Instantiate(*donut);
+    ASSERT_NE(copy->GetComponent<Ring>(), nullptr);
+    EXPECT_NE(copy->GetComponent<Ring>(), ring);
+    EXPECT_EQ(copy->GetComponent<Shape>(), copy->GetComponent<Ring>()) << "a copy keeps its components' types";
+
+    world.Destroy(ring);
+    EXPECT_EQ(donut->GetComponent<Shape>(), shape) << "a component marked destroyed is passed over";
+}

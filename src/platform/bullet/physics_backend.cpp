@@ -203,7 +203,17 @@ struct PhysicsBackend::Impl {
         uint32_t epochA, epochB;
     };
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's default pools hold 4,096 contact manifolds and collision algorithms, made and
+    // cleared when the world is: a tenth of the sim's start-up for pools that hold a handful,
+    // since only pairs with a dynamic solid body reach the narrowphase. Past the pool Bullet
+    // takes from the heap, so a busier scene still works, the same way.
+    static btDefaultCollisionConstructionInfo SmallPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{SmallPools()};
     btCollisionDispatcher dispatcher{&config};
     SweepBroadphase broadphase{kTriggerBits, kDynamicSolid};
     btSequentialImpulseConstraintSolver solver;

@@ -304,10 +304,11 @@ std::vector<CoarseMesh> BuildCoarserNamedMeshes(std::string_view name) {
     std::string n = Lower(name);
     std::vector<CoarseMesh> out;
     // Bounding radius about 0.67 (the squash included). The star's lobes and the heart's dip bend
-    // the ring harder than a circle, so these limits stay well inside the round torus's.
+    // the ring harder than a circle, so these limits stay well inside the round torus's; the first
+    // copy keeps the tube's sides, as the round torus's does, for the icing's edge on the body.
     if (n == "donut_star" || n == "donut_heart" || n == "donut_octa") {
-        out.push_back({BuildShapedDonut(n, 32, 8), 14.0f});
-        out.push_back({BuildShapedDonut(n, 20, 6), 7.0f});
+        out.push_back({BuildShapedDonut(n, 32, 14), 14.0f});
+        out.push_back({BuildShapedDonut(n, 20, 8), 7.0f});
     } else if (n == "capsule") {
         out.push_back({BuildCapsule(12, 4), 12.0f});
     }

@@ -66,6 +66,25 @@ struct GpuMesh {
 struct CoarserMesh {
     int mesh;
     float maxPixels;
+    bool lowDetailOnly = false;  // the copy lowDetail draws start at, skipped by the others
+};
+
+// The mesh program's uniforms.
+struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProjection = -1, toLight = -1, lightColor = -1, ambient = -1, sky = -1, camera = -1;
+    GLint fogColor = -1, fogRange = -1;
+
+    void FindUniforms() {
+        viewProjection = glGetUniformLocation(id, "uViewProjection");
+        toLight = glGetUniformLocation(id, "uToLight");
+        lightColor = glGetUniformLocation(id, "uLightColor");
+        ambient = glGetUniformLocation(id, "uAmbient");
+        sky = glGetUniformLocation(id, "uSkyColor");
+        camera = glGetUniformLocation(id, "uCameraPosition");
+        fogColor = glGetUniformLocation(id, "uFogColor");
+        fogRange = glGetUniformLocation(id, "uFogRange");
+    }
 };
 
 constexpr int kBuiltInMeshes = 6;  // Box, Torus, Sphere, Cylinder, Cone, Quad: mesh index = kind
@@ -81,9 +100,8 @@ int SpriteIndex(const std::string& name) {
 }  // namespace
 
 struct GlRenderer::Impl {
-    GLuint meshProgram = 0, particleProgram = 0, textProgram = 0, uiProgram = 0, skyProgram = 0, shadowProgram = 0;
-    GLint meshViewProjection = -1, meshToLight = -1, meshLightColor = -1, meshAmbient = -1, meshSky = -1, meshCamera = -1;
-    GLint meshFogColor = -1, meshFogRange = -1;
+    MeshProgram meshProgram, plainMeshProgram;  // with blend shapes; without, for weights all 0
+    GLuint particleProgram = 0, textProgram = 0, uiProgram = 0, skyProgram = 0, shadowProgram = 0;
     GLint skyInverse = -1, skyCamera = -1, skyZenith = -1, skyHorizon = -1, skyHills = -1, skyGround = -1,
           skyGroundDots = -1, skyGroundY = -1, skyFogRange = -1;
     GLint shadowViewProjection = -1;
@@ -97,6 +115,11 @@ struct GlRenderer::Impl {
     std::vector<GpuMesh> meshes;              // built-ins first, then named ones
     std::vector<std::vector<CoarserMesh>> coarser;  // by mesh index, finer first
     std::vector<int> lowDetailLevel;         // by mesh index: the entry of `coarser` a lowDetail draw starts at (-1: none)
+    struct Family {
+        int full;   // the full-detail mesh this one is a copy of (itself for a full one)
+        int level;  // 0 full, then 1, 2, ... coarser
+    };
+    std::vector<Family> family;  // by mesh index
     bool levelOfDetail = true;
     std::map<std::string, int> namedMeshes;  // name -> index in meshes (-1: unknown, drawn as a box)
     GLuint instanceVbo = 0;
@@ -108,11 +131,13 @@ struct GlRenderer::Impl {
     std::unique_ptr<gl::TextCache> text;
 
     // Per-frame scratch kept between frames so steady frames do not allocate.
-    std::vector<std::vector<Instance>> groups;  // by mesh index
+    std::vector<std::vector<Instance>> groups;        // by mesh index, blend-shape weights all 0
+    std::vector<std::vector<Instance>> shapedGroups;  // by mesh index, some weight above 0
     std::vector<Instance> uploads;
     struct Blended {
         float depth;
         int mesh;
+        bool shaped;
         Instance instance;
     };
     std::vector<Blended> blended;
@@ -137,7 +162,7 @@ struct GlRenderer::Impl {
         glDeleteVertexArrays(4, arrays);
         glDeleteTextures(1, &whiteTexture);
         text.reset();
-        for (GLuint p : {meshProgram, particleProgram, textProgram, uiProgram, skyProgram, shadowProgram})
+        for (GLuint p : {meshProgram.id, plainMeshProgram.id, particleProgram, textProgram, uiProgram, skyProgram, shadowProgram})
             if (p) glDeleteProgram(p);
     }
 
@@ -176,18 +201,22 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
         meshes.push_back(m);
         groups.emplace_back();
+        shapedGroups.emplace_back();
         coarser.emplace_back();
         lowDetailLevel.push_back(-1);
+        family.push_back({static_cast<int>(meshes.size()) - 1, 0});
         return static_cast<int>(meshes.size()) - 1;
     }
 
     // Uploads `data` as the next coarser copy of `mesh`; with `forLowDetail`, draws marked
     // lowDetail start from it.
-    void AddCoarser(int mesh, const gl::MeshData& data, float maxPixels, bool forLowDetail = false) {
+    enum class LowDetail { No, StartsHere, StartsHereOnly };
+    void AddCoarser(int mesh, const gl::MeshData& data, float maxPixels, LowDetail low = LowDetail::No) {
         const int copy = Upload(data);
         auto& levels = coarser[static_cast<std::size_t>(mesh)];
-        if (forLowDetail) lowDetailLevel[static_cast<std::size_t>(mesh)] = static_cast<int>(levels.size());
-        levels.push_back({copy, maxPixels});
+        if (low != LowDetail::No) lowDetailLevel[static_cast<std::size_t>(mesh)] = static_cast<int>(levels.size());
+        levels.push_back({copy, maxPixels, low == LowDetail::StartsHereOnly});
+        family[static_cast<std::size_t>(copy)] = {mesh, static_cast<int>(levels.size())};
     }
 
     // Points the instance attributes of the bound VAO at `first` instances into instanceVbo.
@@ -299,6 +328,12 @@ struct GlRenderer::Impl {
     void EndFrame(RenderStats& stats);
 
     void GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view, const Fog& fog, RenderStats& stats);
+    // Whether `a` is a finer copy of the same mesh as `b`.
+    bool Finer(int a, int b) const {
+        const auto& x = family[static_cast<std::size_t>(a)];
+        const auto& y = family[static_cast<std::size_t>(b)];
+        return x.full == y.full && x.level < y.level;
+    }
     // The copy of `mesh` to draw for a bounding sphere of `radius` at `center`: the coarsest whose
     // limit the sphere's size on screen is within, never finer than lowDetail asks for.
     int Detail(int mesh, bool lowDetail, const glm::vec3& center, float radius, const FrameView& view) const;
@@ -320,8 +355,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     r->impl_ = std::make_unique<Impl>();
     Impl& im = *r->impl_;
 
-    im.meshProgram = gl::CompileProgram("mesh", gl::kMeshVertexShader, gl::kMeshFragmentShader, error);
-    if (!im.meshProgram) return nullptr;
+    im.meshProgram.id = gl::CompileProgram("mesh", gl::kMeshVertexShader.c_str(), gl::kMeshFragmentShader, error);
+    if (!im.meshProgram.id) return nullptr;
+    im.plainMeshProgram.id = gl::CompileProgram("plain mesh", gl::kMeshPlainVertexShader.c_str(), gl::kMeshFragmentShader, error);
+    if (!im.plainMeshProgram.id) return nullptr;
     im.particleProgram = gl::CompileProgram("particle", gl::kParticleVertexShader, gl::kParticleFragmentShader, error);
     if (!im.particleProgram) return nullptr;
     im.textProgram = gl::CompileProgram("world text", gl::kBillboardTextVertexShader, gl::kBillboardTextFragmentShader, error);
@@ -333,14 +370,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     im.shadowProgram = gl::CompileProgram("shadow", gl::kShadowVertexShader, gl::kShadowFragmentShader, error);
     if (!im.shadowProgram) return nullptr;
 
-    im.meshViewProjection = glGetUniformLocation(im.meshProgram, "uViewProjection");
-    im.meshToLight = glGetUniformLocation(im.meshProgram, "uToLight");
-    im.meshLightColor = glGetUniformLocation(im.meshProgram, "uLightColor");
-    im.meshAmbient = glGetUniformLocation(im.meshProgram, "uAmbient");
-    im.meshSky = glGetUniformLocation(im.meshProgram, "uSkyColor");
-    im.meshCamera = glGetUniformLocation(im.meshProgram, "uCameraPosition");
-    im.meshFogColor = glGetUniformLocation(im.meshProgram, "uFogColor");
-    im.meshFogRange = glGetUniformLocation(im.meshProgram, "uFogRange");
+    im.meshProgram.FindUniforms();
+    im.plainMeshProgram.FindUniforms();
     im.skyInverse = glGetUniformLocation(im.skyProgram, "uInverseViewProjection");
     im.skyCamera = glGetUniformLocation(im.skyProgram, "uCameraPosition");
     im.skyZenith = glGetUniformLocation(im.skyProgram, "uZenith");
@@ -374,14 +405,23 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     // The limits of CoarserMesh: bounding radii 0.6 (torus, its shapes included), 0.65 (sphere),
     // 1.12 (cylinder) and 0.71 (cone); lowDetail draws (scenery to the side) start at the copy
     // they always had. A box and a quad have nothing to spare.
-    im.AddCoarser(torus, gl::BuildTorus(14, 8), 22.0f, true);
-    im.AddCoarser(torus, gl::BuildTorus(10, 6), 12.0f);
+    //
+    // A donut is tori inside tori: the icing, the glazes and the unfried rim show only where they
+    // stick out of the body, by about a hundredth of a unit. Facets round the tube move that edge
+    // by more than that, so the first coarser torus keeps the full one's twelve sides (the layers'
+    // edges stay where they were) and saves only round the ring, where every layer is cut at the
+    // same angles; fewer sides come only where the layers' edges are well under a pixel.
+    using Low = Impl::LowDetail;
+    im.AddCoarser(torus, gl::BuildTorus(14, 12), 24.0f);
+    im.AddCoarser(torus, gl::BuildTorus(14, 8), 22.0f, Low::StartsHereOnly);
+    im.AddCoarser(torus, gl::BuildTorus(10, 8), 12.0f);
+    im.AddCoarser(torus, gl::BuildTorus(8, 6), 6.0f);
     im.AddCoarser(sphere, gl::BuildSphere(16, 10), 34.0f);
-    im.AddCoarser(sphere, gl::BuildSphere(12, 8), 19.0f, true);
+    im.AddCoarser(sphere, gl::BuildSphere(12, 8), 19.0f, Low::StartsHere);
     im.AddCoarser(sphere, gl::BuildSphere(8, 6), 8.0f);
-    im.AddCoarser(cylinder, gl::BuildCylinder(12), 33.0f, true);
+    im.AddCoarser(cylinder, gl::BuildCylinder(12), 33.0f, Low::StartsHere);
     im.AddCoarser(cylinder, gl::BuildCylinder(8), 14.0f);
-    im.AddCoarser(cone, gl::BuildCone(12), 21.0f, true);
+    im.AddCoarser(cone, gl::BuildCone(12), 21.0f, Low::StartsHere);
     im.AddCoarser(cone, gl::BuildCone(8), 9.0f);
 
     // Unit quad, corners at +-0.5, for particles and world labels.
@@ -485,7 +525,11 @@ int GlRenderer::Impl::Detail(int mesh, bool lowDetail, const glm::vec3& center, 
     const float depth = glm::dot(center - view.cameraPosition, view.cameraForward);
     if (view.pixelsAtDepthOne <= 0.0f || depth <= radius) return chosen;
     const float pixels = radius * view.pixelsAtDepthOne / depth;
-    for (; next < levels.size() && pixels <= levels[next].maxPixels; ++next) chosen = levels[next].mesh;
+    for (; next < levels.size(); ++next) {
+        if (levels[next].lowDetailOnly) continue;
+        if (pixels > levels[next].maxPixels) break;
+        chosen = levels[next].mesh;
+    }
     return chosen;
 }
 
@@ -496,6 +540,7 @@ int GlRenderer::Impl::Detail(int mesh, bool lowDetail, const glm::vec3& center, 
 void GlRenderer::Impl::GatherMeshes(const std::vector<MeshDraw>& list, const FrameView& view, const Fog& fog,
                                     RenderStats& stats) {
     for (auto& g : groups) g.clear();
+    for (auto& g : shapedGroups) g.clear();
     blended.clear();
     const bool hazeHides = fog.farDistance > fog.nearDistance;
     for (const MeshDraw& d : list) {
@@ -511,15 +556,28 @@ void GlRenderer::Impl::GatherMeshes(const std::vector<MeshDraw>& list, const Fra
             continue;
         }
         const int mesh = Detail(full, d.lowDetail, center, radius, view);
+        const bool shaped = d.blendWeights[0] > 0.0f || d.blendWeights[1] > 0.0f || d.blendWeights[2] > 0.0f;
         if (d.color.a < 1.0f) {
-            blended.push_back({glm::dot(center - view.cameraPosition, view.cameraForward), mesh, MakeInstance(d)});
+            blended.push_back({glm::dot(center - view.cameraPosition, view.cameraForward), mesh, shaped, MakeInstance(d)});
         } else {
-            groups[static_cast<std::size_t>(mesh)].push_back(MakeInstance(d));
+            (shaped ? shapedGroups : groups)[static_cast<std::size_t>(mesh)].push_back(MakeInstance(d));
         }
     }
     std::sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.depth > b.depth; });
+    // Two see-through parts of one object, sized apart, cross a detail limit at different depths,
+    // so for a stretch the far-to-near order alternates between two copies of one mesh and every
+    // draw would hold one instance. One that stands alone between two finer neighbours takes their
+    // copy: finer never shows, and the stretch becomes one draw.
+    for (std::size_t i = 1; i + 1 < blended.size(); ++i) {
+        Blended& b = blended[i];
+        const int around = blended[i - 1].mesh;
+        if (b.mesh != around && blended[i + 1].mesh == around && b.shaped == blended[i - 1].shaped &&
+            Finer(around, b.mesh))
+            b.mesh = around;
+    }
     uploads.clear();
     for (const auto& g : groups) uploads.insert(uploads.end(), g.begin(), g.end());
+    for (const auto& g : shapedGroups) uploads.insert(uploads.end(), g.begin(), g.end());
     for (const auto& b : blended) uploads.push_back(b.instance);
 }
 
@@ -547,37 +605,41 @@ void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const Direc
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploads.size() * sizeof(Instance)), uploads.data(),
                  GL_STREAM_DRAW);
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
-    glm::vec3 toLight = -glm::normalize(light.direction);
-    glm::vec3 lightColor = light.color * light.intensity;
-    glUniform3fv(meshToLight, 1, &toLight[0]);
-    glUniform3fv(meshLightColor, 1, &lightColor[0]);
-    glUniform3fv(meshAmbient, 1, &light.ambient[0]);
-    glUniform3f(meshSky, sky.r, sky.g, sky.b);
-    glUniform3fv(meshCamera, 1, &view.cameraPosition[0]);
-    glUniform3fv(meshFogColor, 1, &fog.color[0]);
-    glUniform2f(meshFogRange, fog.nearDistance, fog.farDistance);
+    const glm::vec3 toLight = -glm::normalize(light.direction);
+    const glm::vec3 lightColor = light.color * light.intensity;
+    for (const MeshProgram* p : {&plainMeshProgram, &meshProgram}) {
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->viewProjection, 1, GL_FALSE, &view.viewProjection[0][0]);
+        glUniform3fv(p->toLight, 1, &toLight[0]);
+        glUniform3fv(p->lightColor, 1, &lightColor[0]);
+        glUniform3fv(p->ambient, 1, &light.ambient[0]);
+        glUniform3f(p->sky, sky.r, sky.g, sky.b);
+        glUniform3fv(p->camera, 1, &view.cameraPosition[0]);
+        glUniform3fv(p->fogColor, 1, &fog.color[0]);
+        glUniform2f(p->fogRange, fog.nearDistance, fog.farDistance);
+    }
 
     std::size_t first = 0;
-    for (std::size_t m = 0; m < groups.size(); ++m) {
-        const auto& g = groups[m];
-        if (g.empty()) continue;
-        glBindVertexArray(meshes[m].vao);
+    auto draw = [&](int m, std::size_t count) {
+        const GpuMesh& mesh = meshes[static_cast<std::size_t>(m)];
+        glBindVertexArray(mesh.vao);
         PointInstances(first);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes[m].indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(g.size()));
-        first += g.size();
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        first += count;
         ++stats.drawCalls;
-        stats.meshInstances += static_cast<int>(g.size());
-        stats.meshVertices += meshes[m].vertexCount * static_cast<int>(g.size());
+        stats.meshInstances += static_cast<int>(count);
+        stats.meshVertices += mesh.vertexCount * static_cast<int>(count);
+    };
+    for (const auto* set : {&groups, &shapedGroups}) {
+        glUseProgram(set == &groups ? plainMeshProgram.id : meshProgram.id);
+        for (std::size_t m = 0; m < set->size(); ++m)
+            if (!(*set)[m].empty()) draw(static_cast<int>(m), (*set)[m].size());
     }
     // Shadows lie on the opaque ground; the backdrop fills what is left; see-through meshes go
     // over both.
     if (shadows && !shadows->empty()) DrawShadows(*shadows, view, stats);
     if (backdrop) DrawSky(*backdrop, view, stats);
     if (blended.empty()) return;
-    glUseProgram(meshProgram);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -587,16 +649,10 @@ void GlRenderer::Impl::DrawMeshes(const std::vector<MeshDraw>& list, const Direc
     // instanced draw: GL draws its instances in order, so the blending still goes back to front.
     for (std::size_t i = 0; i < blended.size();) {
         std::size_t end = i + 1;
-        while (end < blended.size() && blended[end].mesh == blended[i].mesh) ++end;
-        const GpuMesh& mesh = meshes[static_cast<std::size_t>(blended[i].mesh)];
-        const auto count = static_cast<GLsizei>(end - i);
-        glBindVertexArray(mesh.vao);
-        PointInstances(first);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
-        first += end - i;
-        ++stats.drawCalls;
-        stats.meshInstances += count;
-        stats.meshVertices += mesh.vertexCount * count;
+        while (end < blended.size() && blended[end].mesh == blended[i].mesh && blended[end].shaped == blended[i].shaped)
+            ++end;
+        glUseProgram(blended[i].shaped ? meshProgram.id : plainMeshProgram.id);
+        draw(blended[i].mesh, end - i);
         i = end;
     }
     glDepthMask(GL_TRUE);

@@ -6,15 +6,20 @@ namespace fl::gl {
 
 // Meshes: per-vertex position, normal and three blend-shape deltas (the third moves positions
 // only); per-instance model matrix, normal matrix columns, colour and (weight0, weight1,
-// glossiness, weight2). That is all sixteen attribute slots GL 3.3 guarantees.
-const char* const kMeshVertexShader = R"(#version 330 core
+// glossiness, weight2). That is all sixteen attribute slots GL 3.3 guarantees. The same source
+// without the blend shapes draws every instance whose weights are all 0, nearly all of them:
+// five attributes fewer to fetch per vertex is a sixth of a software renderer's vertex work.
+namespace {
+const char* const kMeshVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+#if BLEND_SHAPES
 layout(location = 2) in vec3 aShape0Position;
 layout(location = 3) in vec3 aShape0Normal;
 layout(location = 4) in vec3 aShape1Position;
 layout(location = 5) in vec3 aShape1Normal;
 layout(location = 6) in vec3 aShape2Position;
+#endif
 layout(location = 7) in mat4 iModel;
 layout(location = 11) in vec3 iNormal0;
 layout(location = 12) in vec3 iNormal1;
@@ -27,22 +32,31 @@ out vec3 vNormal;
 out vec4 vColor;
 out float vGloss;
 void main() {
+#if BLEND_SHAPES
     float w0 = clamp(iParams.x, 0.0, 100.0) * 0.01;
     float w1 = clamp(iParams.y, 0.0, 100.0) * 0.01;
     float w2 = clamp(iParams.w, 0.0, 100.0) * 0.01;
     vec3 p = aPosition + w0 * aShape0Position + w1 * aShape1Position + w2 * aShape2Position;
     vec3 n = aNormal + w0 * aShape0Normal + w1 * aShape1Normal;
-    vec4 world = iModel * vec4(p, 1.0);
-    vWorldPosition = world.xyz;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * n;
     // The third shape carves a cavity (the face's mouth); shade its inside dark, as a normal
     // delta alone would not.
     float cavity = w2 * clamp(length(aShape2Position) * 3.0, 0.0, 0.85);
+#else
+    vec3 p = aPosition;
+    vec3 n = aNormal;
+    float cavity = 0.0;
+#endif
+    vec4 world = iModel * vec4(p, 1.0);
+    vWorldPosition = world.xyz;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * n;
     vColor = vec4(iColor.rgb * (1.0 - cavity), iColor.a);
     vGloss = clamp(iParams.z, 0.0, 1.0) * (1.0 - cavity);
     gl_Position = uViewProjection * world;
 }
 )";
+}  // namespace
+const std::string kMeshVertexShader = std::string("#version 330 core\n#define BLEND_SHAPES 1\n") + kMeshVertexBody;
+const std::string kMeshPlainVertexShader = std::string("#version 330 core\n#define BLEND_SHAPES 0\n") + kMeshVertexBody;
 
 // Toy-like shading: wrapped diffuse so the shadow side stays colourful, a sky/ground ambient,
 // and for glossy surfaces a tight highlight plus a sky-tinted rim like a sugar glaze.

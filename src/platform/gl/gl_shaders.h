@@ -6,7 +6,8 @@
 
 namespace fl::gl {
 
-extern const char* const kMeshVertexShader;
+extern const std::string kMeshVertexShader;
+extern const std::string kMeshPlainVertexShader;  // the same, for draws whose blend-shape weights are all 0
 extern const char* const kMeshFragmentShader;
 extern const char* const kSkyVertexShader;
 extern const char* const kSkyFragmentShader;

@@ -28,7 +28,8 @@ MeshDraw Named(const char* name, int slot, float alpha = 1.0f) {
     return d;
 }
 
-// The built-in kinds, full and coarse, with their blend shapes moving.
+// The built-in kinds, full and coarse, with their blend shapes moving and still (a draw whose
+// weights are all 0 goes through the renderer's program without the shapes).
 std::vector<MeshDraw> BuiltInMeshes(float alpha) {
     std::vector<MeshDraw> out;
     const MeshKind kinds[] = {MeshKind::Box,      MeshKind::Torus, MeshKind::Sphere,
@@ -36,6 +37,7 @@ std::vector<MeshDraw> BuiltInMeshes(float alpha) {
     int slot = 0;
     for (MeshKind k : kinds) {
         MeshDraw d = Mesh(k, slot++, alpha);
+        out.push_back(d);
         d.blendWeights = {30.0f, 20.0f, 40.0f};
         out.push_back(d);
         if (k != MeshKind::Box && k != MeshKind::Quad) {
