@@ -17,8 +17,8 @@
 //   cold_startup_ms the start-up of the first run this process made, which alone pays for what
 //                   a process builds once and keeps (run the filter for one case alone for it)
 //   sim_s, wall_s   (run 2) the simulated and the wall seconds of one run
-// Every iteration starts from the process state of a fresh launch (the tests' reset) and a new
-// data folder. `perf stat -r 20 frostaloo sim --seconds S` measures whole launches, dynamic
+// Every iteration starts from the process state of a fresh launch (the tests' reset) and, as the
+// command without --data-dir, a fresh temporary data folder of the session's own, removed after. `perf stat -r 20 frostaloo sim --seconds S` measures whole launches, dynamic
 // loading included.
 #include <benchmark/benchmark.h>
 
@@ -32,6 +32,7 @@
 #include "app/autoplay.h"
 #include "app/run_session.h"
 #include "platform/device.h"
+#include "platform/saved_settings.h"
 #include "platform/world.h"
 #include "support/game_test.h"
 #include "support/temp_dir.h"
@@ -76,12 +77,11 @@ void BM_SimRun(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fl::testing::ResetGameState();
-        options.dataDir = root.path + "/run-" + std::to_string(runs);
-        std::filesystem::create_directories(options.dataDir);
         state.ResumeTiming();
 
         const Clock::time_point begin = Clock::now();
         Clock::time_point started = begin;
+        std::string dataDir;
         {
             fl::app::RunSession session(options, fl::app::RunMode::Sim);
             std::unique_ptr<fl::app::Autoplay> bot;
@@ -96,6 +96,7 @@ void BM_SimRun(benchmark::State& state) {
                 state.SkipWithError(error.c_str());
                 return;
             }
+            dataDir = session.dataDir();
             fl::World& world = session.world();
             if (options.autoplay) bot = std::make_unique<fl::app::Autoplay>(world, options.levelsToPlay);
             world.RunFrame(0.0f);
@@ -121,6 +122,7 @@ void BM_SimRun(benchmark::State& state) {
                 return;
             }
             simSeconds = world.clock();
+            fl::SavedSettings::Install(nullptr);  // closes the store before its folder goes
         }
         const Clock::time_point done = Clock::now();
         total += Seconds(done - begin);
@@ -129,7 +131,7 @@ void BM_SimRun(benchmark::State& state) {
         ++runs;
 
         state.PauseTiming();
-        std::filesystem::remove_all(options.dataDir);
+        if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
         state.ResumeTiming();
     }
     const double startupEach = startup / runs;

@@ -318,12 +318,15 @@ void Autoplay::CountChain(SnakeController& snake) {
     std::sort(loose_.begin(), loose_.end());
 }
 
-// One search per frame for every tag the bot reads, through the shown part of the tree only:
-// the scene keeps the levels it has shown, all but one hidden, and a walk of all its objects per
-// tag was most of a sim run's time.
+// One search for every tag the bot reads, through the shown part of the tree only: the scene
+// keeps the levels it has shown, all but one hidden, and a walk of all its objects per tag was
+// most of a sim run's time. Most frames make, destroy, re-tag, move and show nothing, and then
+// the last search's lists still hold, so the walk is only made after such a change.
 const std::array<std::vector<GameObject*>, kTaggedKinds>& Autoplay::Tagged() {
     if (taggedFresh_) return tagged_;
     taggedFresh_ = true;
+    if (taggedVersion_ == World::structureVersion()) return tagged_;
+    taggedVersion_ = World::structureVersion();
     static const auto kNames = [] {
         std::array<std::string_view, kTaggedKinds> names;
         for (int k = 0; k < kTaggedKinds; ++k) names[k] = kTags[k].tag;

@@ -148,6 +148,7 @@ private:
     std::string stuckReason_;
     std::array<std::vector<GameObject*>, kTaggedKinds> tagged_;
     bool taggedFresh_ = false;
+    uint64_t taggedVersion_ = UINT64_MAX;  // World::structureVersion() when tagged_ was filled
 };
 
 }  // namespace fl::app

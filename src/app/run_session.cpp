@@ -108,7 +108,10 @@ bool RunSession::Start(const RunDevice& device, std::string& error) {
         Log::Infof("play: the script's saved values are kept in a fresh data folder, {}; the player's store is "
                    "left as it was",
                    dataDir_);
-    SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir_)));
+    // A sim run's own folder is removed when the run ends, so its store need not wait on the
+    // disk; a named --data-dir (the kill trials, the crash tests) keeps every write durable.
+    SavedSettings::Install(OpenSqliteSettings(SettingsPathIn(dataDir_), sim && scratchData_ ? SettingsSync::None
+                                                                                            : SettingsSync::Full));
     SaveDataProgress::persistentDataFolder = dataDir_;
     // A replay starts from the store as the recorded session found it (the script's values are
     // among them, so writing those again changes nothing).

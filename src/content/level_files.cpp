@@ -210,11 +210,30 @@ struct ParseError {
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) { throw ParseError{where + ": " + what}; }
 
+// Where a field is, put together only when a check of it fails: nearly every field passes, and
+// building each one's path up front was a good part of reading the levels at start-up.
+struct At {
+    const std::string& base;
+    std::string_view suffix;
+    std::string_view key = {};  // after the suffix and a '.', when `hasKey`
+    bool hasKey = false;
+};
+const std::string& Str(const std::string& where) { return where; }
+std::string Str(const At& at) {
+    std::string s = at.base;
+    s += at.suffix;
+    if (at.hasKey) {
+        s += '.';
+        s += at.key;
+    }
+    return s;
+}
+
 void CheckKeys(const json& obj, std::initializer_list<const char*> known, const std::string& where) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
-        bool ok = false;
-        for (const char* k : known) ok = ok || it.key() == k;
-        if (!ok) Fail(where, "unknown field " + QuoteText(it.key()));
+        const std::string& key = it.key();
+        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
+            Fail(where, "unknown field " + QuoteText(key));
     }
 }
 
@@ -224,30 +243,33 @@ const json& Require(const json& obj, const char* key, const std::string& where) 
     return *it;
 }
 
-void Expect(const json& v, Kind k, const std::string& where) {
-    if (!Fits(v, k)) Fail(where, std::string("expected ") + KindName(k) + ", got " + TypeOf(v));
+template <class Where>
+void Expect(const json& v, Kind k, const Where& where) {
+    if (!Fits(v, k)) Fail(Str(where), std::string("expected ") + KindName(k) + ", got " + TypeOf(v));
     // Positions, sizes and speeds are floats in the game: a number past their range would
     // arrive as infinity and poison every sum it meets.
-    if (k == Kind::Number && !JsonFloat(v)) Fail(where, DescribeJson(v) + " does not fit a 32-bit float");
+    if (k == Kind::Number && !JsonFloat(v)) Fail(Str(where), DescribeJson(v) + " does not fit a 32-bit float");
     if (k == Kind::Vector)
         for (size_t i = 0; i < v.size(); ++i)
             if (!JsonFloat(v[i]))
-                Fail(where + "[" + std::to_string(i) + "]", DescribeJson(v[i]) + " does not fit a 32-bit float");
+                Fail(Str(where) + "[" + std::to_string(i) + "]", DescribeJson(v[i]) + " does not fit a 32-bit float");
 }
 
-void ExpectRange(const json& v, int64_t min, int64_t max, const std::string& where) {
+template <class Where>
+void ExpectRange(const json& v, int64_t min, int64_t max, const Where& where) {
     std::optional<int64_t> i = JsonInt64(v);
     if (!i || *i < min || *i > max)
-        Fail(where, DescribeJson(v) + " is outside " + std::to_string(min) + " to " + std::to_string(max));
+        Fail(Str(where), DescribeJson(v) + " is outside " + std::to_string(min) + " to " + std::to_string(max));
 }
 
-std::string ExpectString(const json& v, const std::string& where) {
-    if (!v.is_string()) Fail(where, "expected a text, got " + TypeOf(v));
+template <class Where>
+std::string ExpectString(const json& v, const Where& where) {
+    if (!v.is_string()) Fail(Str(where), "expected a text, got " + TypeOf(v));
     return v.get<std::string>();
 }
 
 // The tags the game reacts to or looks objects up by; any tag containing "Gate" is a gate's.
-void CheckTag(const std::string& templateName, const std::string& tag, const std::string& where) {
+void CheckTag(const std::string& templateName, const std::string& tag, const At& at) {
     static const char* const kTags[] = {"Untagged", "Coin", "Cash", "Obstacle", "Magnet", "Fork", "Finish",
                                         "EndLine", "Drop", "Sell", "Shop", "Thief", "ThiefHand", "ToppinOG",
                                         "Trampoline", "Redfire", "Unicorn_Button", "Target", "Face1", "Spawn",
@@ -255,12 +277,12 @@ void CheckTag(const std::string& templateName, const std::string& tag, const std
     const bool gateTag = NameHas(tag, "Gate");
     bool known = gateTag;
     for (const char* t : kTags) known = known || tag == t;
-    if (!known) Fail(where, QuoteText(tag) + " is not a tag the game uses");
+    if (!known) Fail(Str(at), QuoteText(tag) + " is not a tag the game uses");
     const std::string& own = Templates::Tag(templateName);
     if (own == "Gate" && !gateTag)
         // Leaving a volume whose tag has "Gate" is what lets a donut take the next gate.
-        Fail(where, "a gate's tag must contain \"Gate\" (\"Gate\", \"Gate_Heart\", \"Gate_Star\", \"Gate_Starry\")");
-    if (own == "ToppinOG" && tag != "ToppinOG") Fail(where, "a stacking volume's tag must stay \"ToppinOG\"");
+        Fail(Str(at), "a gate's tag must contain \"Gate\" (\"Gate\", \"Gate_Heart\", \"Gate_Star\", \"Gate_Starry\")");
+    if (own == "ToppinOG" && tag != "ToppinOG") Fail(Str(at), "a stacking volume's tag must stay \"ToppinOG\"");
 }
 
 // What one file may hold in all; every object counts, children too.
@@ -274,7 +296,7 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where, int depth, 
     if (!j.is_object()) Fail(where, "expected an object, got " + TypeOf(j));
     CheckKeys(j, {"template", "name", "tag", "position", "rotation", "scale", "active", "components", "children"}, where);
     LevelObjectDesc desc;
-    desc.templateName = ExpectString(Require(j, "template", where), where + ".template");
+    desc.templateName = ExpectString(Require(j, "template", where), At{where, ".template"});
     if (!Templates::Find(desc.templateName)) {
         std::string what = "unknown template " + QuoteText(desc.templateName);
         if (NameHas(desc.templateName, "Gate") || NameHas(desc.templateName, "Volume"))
@@ -283,15 +305,15 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where, int depth, 
     }
     const std::string here = where + " (" + desc.templateName + ")";
     if (auto it = j.find("name"); it != j.end()) {
-        desc.name = ExpectString(*it, here + ".name");
+        desc.name = ExpectString(*it, At{here, ".name"});
         // The game tells regular and raw-dough donuts apart by these words in the object name.
         for (const char* word : {"Dounut", "Dough"})
             if (desc.templateName.find(word) != std::string::npos && desc.name->find(word) == std::string::npos)
                 Fail(here + ".name", "a " + std::string(word) + " donut's name must contain \"" + word + "\"");
     }
     if (auto it = j.find("tag"); it != j.end()) {
-        desc.tag = ExpectString(*it, here + ".tag");
-        CheckTag(desc.templateName, *desc.tag, here + ".tag");
+        desc.tag = ExpectString(*it, At{here, ".tag"});
+        CheckTag(desc.templateName, *desc.tag, At{here, ".tag"});
     }
     if (desc.name && Templates::Tag(desc.templateName) == "Obstacle" &&
         NameHas(desc.templateName, "Cube") != NameHas(*desc.name, "Cube"))
@@ -299,10 +321,10 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where, int depth, 
         Fail(here + ".name", NameHas(desc.templateName, "Cube")
                                  ? "an obstacle that stops under the shield must keep \"Cube\" in its name"
                                  : "an obstacle that breaks under the shield must not have \"Cube\" in its name");
-    if (auto it = j.find("position"); it != j.end()) Expect(*it, Kind::Vector, here + ".position"), desc.position = ToVec(*it);
-    if (auto it = j.find("rotation"); it != j.end()) Expect(*it, Kind::Vector, here + ".rotation"), desc.rotation = ToVec(*it);
-    if (auto it = j.find("scale"); it != j.end()) Expect(*it, Kind::Vector, here + ".scale"), desc.scale = ToVec(*it);
-    if (auto it = j.find("active"); it != j.end()) Expect(*it, Kind::Bool, here + ".active"), desc.active = it->get<bool>();
+    if (auto it = j.find("position"); it != j.end()) Expect(*it, Kind::Vector, At{here, ".position"}), desc.position = ToVec(*it);
+    if (auto it = j.find("rotation"); it != j.end()) Expect(*it, Kind::Vector, At{here, ".rotation"}), desc.rotation = ToVec(*it);
+    if (auto it = j.find("scale"); it != j.end()) Expect(*it, Kind::Vector, At{here, ".scale"}), desc.scale = ToVec(*it);
+    if (auto it = j.find("active"); it != j.end()) Expect(*it, Kind::Bool, At{here, ".active"}), desc.active = it->get<bool>();
     if (auto it = j.find("components"); it != j.end()) {
         if (!it->is_object()) Fail(here + ".components", "expected an object, got " + TypeOf(*it));
         for (auto c = it->begin(); c != it->end(); ++c) {
@@ -316,8 +338,8 @@ LevelObjectDesc ParseObject(const json& j, const std::string& where, int depth, 
             for (auto f = c->begin(); f != c->end(); ++f) {
                 const FieldDef* fd = FindField(*def, f.key());
                 if (!fd) Fail(cw + "." + EscapeText(f.key()), "unknown field " + QuoteText(f.key()) + " of " + c.key());
-                Expect(*f, fd->kind, cw + "." + f.key());
-                if (fd->kind == Kind::Int) ExpectRange(*f, fd->min, fd->max, cw + "." + f.key());
+                Expect(*f, fd->kind, At{cw, "", f.key(), true});
+                if (fd->kind == Kind::Int) ExpectRange(*f, fd->min, fd->max, At{cw, "", f.key(), true});
                 if (fd->check)
                     if (std::string bad = fd->check(*f); !bad.empty()) Fail(cw + "." + f.key(), bad);
                 fields.emplace_back(f.key(), *f);

@@ -20,6 +20,14 @@
 
 namespace fl {
 
+TagName& TagName::operator=(std::string_view text) {
+    if (text_ != text) {
+        text_.assign(text);
+        World::NoteStructureChange();
+    }
+    return *this;
+}
+
 // ---- GameObject cells ----
 
 namespace {

@@ -20,6 +20,34 @@ class World;
 class Collider;
 class Component;
 
+// An object's tag: a text that reads and compares as a string. Writing one tells the world that
+// its objects have changed (World::structureVersion), so a search by tag made since can be kept.
+class TagName {
+public:
+    TagName(const char* text) : text_(text) {}
+    TagName(const TagName&) = default;
+    TagName& operator=(const TagName& other) { return *this = std::string_view(other.text_); }
+    TagName& operator=(std::string_view text);
+    TagName& operator=(const std::string& text) { return *this = std::string_view(text); }
+    TagName& operator=(const char* text) { return *this = std::string_view(text); }
+
+    const std::string& str() const { return text_; }
+    operator const std::string&() const { return text_; }
+    operator std::string_view() const { return text_; }
+    bool empty() const { return text_.empty(); }
+    size_t size() const { return text_.size(); }
+    const char* c_str() const { return text_.c_str(); }
+    char operator[](size_t i) const { return text_[i]; }
+
+    friend bool operator==(const TagName& a, std::string_view b) { return a.text_ == b; }
+    friend bool operator==(const TagName& a, const char* b) { return a.text_ == b; }
+    friend bool operator==(const TagName& a, const std::string& b) { return a.text_ == b; }
+    friend bool operator==(const TagName& a, const TagName& b) { return a.text_ == b.text_; }
+
+private:
+    std::string text_;
+};
+
 // Build index of the set of objects that survive scene loads.
 inline constexpr int kDontDestroyScene = -1;
 
@@ -236,7 +264,7 @@ public:
     static void operator delete(void* p, std::align_val_t) noexcept;
 
     std::string name;
-    std::string tag = "Untagged";
+    TagName tag = "Untagged";
     int layer = 0;
 
     Transform& transform() { return transform_; }

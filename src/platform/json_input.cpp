@@ -86,10 +86,13 @@ public:
 
     bool key(string_t& k) {
         Frame& f = frames_.back();
-        if (f.value->contains(k))
-            return Refuse(fmt::format("key {} appears twice at byte {}{}", QuoteText(k), Byte(), Where(frames_.size() - 1)));
-        f.key = k;
-        f.slot = &(*f.value)[k];
+        // One look-up that both finds a repeat and makes the member's place.
+        auto [it, made] = f.value->get_ref<json::object_t&>().try_emplace(std::move(k));
+        if (!made)
+            return Refuse(fmt::format("key {} appears twice at byte {}{}", QuoteText(it->first), Byte(),
+                                      Where(frames_.size() - 1)));
+        f.key = &it->first;
+        f.slot = &it->second;
         return true;
     }
 
@@ -111,7 +114,7 @@ public:
 private:
     struct Frame {
         json* value;
-        std::string key;       // objects: the key of the member being read
+        const std::string* key = nullptr;  // objects: the key of the member being read (in the map)
         json* slot = nullptr;  // objects: where that member goes
         std::size_t next = 0;  // arrays: index of the next element
     };
@@ -139,7 +142,7 @@ private:
         if (static_cast<int>(frames_.size()) >= limits_.maxDepth)
             return Refuse(fmt::format("nested more than {} deep at byte {}{}", limits_.maxDepth, Byte(), Where()));
         *slot = std::move(empty);
-        frames_.push_back(Frame{slot, {}, nullptr, 0});
+        frames_.push_back(Frame{slot, nullptr, nullptr, 0});
         return true;
     }
 
@@ -164,7 +167,7 @@ private:
                 path += fmt::format("[{}]", f.next == 0 ? 0 : f.next - 1);
             } else {
                 if (!path.empty()) path += '.';
-                path += f.key;
+                if (f.key) path += *f.key;
             }
         }
         if (path.empty()) return " (at the top level)";

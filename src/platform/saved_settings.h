@@ -80,6 +80,10 @@ public:
     // killed during the call leaves either the whole group or nothing of it.
     virtual bool Write(const SettingsGroup& group) = 0;
 
+    // True when a write that returns true has also been flushed to the disk, so it outlives a
+    // power cut and not only the process (see SettingsSync).
+    virtual bool syncsToDisk() const { return false; }
+
     // Fault injection for tests: while set, every store asks the hook before the k-th change
     // (1-based) of each group it writes; true makes that change fail, so the group is
     // abandoned halfway. A hook may also end the process there (a kill between statements).
@@ -132,6 +136,11 @@ std::unique_ptr<SavedSettings> MakeUnwritableSettings(std::string path, std::vec
 // bit-identical. A row whose stored value does not fit its type (text that is not UTF-8
 // included) reads as the default and is reported once, naming the file and the key; it is
 // never rewritten behind the player's back.
-std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path);
+// `sync`: Full waits for the disk on every write (the player's store, a named --data-dir, the
+// kill trials); None leaves the flush to the operating system, which still keeps every write
+// through a killed process but not through a power cut. Only for a store in a fresh temporary
+// folder that is removed when the run ends, where waiting on the disk buys nothing.
+enum class SettingsSync { Full, None };
+std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path, SettingsSync sync = SettingsSync::Full);
 
 }  // namespace fl

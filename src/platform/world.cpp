@@ -114,6 +114,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     raw->seq_ = NextSeq();
     raw->scene_ = activeScene_;
     objects_.push_back(std::move(go));
+    NoteStructureChange();
     if (parent) {
         GameObject* p = &parent->gameObject();
         raw->transform_.parent_ = p;
@@ -196,6 +197,7 @@ void World::RefreshTree(GameObject* go, bool parentActive, std::vector<GameObjec
     bool now = parentActive && go->activeSelf_;
     if (now != go->activeInHierarchy_) {
         go->activeInHierarchy_ = now;
+        NoteStructureChange();
         changed.push_back(go);
     }
     for (GameObject* c : go->transform_.children_) RefreshTree(c, now, changed);
@@ -256,6 +258,7 @@ void World::Reparent(GameObject* go, GameObject* np) {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
     }
     int scene = go->scene();
+    NoteStructureChange();
     go->transform_.parent_ = np;
     if (np) {
         np->transform_.children_.push_back(go);
@@ -329,6 +332,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent) {
         if (!child->destroyPending_) CloneTree(*child, &go->transform_);
     go->activeSelf_ = src.activeSelf_;
     go->activeInHierarchy_ = go->activeSelf_ && (parent ? parent->gameObject().activeInHierarchy_ : true);
+    NoteStructureChange();
     return go;
 }
 
@@ -354,6 +358,7 @@ GameObject* World::InstantiateCopy(const GameObject& original, Transform* parent
 void World::Destroy(GameObject* go) {
     if (!go || go->destroyPending_) return;
     go->destroyPending_ = true;
+    NoteStructureChange();
     pendingDestroy_.push_back(go);
     // Its colliders stay in the physics until the end of the frame, but hear nothing more.
     if (physics_) physics_->DestroyRequested(*go);
@@ -397,6 +402,7 @@ void World::DestroyNow(GameObject* go) {
     }
     go->dead_ = true;
     go->destroyPending_ = true;
+    NoteStructureChange();
     // Children first would leave parents pointing at freed children during OnDestroy; walk
     // the subtree parent-first and free everything at compaction.
     for (size_t i = 0; i < go->components_.size(); ++i) {

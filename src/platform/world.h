@@ -82,6 +82,12 @@ public:
     static World& Current();
     static bool HasCurrent();
 
+    // Moves on whenever any world of the process makes or destroys an object, re-tags one, moves
+    // one in the tree or shows or hides one: a search by tag made at an unchanged count would
+    // find the same objects, so it can be kept.
+    static uint64_t structureVersion() { return structureVersion_; }
+    static void NoteStructureChange() { ++structureVersion_; }
+
     // ---- objects ----
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
     GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
@@ -225,6 +231,7 @@ private:
     void RunPendingStarts();
     void MergeBehaviours();
     void SetCallbacksOn(Behaviour* b, bool on);
+    static inline uint64_t structureVersion_ = 0;
     static bool RunsBefore(const Behaviour* a, const Behaviour* b);
     template <class Pred>
     void EraseRunningIf(Pred dead);

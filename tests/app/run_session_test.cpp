@@ -10,6 +10,8 @@
 
 #include "app/app_options.h"
 #include "app/run_session.h"
+#include "platform/data_dir.h"
+#include "platform/saved_settings.h"
 #include "platform/resources.h"
 #include "support/game_test.h"
 #include "support/temp_dir.h"
@@ -85,6 +87,36 @@ TEST_F(RunSessionTest, PlayScriptSavedValuesNeverReachThePlayersStore) {
         setenv("XDG_DATA_HOME", restore.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
+}
+
+// Only a sim run's own temporary folder, removed when the run ends, skips waiting on the disk; a
+// named data folder (the kill trials and crash tests use one) keeps every write durable. Either
+// way what was written is in the file for the next run to read.
+TEST_F(RunSessionTest, OnlyASimRunsOwnFolderSkipsTheDiskFlush) {
+    struct Case {
+        app::RunMode mode;
+        bool named;
+        bool synced;
+    };
+    for (const Case c : {Case{app::RunMode::Sim, false, false}, Case{app::RunMode::Sim, true, true},
+                         Case{app::RunMode::Play, true, true}}) {
+        std::string dir;
+        {
+            app::AppOptions options;
+            if (c.named) options.dataDir = tmp.File(c.mode == app::RunMode::Sim ? "sim-data" : "play-data");
+            options.levelsDir = std::string(FROSTALOO_ASSET_DIR) + "/levels";
+            app::RunSession session(options, c.mode);
+            std::string error;
+            ASSERT_TRUE(session.LoadScript(error)) << error;
+            ASSERT_TRUE(session.Start(app::RunDevice{}, error)) << error;
+            dir = session.dataDir();
+            EXPECT_EQ(SavedSettings::Current().syncsToDisk(), c.synced) << dir;
+            EXPECT_TRUE(SavedSettings::Current().SetInt("Coins", 4321));
+            SavedSettings::Install(nullptr);
+        }
+        EXPECT_EQ(OpenSqliteSettings(SettingsPathIn(dir))->GetInt("Coins", 0), 4321) << dir;
+        if (!c.named) fs::remove_all(dir);
+    }
 }
 
 }  // namespace

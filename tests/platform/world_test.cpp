@@ -209,6 +209,38 @@ TEST_F(WorldTest, ASearchForSeveralTagsKeepsCreationOrderAcrossTheTreeAndPassesH
     EXPECT_EQ(world.FindGameObjectsWithTag("Coin"), out[0]);
 }
 
+// A tag search is kept while the structure count stands still, so every change that could make
+// a search find other objects must move it, and reading or rewriting the same tag must not.
+TEST_F(WorldTest, TheStructureCountMovesOnEveryChangeATagSearchSees) {
+    GameObject* parent = world.CreateGameObject("parent");
+    GameObject* child = world.CreateGameObject("child", &parent->transform());
+    GameObject* other = world.CreateGameObject("other");
+    child->tag = "Coin";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"same tag again", [&] { child->tag = "Coin"; }, false},
+        {"tag read and compared", [&] { EXPECT_TRUE(child->CompareTag("Coin")); }, false},
+        {"moved in space", [&] { child->transform().localPosition.x += 1; }, false},
+        {"re-tagged", [&] { child->tag = "Obstacle"; }, true},
+        {"tag copied from another", [&] { child->tag = other->tag; }, true},
+        {"made", [&] { world.CreateGameObject("new"); }, true},
+        {"copied", [&] { world.Instantiate(*child); }, true},
+        {"parent hidden", [&] { parent->SetActive(false); }, true},
+        {"parent shown", [&] { parent->SetActive(true); }, true},
+        {"moved to another parent", [&] { child->transform().SetParent(&other->transform()); }, true},
+        {"destroyed", [&] { world.Destroy(other); }, true},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = World::structureVersion();
+        c.change();
+        EXPECT_EQ(World::structureVersion() != before, c.moves) << c.what;
+    }
+}
+
 // Switches other behaviours on and off from its Update.
 class Switcher : public Behaviour {
 public:

@@ -182,6 +182,8 @@ struct PhysicsBackend::Impl {
         bool kinematic = false;
         bool useGravity = true;
         bool inWorld = false;
+        bool awakeKinematic = false;  // a kinematic body listed in `awakeKinematics`
+        bool placed = false;          // moved (or made) since the last step
         uint32_t dynamicIndex = UINT32_MAX;  // position in `dynamics`
         glm::vec3 position{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -230,6 +232,11 @@ struct PhysicsBackend::Impl {
     std::vector<Hot> hot;
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> dynamics;  // slots of dynamic bodies, refreshed after each step
+    // Slots of kinematic bodies Bullet keeps awake. Bullet works out every awake kinematic body's
+    // velocity and AABB on every step, moved or not, and most of them (gates, hazards, a level's
+    // pieces) stand still; a body left unmoved for a whole step is put to sleep until it is moved
+    // again, as a static collider sleeps.
+    std::vector<uint32_t> awakeKinematics;
     uint32_t nextSeq = 1;
     glm::vec3 gravity = kDefaultGravity;
 
@@ -314,12 +321,41 @@ struct PhysicsBackend::Impl {
         o->setCollisionFlags(flags | (s.kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0));
         ApplyMass(s);  // mass 0 adds the static flag for kinematic bodies
         if (s.kinematic) {
-            body->forceActivationState(DISABLE_DEACTIVATION);
+            WakeKinematic(s);
         } else {
             body->forceActivationState(ACTIVE_TAG);
             body->setDeactivationTime(0.0f);
         }
         ApplyGravity(s);
+    }
+
+    void WakeKinematic(Slot& s) {
+        s.placed = true;
+        if (s.object->getActivationState() != DISABLE_DEACTIVATION) s.object->forceActivationState(DISABLE_DEACTIVATION);
+        if (!s.awakeKinematic) {
+            s.awakeKinematic = true;
+            awakeKinematics.push_back(IndexOf(s));
+        }
+    }
+
+    // After a step: a kinematic body that was not moved before it has had its velocity worked
+    // out as zero and its interpolation pose set to where it stands, so while it stays put the
+    // next steps would only repeat that; asleep, Bullet passes it over (it still collides).
+    void RestUnmovedKinematics() {
+        size_t keep = 0;
+        for (uint32_t index : awakeKinematics) {
+            Slot& s = slots[index];
+            if (!s.alive || !s.hasBody || !s.kinematic) {
+                s.awakeKinematic = false;
+            } else if (s.placed) {
+                s.placed = false;
+                awakeKinematics[keep++] = index;
+            } else {
+                s.object->forceActivationState(ISLAND_SLEEPING);
+                s.awakeKinematic = false;
+            }
+        }
+        awakeKinematics.resize(keep);
     }
 
     void ApplyGravity(Slot& s) {
@@ -403,6 +439,7 @@ struct PhysicsBackend::Impl {
         } else if (s.hasBody) {
             // The step derives the kinematic velocity from the previous pose.
             o->setWorldTransform(t);
+            WakeKinematic(s);
         } else {
             o->setWorldTransform(t);
             o->setInterpolationWorldTransform(t);
@@ -422,6 +459,7 @@ struct PhysicsBackend::Impl {
 
     void Step(float dt) {
         world.stepSimulation(dt, 0);
+        RestUnmovedKinematics();
 
         // Dynamic bodies: read back where the step left them, and refresh their broadphase
         // entries so the pair walk below sees their final poses rather than predicted ones.

@@ -10,7 +10,9 @@
 // the whole file; rows are validated as they are read instead.
 //
 // Durability: WAL journal with synchronous=FULL, every write its own autocommit transaction,
-// so a write that returned true survives the process being killed (and power loss). A grouped
+// so a write that returned true survives the process being killed (and power loss); a store
+// opened with SettingsSync::None (a run's own temporary folder) runs synchronous=OFF and keeps
+// only the first of those. A grouped
 // write is one IMMEDIATE transaction: a kill before its COMMIT leaves a WAL tail that recovery
 // discards, so none of its rows appear.
 //
@@ -173,8 +175,9 @@ enum class Access {
 
 class SqliteSettings final : public SavedSettings {
 public:
-    static std::unique_ptr<SqliteSettings> Open(const std::string& path, Access access, OpenError& err) {
-        std::unique_ptr<SqliteSettings> s(new SqliteSettings(path));
+    static std::unique_ptr<SqliteSettings> Open(const std::string& path, Access access, OpenError& err,
+                                                SettingsSync sync = SettingsSync::Full) {
+        std::unique_ptr<SqliteSettings> s(new SqliteSettings(path, sync));
         if (!s->Connect(access, err)) return nullptr;
         return s;
     }
@@ -313,6 +316,8 @@ public:
         return out;
     }
 
+    bool syncsToDisk() const override { return sync_ == SettingsSync::Full; }
+
     bool Write(const SettingsGroup& group) override {
         std::lock_guard lock(mutex_);
         if (group.empty()) return true;
@@ -356,7 +361,7 @@ public:
     }
 
 private:
-    explicit SqliteSettings(std::string path) : path_(std::move(path)) {}
+    SqliteSettings(std::string path, SettingsSync sync) : path_(std::move(path)), sync_(sync) {}
 
     // A refusal that proves the file is not a sound store of ours.
     bool Damaged(OpenError& err, const std::string& why) {
@@ -438,11 +443,14 @@ private:
         }
 
         if (access == Access::ReadWrite) {
+            // Before the switch to WAL, which on a fresh file is itself a write that would wait.
+            const char* syncPragma =
+                sync_ == SettingsSync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF";
+            if ((rc = sqlite3_exec(db_, syncPragma, nullptr, nullptr, nullptr)) != SQLITE_OK)
+                return FailSqlite(err, rc);
             if ((rc = QueryText("PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return FailSqlite(err, rc);
             if (text != "wal")
                 Log::Infof("Saved settings '{}': WAL journal unavailable, using '{}' (still durable)", path_, text);
-            if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-                return FailSqlite(err, rc);
             if (fresh) {
                 rc = sqlite3_exec(db_,
                                   "CREATE TABLE IF NOT EXISTS settings ("
@@ -671,6 +679,7 @@ private:
 
     std::mutex mutex_;  // the game calls from the main thread; this only makes misuse harmless
     std::string path_;
+    SettingsSync sync_;
     sqlite3* db_ = nullptr;
     Stmt get_, put_, del_, clear_, all_, begin_, commit_, rollback_;
     bool empty_ = false;  // a read-only connection to a file with no tables: nothing prepared
@@ -699,14 +708,14 @@ std::optional<std::vector<SettingValue>> ReadCopy(const std::string& path, OpenE
 
 }  // namespace
 
-std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path) {
+std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path, SettingsSync sync) {
     if (path.empty()) {
         Log::Info("Saved settings: no data folder, this run keeps settings in memory only");
         return MakeMemorySettings();
     }
     // From here on every fallback stands in for a file the run cannot write: it refuses groups.
     OpenError err;
-    if (auto store = SqliteSettings::Open(path, Access::ReadWrite, err)) return store;
+    if (auto store = SqliteSettings::Open(path, Access::ReadWrite, err, sync)) return store;
 
     if (!err.damaged) {
         if (!Exists(path)) {
@@ -739,7 +748,7 @@ std::unique_ptr<SavedSettings> OpenSqliteSettings(const std::string& path) {
         return MakeUnwritableSettings(path);
     }
     OpenError freshErr;
-    if (auto store = SqliteSettings::Open(path, Access::ReadWrite, freshErr)) {
+    if (auto store = SqliteSettings::Open(path, Access::ReadWrite, freshErr, sync)) {
         Log::Errorf("Saved settings '{}' is unusable ({}); moved it to '{}' and started an empty store",
                     path, err.why, *moved);
         return store;
