@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -30,10 +31,12 @@
 #include "platform/scene_render.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/time.h"
 #include "platform/touch_translate.h"
 #include "platform/ui.h"
 #include "platform/ui_layout_check.h"
 #include "platform/world.h"
+#include "startup/game_constants.h"
 #include "startup/smooth_loader.h"
 
 namespace fl::app {
@@ -166,8 +169,77 @@ T Quantile(std::vector<T>& values, double q) {
     return *at;
 }
 
+// Where a frame's main-thread CPU time goes, frame by frame, for finding what makes the slow
+// ones slow: FROSTALOO_FRAME_PHASES=FILE writes one tab-separated line per shown frame at exit
+// (kept in memory until then, so the writing does not land in the frames it measures).
+class FramePhases {
+public:
+    explicit FramePhases(std::string path) : path_(std::move(path)) { rows_.reserve(1 << 14); }
+    ~FramePhases() { Write(); }
+    FramePhases(const FramePhases&) = delete;
+    FramePhases& operator=(const FramePhases&) = delete;
+
+    // Inside the world's render slot: the scene walk, then the GL calls.
+    void Rendered(double start, double listBuilt, double submitted, const RenderList& list, const RenderStats& stats) {
+        pending_.renderStart = start;
+        pending_.list = listBuilt - start;
+        pending_.submit = submitted - listBuilt;
+        pending_.renderEnd = submitted;
+        pending_.meshes = static_cast<int>(list.meshes.size());
+        pending_.ui = static_cast<int>(list.ui.size());
+        pending_.particles = static_cast<int>(list.particles.size());
+        pending_.stats = stats;
+    }
+    // After the swap: `turnStart` and `swapStart` are thread CPU readings, `total` the frame's.
+    void Shown(double turnStart, double swapStart, double total, bool gameplay, bool run) {
+        Row r = pending_;
+        r.time = Time::time();
+        r.phase = run ? 'R' : gameplay ? 'S' : 'B';
+        r.update = r.renderStart > 0.0 ? r.renderStart - turnStart : swapStart - turnStart;
+        r.afterRender = r.renderStart > 0.0 ? swapStart - r.renderEnd : 0.0;
+        r.swap = turnStart + total - swapStart;
+        r.total = total;
+        rows_.push_back(r);
+        pending_ = {};
+    }
+
+private:
+    struct Row {
+        double renderStart = 0.0, renderEnd = 0.0;
+        float time = 0.0f;
+        char phase = 'B';
+        double update = 0.0, list = 0.0, submit = 0.0, afterRender = 0.0, swap = 0.0, total = 0.0;
+        int meshes = 0, ui = 0, particles = 0;
+        RenderStats stats;
+    };
+    void Write() const {
+        std::FILE* f = std::fopen(path_.c_str(), "w");
+        if (!f) {
+            Log::Errorf("frame phases cannot be written: {}", path_);
+            return;
+        }
+        // B boot, S start screen, R run; milliseconds of main-thread CPU.
+        std::fputs("frame\ttime\tphase\ttotal\tupdate\tlist\tsubmit\tafter\tswap\tdraws\tinstances\tvertices\t"
+                   "culled\ttextUploads\tmeshes\tui\tparticles\n",
+                   f);
+        int n = 0;
+        for (const Row& r : rows_)
+            std::fprintf(f, "%d\t%.3f\t%c\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", ++n,
+                         r.time, r.phase, r.total * 1e3, r.update * 1e3, r.list * 1e3, r.submit * 1e3,
+                         r.afterRender * 1e3, r.swap * 1e3, r.stats.drawCalls, r.stats.meshInstances,
+                         r.stats.meshVertices, r.stats.culledMeshes, r.stats.textUploads, r.meshes, r.ui, r.particles);
+        std::fclose(f);
+        Log::Infof("frame phases written: {} ({} frames)", path_, rows_.size());
+    }
+
+    std::string path_;
+    Row pending_;
+    std::vector<Row> rows_;
+};
+
 // The gameplay scene's build index: frames before it are the boot and loading bar, whose cost
-// says nothing about the run's frame.
+// says nothing about the run's frame. Its frames before the first drag are the start screen, a
+// still scene with its menus up, reported apart from the run.
 constexpr int kGameplayScene = 1;
 
 // The window side of a play run: what each turn of the loop does besides running the frame.
@@ -190,16 +262,21 @@ public:
             // first so the screen's own frame covers it.
             if (!warmup_.Done() && world_->FindObjectOfType<LoadingScreenBar>())
                 warmup_.Step(*renderer_, Screen::width(), Screen::height());
+            const double renderStart = ThreadCpuSeconds();
             BuildRenderList(*world_, sceneOptions_, list_);
+            const double listBuilt = ThreadCpuSeconds();
             renderer_->Render(list_, Screen::width(), Screen::height());
+            if (phases_) phases_->Rendered(renderStart, listBuilt, ThreadCpuSeconds(), list_, renderer_->LastFrameStats());
         });
+        if (const char* path = std::getenv("FROSTALOO_FRAME_PHASES"); path && *path)
+            phases_ = std::make_unique<FramePhases>(path);
     }
 
     // The time since the last turn; starts this turn's work clock.
     float BeginTurn() {
         turnStart_ = Clock::now();
         turnCpuStart_ = ThreadCpuSeconds();
-        if (world_->activeScene() == kGameplayScene) inRun_ = true;
+        inGameplay_ = world_->activeScene() == kGameplayScene;
         const float dt = static_cast<float>(Seconds(turnStart_ - last_));
         last_ = turnStart_;
         return dt;
@@ -276,30 +353,40 @@ public:
     // Shows the frame, then, where v-sync is missing (virtual displays), sleeps off the rest of
     // the frame's share of a second.
     void PaceFrame() {
+        const double swapStart = phases_ ? ThreadCpuSeconds() : 0.0;
         window_->SwapBuffers();
         shownAt_ = Clock::now();
         const double spent = Seconds(shownAt_ - turnStart_);
         work_.push_back(spent);
-        if (inRun_) {
-            runCpu_.push_back(ThreadCpuSeconds() - turnCpuStart_);
+        // The run starts with the level's: the frame of the first drag, which sets the head moving,
+        // is its first. From then on every frame counts, whatever the scene.
+        if (inGameplay_ && GameConstants::LevelStarted) runStarted_ = true;
+        const double cpu = ThreadCpuSeconds() - turnCpuStart_;
+        if (runStarted_) {
+            runCpu_.push_back(cpu);
             runDrawCalls_.push_back(renderer_->LastFrameStats().drawCalls);
+        } else if (inGameplay_) {
+            startScreenCpu_.push_back(cpu);
         }
+        if (phases_) phases_->Shown(turnCpuStart_, swapStart, cpu, inGameplay_, runStarted_);
         const double target = 1.0 / static_cast<double>(std::max(1, Application::targetFrameRate));
         if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
     }
 
     // One line at exit: frames shown and the median of their work (update, render, swap, wall
-    // time); then, over the frames from the gameplay scene's first on, the main thread's CPU time
-    // per frame (median and 95th percentile) and the draw calls per frame (median).
+    // time); the start screen's frames and their median main-thread CPU time; then, over the frames
+    // from the run's start on, the main thread's CPU time per frame (median and 95th percentile)
+    // and the draw calls per frame (median).
     void LogSummary() {
         const double median = Quantile(work_, 0.5);
         const std::size_t runFrames = runCpu_.size();
         const double cpuMedian = Quantile(runCpu_, 0.5), cpuP95 = Quantile(runCpu_, 0.95);
         Log::Infof(
-            "play: {} frames, median frame work {:.2f} ms; run: {} frames, main-thread CPU per frame median "
-            "{:.2f} ms, p95 {:.2f} ms, {} draw calls per frame",
-            work_.size(), median * 1000.0, runFrames, cpuMedian * 1000.0, cpuP95 * 1000.0,
-            Quantile(runDrawCalls_, 0.5));
+            "play: {} frames, median frame work {:.2f} ms; start screen: {} frames, main-thread CPU per frame "
+            "median {:.2f} ms; run: {} frames, main-thread CPU per frame median {:.2f} ms, p95 {:.2f} ms, {} draw "
+            "calls per frame",
+            work_.size(), median * 1000.0, startScreenCpu_.size(), Quantile(startScreenCpu_, 0.5) * 1000.0, runFrames,
+            cpuMedian * 1000.0, cpuP95 * 1000.0, Quantile(runDrawCalls_, 0.5));
     }
 
 private:
@@ -341,8 +428,11 @@ private:
     Clock::time_point shownAt_;  // the end of the last frame's swap
     std::vector<double> work_;  // seconds of frame work per shown frame, pacing excluded
     double turnCpuStart_ = 0.0;
-    bool inRun_ = false;  // the gameplay scene has been reached
-    std::vector<double> runCpu_;  // main-thread CPU seconds per frame, from then on
+    std::unique_ptr<FramePhases> phases_;  // only with FROSTALOO_FRAME_PHASES set
+    bool inGameplay_ = false;  // this turn began in the gameplay scene
+    bool runStarted_ = false;  // the level's run has started: the head moves
+    std::vector<double> startScreenCpu_;  // main-thread CPU seconds per gameplay frame before that
+    std::vector<double> runCpu_;  // main-thread CPU seconds per frame, from the run's start on
     std::vector<int> runDrawCalls_;  // draw calls per frame, from then on
 };
 

@@ -195,6 +195,9 @@ struct UiTextDraw {
     // background; none while the colour's alpha is 0.
     glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
     float outlineWidth = 0.0f;
+    // On a world canvas: its size on screen changes with the camera and as the label moves, so
+    // it is drawn from a texture of a nearby size, scaled, rather than rasterised every frame.
+    bool inWorld = false;
 };
 
 // Meshes drawn over the UI inside `rect` (a preview of a shape on a panel). Each mesh's model

@@ -219,6 +219,7 @@ void AppendUi(World& world, const SceneRenderOptions& options, RenderList& out) 
             d.alignV = AlignV(t->alignment);
             d.bold = t->bold;
             d.wrap = t->wrap;
+            d.inWorld = e.worldSpace;
             if (t->outlineColor.a > 0.0f && t->outlineWidth > 0.0f) {
                 Color oc = Tinted(t->outlineColor, e.tint);
                 d.outlineColor = {oc.r, oc.g, oc.b, oc.a};

@@ -236,6 +236,41 @@ TEST_F(RendererPixelsTest, AnOutlinedLabelReadsOverAPanelOfItsOwnColour) {
     EXPECT_GT(darkPixels(true), 150) << "the rim draws the glyphs' edges";
 }
 
+// A label on a world canvas changes its size on screen a little every frame (a pop-up rising,
+// the camera following): it is drawn from a few textures a step apart, not rasterised every
+// frame, and still shows at its size. A screen label is rasterised at each size it is given.
+TEST_F(RendererPixelsTest, AGrowingLabelInTheWorldIsNotRasterisedEveryFrame) {
+    if (!gl()->renderer()->TextAvailable()) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    UiCanvas canvas = UiCanvas::ForWindow(Screen::width(), Screen::height());
+    auto grow = [&](bool inWorld, int& uploads, int& lastInkRows) {
+        uploads = 0;
+        for (int frame = 0; frame < 20; ++frame) {
+            RenderList list;
+            UiTextDraw label;
+            label.rect = {140, 800, 800, 400};
+            label.text = inWorld ? "+$7" : "+$8";  // apart in the cache
+            label.size = 160.0f + 4.0f * static_cast<float>(frame);  // reference pixels
+            label.color = {1, 1, 1, 1};
+            label.inWorld = inWorld;
+            list.ui = {label};
+            const RgbaImage img = Draw(list);
+            uploads += gl()->renderer()->LastFrameStats().textUploads;
+            lastInkRows = 0;
+            for (int y = 0; y < img.height; ++y) {
+                bool ink = false;
+                for (int x = 0; x < img.width && !ink; ++x) ink = img.At(x, y).g > 240 && img.At(x, y).b > 240;
+                lastInkRows += ink;
+            }
+        }
+    };
+    int worldUploads = 0, worldRows = 0, screenUploads = 0, screenRows = 0;
+    grow(true, worldUploads, worldRows);
+    grow(false, screenUploads, screenRows);
+    EXPECT_EQ(screenUploads, 20) << "a screen label: its exact size every time";
+    EXPECT_LE(worldUploads, 3) << "from " << 160 * canvas.scale << " to " << 236 * canvas.scale << " pixels";
+    EXPECT_NEAR(worldRows, screenRows, 2) << "drawn at the size asked for, not the texture's";
+}
+
 TEST_F(RendererPixelsTest, UiRectsFillAndLabelsDrawOverTheScene) {
     RenderList list;
     list.camera.clearColor = {0.2f, 0.2f, 0.25f, 1.0f};
@@ -369,8 +404,8 @@ TEST_F(RendererPixelsTest, SmallFarMeshesAreDrawnCoarserAndLookTheSame) {
     ASSERT_GT(covered, 500) << "the donuts are on screen";
     EXPECT_LT(differ, covered / 50) << differ << " of " << covered << " donut pixels changed";
 
-    // The nearest donut alone, big on screen, keeps its full mesh.
-    list.meshes.resize(1);
+    // A donut big on screen (over 48 pixels of radius here) keeps its full mesh.
+    list.meshes = {Solid(MeshKind::Torus, {0, 0.45f, -3.0f}, glm::vec3(1.6f), {0.95f, 0.6f, 0.4f, 1.0f})};
     render(*full, fullStats);
     render(*gl()->renderer(), lodStats);
     EXPECT_EQ(lodStats.meshVertices, fullStats.meshVertices);

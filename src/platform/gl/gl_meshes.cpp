@@ -24,8 +24,11 @@ void OrientTriangles(MeshData& m, std::size_t firstIndex = 0) {
     }
 }
 
-// A (u, v) grid of vertices from a surface function; u wraps when `wrapU`, v when `wrapV`.
-// `surface(u, v, shape)` gives the point for the base (shape -1) and each blend shape.
+// A (u, v) grid of vertices from a surface function; a direction that goes once round (2 pi)
+// wraps, its last row of vertices being its first: every vertex is shaded once per instance, and
+// a seam of copies was an eighth of a torus's vertices for nothing (the meshes have no texture
+// coordinates that would need them). `surface(u, v, shape)` gives the point for the base
+// (shape -1) and each blend shape.
 // Normals are the surface's, by central differences, oriented like `outward(u, v)`.
 using Surface = std::function<glm::vec3(float u, float v, int shape)>;
 
@@ -45,9 +48,11 @@ void AddGrid(MeshData& m, int nu, int nv, float uMax, float vMin, float vMax, in
     std::size_t firstIndex = m.indices.size();
     float du = uMax / static_cast<float>(nu) * 0.25f;
     float dv = (vMax - vMin) / static_cast<float>(nv) * 0.25f;
-    for (int j = 0; j <= nv; ++j) {
+    const bool wrapU = uMax == kTwoPi, wrapV = vMax - vMin == kTwoPi;
+    const int columns = wrapU ? nu : nu + 1, rows = wrapV ? nv : nv + 1;
+    for (int j = 0; j < rows; ++j) {
         float v = vMin + (vMax - vMin) * static_cast<float>(j) / static_cast<float>(nv);
-        for (int i = 0; i <= nu; ++i) {
+        for (int i = 0; i < columns; ++i) {
             float u = uMax * static_cast<float>(i) / static_cast<float>(nu);
             MeshVertex vert;
             glm::vec3 out = outward(u, v);
@@ -65,7 +70,7 @@ void AddGrid(MeshData& m, int nu, int nv, float uMax, float vMin, float vMax, in
             m.vertices.push_back(vert);
         }
     }
-    auto at = [&](int i, int j) { return base + static_cast<std::uint32_t>(j * (nu + 1) + i); };
+    auto at = [&](int i, int j) { return base + static_cast<std::uint32_t>((j % rows) * columns + i % columns); };
     for (int j = 0; j < nv; ++j) {
         for (int i = 0; i < nu; ++i) {
             m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1)});

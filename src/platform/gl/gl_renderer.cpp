@@ -88,6 +88,17 @@ struct MeshProgram {
 };
 
 constexpr int kBuiltInMeshes = 6;  // Box, Torus, Sphere, Cylinder, Cone, Quad: mesh index = kind
+// Text in the world (labels, world canvases) changes its size on screen from frame to frame, as
+// the camera follows and as a pop-up rises; rasterising every size anew was a new texture every
+// frame for every such label. It is rasterised at the smallest of these sizes, a quarter apart,
+// at or above the size it shows at, and drawn scaled down to it (by at most a fifth: linear
+// filtering keeps it smooth). A label growing on screen from 24 to 100 pixels is eight textures.
+int WorldTextPixels(float onScreen) {
+    static constexpr std::array<int, 17> kSteps = {8, 10, 12, 15, 19, 24, 30, 37, 46, 58, 72, 90, 112, 140, 175, 219, 274};
+    for (int step : kSteps)
+        if (static_cast<float>(step) >= onScreen) return step;
+    return kSteps.back();
+}
 
 int SpriteIndex(const std::string& name) {
     if (name.empty()) return 0;
@@ -410,8 +421,11 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const GlRendererOptions& options,
     // stick out of the body, by about a hundredth of a unit. Facets round the tube move that edge
     // by more than that, so the first coarser torus keeps the full one's twelve sides (the layers'
     // edges stay where they were) and saves only round the ring, where every layer is cut at the
-    // same angles; fewer sides come only where the layers' edges are well under a pixel.
+    // same angles; fewer sides come only where the layers' edges are well under a pixel. Loose
+    // donuts lie close to the camera before the pick-up, where a copy of twenty segments round
+    // the ring keeps within half a pixel up to 48 pixels.
     using Low = Impl::LowDetail;
+    im.AddCoarser(torus, gl::BuildTorus(20, 12), 48.0f);
     im.AddCoarser(torus, gl::BuildTorus(14, 12), 24.0f);
     im.AddCoarser(torus, gl::BuildTorus(14, 8), 22.0f, Low::StartsHereOnly);
     im.AddCoarser(torus, gl::BuildTorus(10, 8), 12.0f);
@@ -752,7 +766,7 @@ void GlRenderer::Impl::DrawWorldLabels(const RenderList& list, const FrameView& 
         if (depth <= list.camera.nearClip) continue;
         // Rasterise at about the size it shows on screen, so it stays crisp and cheap.
         float onScreen = t.size / (2.0f * depth * tanHalf) * static_cast<float>(view.height);
-        int pixelSize = static_cast<int>(std::clamp(std::round(onScreen / 4.0f) * 4.0f, 12.0f, 160.0f));
+        int pixelSize = std::clamp(WorldTextPixels(onScreen), 12, 175);
         const gl::TextTexture* tex = text->Get(t.text, pixelSize, t.bold, 0, gl::TextAlign::Center);
         if (!tex) continue;
         float perPixel = t.size / static_cast<float>(pixelSize);
@@ -780,7 +794,11 @@ void GlRenderer::Impl::AddUiRect(const UiRectDraw& r, const UiCanvas& canvas) {
 
 void GlRenderer::Impl::AddUiText(const UiTextDraw& t, const UiCanvas& canvas) {
     if (t.text.empty() || !text->Available()) return;
-    int pixelSize = std::max(4, static_cast<int>(std::lround(t.size * canvas.scale)));
+    const float wanted = std::max(4.0f, t.size * canvas.scale);
+    // On a world canvas (the price pop-ups, the cash label) from a texture of a nearby size, as
+    // the world's labels are.
+    const int pixelSize = t.inWorld ? WorldTextPixels(wanted) : std::max(4, static_cast<int>(std::lround(wanted)));
+    const float texelScale = t.inWorld ? wanted / static_cast<float>(pixelSize) : 1.0f;
     gl::TextAlign align = t.alignH == TextAlignH::Left    ? gl::TextAlign::Left
                           : t.alignH == TextAlignH::Right ? gl::TextAlign::Right
                                                           : gl::TextAlign::Center;
@@ -789,10 +807,10 @@ void GlRenderer::Impl::AddUiText(const UiTextDraw& t, const UiCanvas& canvas) {
     if (!tex) return;
     glm::vec2 p = canvas.ToScreen({t.rect.x, t.rect.y});
     float rw = t.rect.width * canvas.scale, rh = t.rect.height * canvas.scale;
-    float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
+    float tw = static_cast<float>(tex->width) * texelScale, th = static_cast<float>(tex->height) * texelScale;
     float x = t.alignH == TextAlignH::Left ? p.x : t.alignH == TextAlignH::Right ? p.x + rw - tw : p.x + (rw - tw) * 0.5f;
     float y = t.alignV == TextAlignV::Top ? p.y : t.alignV == TextAlignV::Bottom ? p.y + rh - th : p.y + (rh - th) * 0.5f;
-    // Whole pixels keep glyphs sharp: the texture maps texel to pixel.
+    // Whole pixels keep glyphs sharp where the texture maps texel to pixel.
     x = std::round(x);
     y = std::round(y);
     if (t.outlineColor.a > 0.0f && t.outlineWidth > 0.0f) {
@@ -883,6 +901,7 @@ void GlRenderer::Impl::DrawMeshView(const UiMeshViewDraw& mv, const DirectionalL
 void GlRenderer::Impl::EndFrame(RenderStats& stats) {
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+    stats.textUploads = text->Uploads();
     text->EndFrame();
     stats.cachedTexts = static_cast<int>(text->Size());
 }

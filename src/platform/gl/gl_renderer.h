@@ -45,6 +45,7 @@ struct RenderStats {
     int meshVertices = 0;  // vertices of the meshes drawn, every instance counted
     int culledMeshes = 0;  // left out: outside the view or wholly lost in the haze
     int cachedTexts = 0;
+    int textUploads = 0;  // strings rasterised and sent to the GPU in this frame (not found in the cache)
     int meshUploads = 0;  // meshes built and sent to the GPU in this frame (named ones, on first use)
 };
 

@@ -126,6 +126,7 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
+    ++uploads_;
     auto& entry = entries_[key_];
     entry.tex = tex;
     entry.lastUsed = frame_;
@@ -149,6 +150,7 @@ void TextCache::EndFrame() {
         }
     }
     ++frame_;
+    uploads_ = 0;
 }
 
 }  // namespace fl::gl

@@ -38,6 +38,8 @@ public:
     // Called once a frame: drops the least recently used textures beyond the capacity.
     void EndFrame();
     std::size_t Size() const { return entries_.size(); }
+    // Strings rasterised since the last EndFrame.
+    int Uploads() const { return uploads_; }
 
 private:
     struct Entry {
@@ -53,6 +55,7 @@ private:
     bool ttfStarted_ = false;
     std::size_t capacity_;
     std::uint64_t frame_ = 1;
+    int uploads_ = 0;
     std::unordered_map<std::string, Entry> entries_;
     std::string key_;  // reused lookup key
     std::unique_ptr<FontSet> fonts_;
