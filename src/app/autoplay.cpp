@@ -56,11 +56,6 @@ std::vector<ObjectId> LiveChain(const SnakeController& snake) {
     return out;
 }
 
-const BoxCollider* BoxOf(const GameObject& g) {
-    const BoxCollider* box = g.GetComponent<BoxCollider>();
-    return box && box->enabled() ? box : nullptr;
-}
-
 // The tags the bot reads, in the order it reads them; the loose donuts come first.
 struct TagKind {
     const char* tag;
@@ -76,33 +71,29 @@ constexpr int kCoinTag = 0, kThiefTag = 6;
 // What stands on the track, as boxes on the floor. A swinging donut covers its whole swing and a
 // moving block its whole sweep: that is what a player sees of them over the seconds the chain
 // takes to pass.
-void ReadThings(const std::array<std::vector<GameObject*>, kTaggedKinds>& tagged, std::vector<TrackThing>& out) {
-    for (int k = 0; k < kTaggedKinds; ++k) {
-        const TagKind& tk = kTags[k];
-        for (GameObject* g : tagged[k]) {
-            const BoxCollider* box = BoxOf(*g);
-            if (!box) continue;
-            if (tk.kind == ThingKind::Donut)
-                if (const SnakeBody* body = g->GetComponent<SnakeBody>(); body && body->is_attached) continue;
-            if (tk.kind == ThingKind::Unicorn)
-                if (const UnicornScript* u = g->GetComponent<UnicornScript>(); u && u->fired) continue;
-            const Bounds b = box->bounds();
-            TrackThing t{tk.kind, b.min().x, b.max().x, b.min().z, b.max().z};
-            if (const PickupMovement* swing = g->GetComponent<PickupMovement>(); swing && swing->m_stop) {
-                const float half = b.extents.x;
-                t.x0 = std::min(swing->posX, swing->posX + swing->l) - half;
-                t.x1 = std::max(swing->posX, swing->posX + swing->l) + half;
-            }
-            if (Transform* parent = g->transform().parent())
-                if (const SideMover* mover = parent->gameObject().GetComponent<SideMover>()) {
-                    const float half = b.extents.x;
-                    const float mid = parent->position().x;
-                    const float r = std::max(mover->range, 0.0f);
-                    t.x0 = std::min(t.x0, mid - r - half);
-                    t.x1 = std::max(t.x1, mid + r + half);
-                }
-            out.push_back(t);
+template <class Parts>
+void ReadThings(const std::vector<Parts>& things, std::vector<TrackThing>& out) {
+    for (const Parts& p : things) {
+        const BoxCollider* box = p.box && p.box->enabled() ? p.box : nullptr;
+        if (!box) continue;
+        const TagKind& tk = kTags[p.kind];
+        if (tk.kind == ThingKind::Donut && p.body && p.body->is_attached) continue;
+        if (tk.kind == ThingKind::Unicorn && p.unicorn && p.unicorn->fired) continue;
+        const Bounds b = box->bounds();
+        TrackThing t{tk.kind, b.min().x, b.max().x, b.min().z, b.max().z};
+        if (const PickupMovement* swing = p.swing; swing && swing->m_stop) {
+            const float half = b.extents.x;
+            t.x0 = std::min(swing->posX, swing->posX + swing->l) - half;
+            t.x1 = std::max(swing->posX, swing->posX + swing->l) + half;
         }
+        if (p.parent && p.mover) {
+            const float half = b.extents.x;
+            const float mid = p.parent->position().x;
+            const float r = std::max(p.mover->range, 0.0f);
+            t.x0 = std::min(t.x0, mid - r - half);
+            t.x1 = std::max(t.x1, mid + r + half);
+        }
+        out.push_back(t);
     }
 }
 
@@ -333,6 +324,14 @@ const std::array<std::vector<GameObject*>, kTaggedKinds>& Autoplay::Tagged() {
         return names;
     }();
     world_.FindGameObjectsWithTags(kNames, tagged_);
+    thingParts_.clear();
+    for (int k = 0; k < kTaggedKinds; ++k)
+        for (GameObject* g : tagged_[k]) {
+            const Transform* parent = g->transform().parent();
+            thingParts_.push_back({k, g->GetComponent<BoxCollider>(), g->GetComponent<SnakeBody>(),
+                                   g->GetComponent<UnicornScript>(), g->GetComponent<PickupMovement>(), parent,
+                                   parent ? parent->gameObject().GetComponent<SideMover>() : nullptr});
+        }
     return tagged_;
 }
 
@@ -355,7 +354,8 @@ void Autoplay::Steer(GameManager& gm, SnakeController& snake) {
         }
     view.things = std::move(things_);  // its room kept from frame to frame
     view.things.clear();
-    ReadThings(Tagged(), view.things);
+    Tagged();
+    ReadThings(thingParts_, view.things);
     target_ = ChooseLane(view, target_).x;
     things_ = std::move(view.things);
     const float error = target_ - (view.headX + view.pendingX);

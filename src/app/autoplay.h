@@ -30,6 +30,12 @@ class World;
 class GameObject;
 class GameManager;
 class SnakeController;
+class BoxCollider;
+class SnakeBody;
+class UnicornScript;
+class PickupMovement;
+class Transform;
+class SideMover;
 }  // namespace fl
 
 namespace fl::app {
@@ -149,6 +155,18 @@ private:
     std::array<std::vector<GameObject*>, kTaggedKinds> tagged_;
     bool taggedFresh_ = false;
     uint64_t taggedVersion_ = UINT64_MAX;  // World::structureVersion() when tagged_ was filled
+    // The components the track reading looks at on each tagged object, found when tagged_ is
+    // filled: which components an object has changes only with the structure count.
+    struct ThingParts {
+        int kind;  // index in the bot's tag list
+        const BoxCollider* box;
+        const SnakeBody* body;
+        const UnicornScript* unicorn;
+        const PickupMovement* swing;
+        const Transform* parent;
+        const SideMover* mover;
+    };
+    std::vector<ThingParts> thingParts_;
 };
 
 }  // namespace fl::app

@@ -129,6 +129,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 std::vector<GameObject*> World::RootObjects() const { return roots_; }
 
 void World::OnComponentAdded(Component* c) {
+    NoteStructureChange();  // GetComponent may now answer otherwise
     // The trigger dispatch keeps each collider's list of receivers; a new component may be one.
     if (physics_) physics_->ComponentAdded();
     if (auto* b = Component::As<Behaviour>(c)) {
@@ -374,6 +375,7 @@ void World::Destroy(Component* c) {
     if (!c || c->destroyed_) return;
     pendingComponentDestroy_.push_back(c->instanceId());
     c->destroyed_ = true;
+    NoteStructureChange();
     ObjectTable::AdvanceEpoch();  // GetComponent skips it from now on
     DeactivateComponent(c);
 }

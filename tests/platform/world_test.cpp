@@ -209,8 +209,9 @@ TEST_F(WorldTest, ASearchForSeveralTagsKeepsCreationOrderAcrossTheTreeAndPassesH
     EXPECT_EQ(world.FindGameObjectsWithTag("Coin"), out[0]);
 }
 
-// A tag search is kept while the structure count stands still, so every change that could make
-// a search find other objects must move it, and reading or rewriting the same tag must not.
+// A tag search (and what the bot reads of each object found) is kept while the structure count
+// stands still, so every change that could make a search find other objects, or GetComponent
+// answer otherwise, must move it; reading or rewriting the same tag must not.
 TEST_F(WorldTest, TheStructureCountMovesOnEveryChangeATagSearchSees) {
     GameObject* parent = world.CreateGameObject("parent");
     GameObject* child = world.CreateGameObject("child", &parent->transform());
@@ -232,6 +233,8 @@ TEST_F(WorldTest, TheStructureCountMovesOnEveryChangeATagSearchSees) {
         {"parent hidden", [&] { parent->SetActive(false); }, true},
         {"parent shown", [&] { parent->SetActive(true); }, true},
         {"moved to another parent", [&] { child->transform().SetParent(&other->transform()); }, true},
+        {"component added", [&] { child->AddComponent<Probe>(); }, true},
+        {"component destroyed", [&] { world.Destroy(child->GetComponent<Probe>()); }, true},
         {"destroyed", [&] { world.Destroy(other); }, true},
     };
     for (const Case& c : cases) {
